@@ -1,0 +1,1 @@
+// The one preset of the parameter block.
