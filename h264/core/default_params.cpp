@@ -1,1 +1,13 @@
-// The one preset of the parameter block.
+#include "h264/core/default_params.h"
+
+#include <cstring>
+
+#include "h264/core/caller_memory.h"
+
+int orbu_get_default_params(int preset, orbu_params* params) {
+    if (!orbu::is_writable(params)) return ORBU_ERR_BAD_POINTER;
+    std::memset(params, 0, sizeof *params);
+    if (preset != ORBU_PRESET_DEFAULT) return ORBU_ERR_BAD_PARAMETER;
+    std::memcpy(params, &orbu::kDefaultParams, sizeof *params);
+    return ORBU_OK;
+}
