@@ -1,0 +1,42 @@
+// Slots that measure how far two blocks differ. A generic member gives 0 for a width or height below 1.
+#pragma once
+
+#include <cstdint>
+
+#include "h264/kernels/partition_size.h"
+
+namespace orbu {
+
+/// Sum of absolute differences. For 16x16 alone, `a` and `a_stride` must be multiples of 16.
+using sad_kernel = int(const uint8_t* a, int a_stride, const uint8_t* b, int b_stride);
+using sad_wxh_kernel = int(const uint8_t* a, int a_stride, const uint8_t* b, int b_stride, int width, int height);
+
+template <int Width, int Height>
+requires is_partition_size<Width, Height>
+inline sad_kernel* sad = nullptr;
+inline constexpr auto& sad_16x16 = sad<16, 16>;
+inline constexpr auto& sad_16x8 = sad<16, 8>;
+inline constexpr auto& sad_8x16 = sad<8, 16>;
+inline constexpr auto& sad_8x8 = sad<8, 8>;
+inline constexpr auto& sad_8x4 = sad<8, 4>;
+inline constexpr auto& sad_4x8 = sad<4, 8>;
+inline constexpr auto& sad_4x4 = sad<4, 4>;
+inline sad_wxh_kernel* sad_wxh = nullptr;
+
+/// Sum of squared differences.
+using ssd_kernel = sad_kernel;
+using ssd_wxh_kernel = sad_wxh_kernel;
+
+template <int Width, int Height>
+requires is_partition_size<Width, Height>
+inline ssd_kernel* ssd = nullptr;
+inline constexpr auto& ssd_16x16 = ssd<16, 16>;
+inline constexpr auto& ssd_16x8 = ssd<16, 8>;
+inline constexpr auto& ssd_8x16 = ssd<8, 16>;
+inline constexpr auto& ssd_8x8 = ssd<8, 8>;
+inline constexpr auto& ssd_8x4 = ssd<8, 4>;
+inline constexpr auto& ssd_4x8 = ssd<4, 8>;
+inline constexpr auto& ssd_4x4 = ssd<4, 4>;
+inline ssd_wxh_kernel* ssd_wxh = nullptr;
+
+}  // namespace orbu

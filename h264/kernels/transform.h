@@ -1,0 +1,44 @@
+// Slots that transform, quantise and reconstruct one 4x4 block of residual. None needs any alignment.
+// quantiser.h describes the coefficient block and the level and run lists.
+#pragma once
+
+#include <cstdint>
+
+namespace orbu {
+
+/// The forward core transform of src - pred, unscaled.
+using dct4x4_residual_kernel = void(const uint8_t* src, int src_stride, const uint8_t* pred, int pred_stride,
+                                    int16_t* coefs);
+inline dct4x4_residual_kernel* dct4x4_residual = nullptr;
+
+/// rec = clip(pred + the inverse transform of dequantised coefficients), as in H.264 8.5.12.2.
+using idct4x4_add_kernel = void(const uint8_t* pred, int pred_stride, const int16_t* coefs, uint8_t* rec,
+                                int rec_stride);
+inline idct4x4_add_kernel* idct4x4_add = nullptr;
+
+/// The SSD between the source and what `idct4x4_add` would write.
+using idct4x4_add_ssd_kernel = uint32_t(const uint8_t* src, int src_stride, const uint8_t* pred, int pred_stride,
+                                        const int16_t* coefs);
+inline idct4x4_add_ssd_kernel* idct4x4_add_ssd = nullptr;
+
+/// Codes a block with the inter or the intra rounding: writes its lists, their length and the reconstruction.
+using block4x4_encode_kernel = void(const uint8_t* src, int src_stride, const uint8_t* pred, int pred_stride, int qp,
+                                    bool field, int16_t* levels, uint8_t* runs, uint8_t* count, uint8_t* rec,
+                                    int rec_stride);
+inline block4x4_encode_kernel* block4x4_encode_inter = nullptr;
+inline block4x4_encode_kernel* block4x4_encode_intra = nullptr;
+
+/// Tries `block4x4_encode_inter` without reconstructing: gives the SSD with the residual coded and with the
+/// prediction alone, and returns the latter.
+using block4x4_encode_ssd_inter_kernel = uint32_t(const uint8_t* src, int src_stride, const uint8_t* pred,
+                                                  int pred_stride, int qp, bool field, int16_t* levels, uint8_t* runs,
+                                                  uint8_t* count, uint32_t* coded_ssd, uint32_t* pred_ssd);
+inline block4x4_encode_ssd_inter_kernel* block4x4_encode_ssd_inter = nullptr;
+
+/// Tries `block4x4_encode_intra` without reconstructing, and returns the SSD with the residual coded.
+using block4x4_encode_ssd_intra_kernel = uint32_t(const uint8_t* src, int src_stride, const uint8_t* pred,
+                                                  int pred_stride, int qp, bool field, int16_t* levels, uint8_t* runs,
+                                                  uint8_t* count);
+inline block4x4_encode_ssd_intra_kernel* block4x4_encode_ssd_intra = nullptr;
+
+}  // namespace orbu
