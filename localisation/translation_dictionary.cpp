@@ -1,0 +1,73 @@
+#include "localisation/translation_dictionary.h"
+
+#include <optional>
+
+namespace {
+
+constexpr std::string_view kSignature = "Lingomorphics dictionary file 1.0.0.1";
+constexpr std::string_view kSignatureWithoutLanguage = "Lingomorphics dictionary file 1.0.0.0";
+
+// Characters that the target code page lacks become its default character.
+std::optional<std::string> ConvertCodePage(const std::string& text, int from, int to) {
+    constexpr int kUpToNul = -1;
+    const int wideLength = MultiByteToWideChar(from, 0, text.c_str(), kUpToNul, nullptr, 0);
+    std::wstring wide(wideLength, L'\0');
+    if (!MultiByteToWideChar(from, 0, text.c_str(), kUpToNul, wide.data(), wideLength)) return std::nullopt;
+
+    const int length = WideCharToMultiByte(to, 0, wide.c_str(), kUpToNul, nullptr, 0, nullptr, nullptr);
+    std::string converted(length, '\0');
+    if (!WideCharToMultiByte(to, 0, wide.c_str(), kUpToNul, converted.data(), length, nullptr, nullptr)) {
+        return std::nullopt;
+    }
+    converted.pop_back();
+    return converted;
+}
+
+}  // namespace
+
+void TranslationDictionary::Serialize(IArchive& archive) {
+    if (archive.IsStoring()) {
+        WriteString(archive, kSignature);
+        WriteLanguageCode(archive, m_language);
+    } else {
+        ReadHeader(archive);
+    }
+    m_translations.Serialize(archive);
+}
+
+void TranslationDictionary::ReadHeader(IArchive& archive) {
+    std::string signature;
+    ReadString(archive, signature);
+    if (signature == kSignature) {
+        m_language = ReadLanguageCode(archive);
+    } else if (signature != kSignatureWithoutLanguage) {
+        throw IArchive::EXCEPTION::kWrongSignature;
+    }
+}
+
+bool TranslationDictionary::SetLanguage(Language language) {
+    if (!m_translations.empty()) return false;
+    m_language = language;
+    m_languageCodePage = GetAnsiCodePage(language);
+    return true;
+}
+
+void TranslationDictionary::AddTranslation(const std::string& key, const std::string& translation) {
+    if (key != translation) m_translations.try_emplace(key, translation);
+}
+
+bool TranslationDictionary::Translate(const std::string& key, std::string& text) const {
+    const std::string* stored = Find(key);
+    if (!stored) return false;
+    const std::optional<std::string> converted = m_languageCodePage == m_systemCodePage
+                                                     ? *stored
+                                                     : ConvertCodePage(*stored, m_languageCodePage, m_systemCodePage);
+    if (converted) text = *converted;
+    return converted.has_value();
+}
+
+const std::string* TranslationDictionary::Find(std::string key) const {
+    auto found = m_translations.find(key);
+    if (found == m_translations.end() && std::erase(key, '&') > 0) found = m_translations.find(key);
+    return found == m_translations.end() ? nullptr : &found->second;
+}
