@@ -1,0 +1,18 @@
+// The output half of a picture's life: what the slice writer calls before the first slice of cur_picture and after
+// its last.
+#pragma once
+
+namespace orbu {
+
+struct enc_context;
+
+void picture_setup(enc_context& enc);
+
+// Finishes the picture, stores it if it is a reference and queues what waited for it. False when rate control refuses
+// it, which happens only to a picture of one slice: code that again after picture_retry_setup.
+bool picture_end(enc_context& enc);
+
+// Raises the QP, and puts the slice state and the picture's slice bytes back to where picture_setup left them.
+void picture_retry_setup(enc_context& enc);
+
+}  // namespace orbu

@@ -1,0 +1,37 @@
+// Predicts inter partitions and macroblocks with their decided motion, codes and reconstructs their residual, and
+// stores the motion in every block. Partitions are coded in their order, and chroma last.
+#pragma once
+
+#include <cstdint>
+
+#include "h264/core/motion_vector.h"
+
+namespace orbu {
+
+struct enc_context;
+
+// The luma of a partition, from one list or from those that `motion` uses. For the seven partition sizes.
+template <int Width, int Height>
+void mc_predict_partition(enc_context& enc, int list, int ref, int block, motion_vector mv);
+template <int Width, int Height>
+void mc_predict_partition_bi(enc_context& enc, int block, const partition_motion& motion);
+
+inline void mc_predict_p16x16(enc_context& enc, int list, int ref, motion_vector mv) {
+    mc_predict_partition<16, 16>(enc, list, ref, 0, mv);
+}
+
+// The luma of a quadrant whose motion is derived: from the predicted vector, or by direct prediction.
+void mc_predict_p8x8_mvp(enc_context& enc, int block);
+void mc_predict_bdirect8x8(enc_context& enc, int block);
+
+void mc_predict_inter_chroma(enc_context& enc);
+
+// Whole macroblocks, chroma included. The first codes a residual when mb_type is MB_DIRECT.
+void mc_predict_bdirect16x16(enc_context& enc);
+void mc_predict_pskip(enc_context& enc);
+
+// Trial predictions of a direct quadrant, for the mode decision. They store nothing and leave pred_buf alone.
+void mc_predict_direct8x8_luma(const enc_context& enc, int block, uint8_t* dst, int stride);
+void mc_predict_direct8x8_chroma(const enc_context& enc, int block, uint8_t* cb, uint8_t* cr, int stride);
+
+}  // namespace orbu
