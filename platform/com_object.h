@@ -76,6 +76,8 @@ private:
     ComPtr<IUnknown> m_marshaler;
 };
 
+// A dispinterface has no method table behind its IDispatch: a class that implements one as an event sink
+// specialises this to false and writes Invoke itself.
 template <class Interface>
 inline constexpr bool kDispatchesThroughTypeLibrary = std::is_base_of_v<IDispatch, Interface>;
 

@@ -290,3 +290,16 @@
 #define IDS_PIN_SAMPLES 218
 #define IDS_PIN_INPUT 220
 #define IDS_PIN_OUTPUT 221
+
+// The type library, and the registration script of each class (all ten scripts have one text)
+#define IDR_TYPELIB 1
+#define IDR_PROFILE 104
+#define IDR_ENUMPROFILES 105
+#define IDR_VIDEOPROFILESPAGE 114
+#define IDR_VEXADIGITALABOUTPAGE 125
+#define IDR_MUXERCHAPTERPAGE 130
+#define IDR_PROFILEPAGE 146
+#define IDR_VIDEODYNCTLPAGE 151
+#define IDR_DYNCTLPAGE 154
+#define IDR_MUXERDYNCTRL 159
+#define IDR_BITRATECALCULATOR 162
