@@ -1,6 +1,7 @@
 # quov_add_type_library(TARGET IDL): compiles an IDL file into a C++ header <name>.h, a type library <name>.tlb and
 # the interface identifiers, which make up the static library TARGET. The outputs lie in the current binary folder.
 
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
 find_program(QUOV_WIDL ${MINGW_TRIPLE}-widl REQUIRED)
 find_path(QUOV_IDL_INCLUDE oaidl.idl PATHS /usr/include/wine/wine/windows /usr/include/wine/windows REQUIRED
           NO_CMAKE_FIND_ROOT_PATH)
@@ -22,7 +23,8 @@ function(quov_add_type_library target idl)
     COMMAND ${widl} -h -o ${out}.h ${source}
     COMMAND ${widl} -u -o ${out}_i.c ${source}
     COMMAND ${widl} -t -o ${out}.tlb ${source}
-    DEPENDS ${source}
+    COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/cmake/mend_library_id.py ${source} ${out}.tlb
+    DEPENDS ${source} ${PROJECT_SOURCE_DIR}/cmake/mend_library_id.py
     COMMENT "Compiling the type library ${name}"
     VERBATIM)
   add_library(${target} STATIC ${out}_i.c ${out}.h)

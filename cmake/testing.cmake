@@ -13,12 +13,24 @@ target_link_libraries(gtest_main PUBLIC gtest)
 # The script that runs a Windows program of this build.
 string(REPLACE win ${PROJECT_SOURCE_DIR}/scripts/wine QUOV_WINE ${QUOV_PLATFORM})
 
-# quov_add_test(NAME  PLATFORMS native|win64|win32...  SOURCES ...  LIBRARIES ...)
+# Each build tree runs its Windows programs in a Wine prefix of its own, named after the tree's folder, so that two
+# trees can test at once without sharing a registry.
+get_filename_component(QUOV_TEST_PREFIX ${PROJECT_BINARY_DIR} NAME)
+
+# Every Wine run has a time-out: the script's own, a little below CTest's.
+set(QUOV_WINE_TIMEOUT 240)
+
+function(quov_wine_test_properties name)
+  set_tests_properties(${name} PROPERTIES TIMEOUT 300
+    ENVIRONMENT "QUOV_PREFIX=${QUOV_TEST_PREFIX};QUOV_TIMEOUT=${QUOV_WINE_TIMEOUT}")
+endfunction()
+
+# quov_add_test(NAME  PLATFORMS native|win64|win32...  SOURCES ...  LIBRARIES ...  [REGISTERED])
 #
 # "native" includes the sanitizer build. There each case is a CTest test; under Wine, where a start is slow, the
-# whole program is one.
+# whole program is one. REGISTERED runs it after QuovGui.dll has been registered in the tree's prefix.
 function(quov_add_test name)
-  cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "PLATFORMS;SOURCES;LIBRARIES")
+  cmake_parse_arguments(PARSE_ARGV 1 arg "REGISTERED" "" "PLATFORMS;SOURCES;LIBRARIES")
   if(NOT QUOV_PLATFORM IN_LIST arg_PLATFORMS)
     return()
   endif()
@@ -27,8 +39,26 @@ function(quov_add_test name)
   target_compile_options(${name} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-O1>)
   if(WIN32)
     add_test(NAME ${name} COMMAND ${QUOV_WINE} $<TARGET_FILE:${name}>)
-    set_tests_properties(${name} PROPERTIES TIMEOUT 300)
+    quov_wine_test_properties(${name})
+    if(arg_REGISTERED)
+      set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED quov_registered)
+    endif()
   else()
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES PROPERTIES TIMEOUT 300)
   endif()
+endfunction()
+
+# quov_add_script_test(NAME  SCRIPT file.vbs  [ARGUMENTS ...])
+#
+# Runs a VBScript client of the registered module with Wine's script host; the test passes when the script ends
+# with WScript.Quit 0. The script stops itself after QUOV_WINE_TIMEOUT seconds.
+function(quov_add_script_test name)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "SCRIPT" "ARGUMENTS")
+  if(NOT WIN32)
+    return()
+  endif()
+  get_filename_component(script ${arg_SCRIPT} ABSOLUTE)
+  add_test(NAME ${name} COMMAND ${QUOV_WINE} cscript //nologo //T:${QUOV_WINE_TIMEOUT} ${script} ${arg_ARGUMENTS})
+  quov_wine_test_properties(${name})
+  set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED quov_registered)
 endfunction()

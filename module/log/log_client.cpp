@@ -1,0 +1,58 @@
+#include "module/log/log_client.h"
+
+#include <errors.h>
+
+#include <cstdarg>
+#include <cstdio>
+#include <string>
+
+namespace {
+
+// Set when a creation of the component fails, and never cleared: one failed attempt is enough per process.
+bool g_logging_off = false;
+
+std::wstring Widen(const char* text) {
+    int length = MultiByteToWideChar(CP_THREAD_ACP, 0, text, -1, nullptr, 0);
+    if (length <= 0) return {};
+    std::wstring wide(length, L'\0');
+    MultiByteToWideChar(CP_THREAD_ACP, 0, text, -1, wide.data(), length);
+    wide.resize(length - 1);
+    return wide;
+}
+
+}  // namespace
+
+CLogClient::CLogClient(const char* file, int line, LONG level) : m_file(file), m_line(line), m_level(level) {
+    if (g_logging_off) return;
+    HRESULT created = CoCreateInstance(kLogComponentClass, nullptr, CLSCTX_INPROC_SERVER | CLSCTX_INPROC_HANDLER,
+                                       kLogComponentInterface, reinterpret_cast<void**>(m_log.GetAddressOf()));
+    if (FAILED(created)) {
+        m_log.Reset();
+        g_logging_off = true;
+    }
+}
+
+void CLogClient::Report(HRESULT code) {
+    if (!m_log || code == S_OK) return;
+    char text[160] = {};
+    if (AMGetErrorTextA(code, text, sizeof text) == 0) text[0] = '\0';
+    char message[256];
+    std::snprintf(message, sizeof message, "%s(0x%08lx)", text, static_cast<unsigned long>(code));
+    Send(message);
+}
+
+void CLogClient::Send(const char* message) {
+    std::wstring text = Widen(message);
+    std::wstring file = m_file ? Widen(m_file) : std::wstring();
+    m_log->WriteLog(text.c_str(), m_file ? file.c_str() : nullptr, m_line, m_level);
+}
+
+void TraceFormat(CLogClient& client, const char* format, ...) {
+    if (!client.m_log) return;
+    char message[1024];
+    va_list arguments;
+    va_start(arguments, format);
+    std::vsnprintf(message, sizeof message, format, arguments);
+    va_end(arguments);
+    client.Send(message);
+}
