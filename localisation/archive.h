@@ -11,8 +11,8 @@
 
 class IArchive {
 public:
-    // Thrown by value.
-    enum class EXCEPTION { kNoBuffer, kWrongSignature, kCutShort };
+    // Thrown by value. A stream that ends before its content does is cut short.
+    enum class EXCEPTION { kNoBuffer = 0, kWrongSignature = 1, kCutShort = 2 };
 
     virtual bool IsStoring() const = 0;
     virtual void Write(const void* buffer, size_t count) = 0;
