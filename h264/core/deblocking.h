@@ -1,41 +1,31 @@
-// The deblocking filter (8.7). Edge strengths are worked out as each macroblock is coded; the samples are filtered a
-// row later, when no intra prediction needs them unfiltered any more.
+// The deblocking filter (8.7). Edge strengths are worked out as each macroblock is coded; the samples are filtered when
+// the macroblock leaves the deferred window of the slice loop.
 #pragma once
 
+#include "h264/core/deblock_window.h"
 #include "h264/core/mb_record.h"
+#include "h264/core/memory.h"
 
 namespace orbu {
 
 struct enc_context;
 
-// The macroblocks that are coded but not yet filtered. They are also the current macroblock's neighbours.
-struct deblock_window {
-    mb_record** records;  // a ring of `length` entries
-    int length;
-    int oldest;
-    int count;
-
-    // The record coded `distance` macroblocks before the one that comes next; null beyond the picture's start.
-    const mb_record* back(int distance) const {
-        if (distance > count) return nullptr;
-        const int index = oldest + count - distance;
-        return records[index < length ? index : index - length];
-    }
-};
-
-// Empties the window and sizes it for cur_picture.
-void deblock_window_begin(enc_context& enc);
-
-// Takes a record for the next macroblock.
-mb_record* deblock_window_append(enc_context& enc);
-
-// Filters and releases the oldest macroblock if the window is full; all of them at the picture's end.
-void deblock_window_advance(enc_context& enc);
-void deblock_window_drain(enc_context& enc);
-
 // A picture that nothing predicts from is filtered only when the caller wants to see it.
 bool deblocking_needed(const enc_context& enc);
 
 void deblock_mb(const enc_context& enc, const mb_record& record);
+
+// Boundary strengths (8.7.2.1), kept in the current macroblock's record. Edges to macroblocks of other slices count.
+
+// The left and top edges of one luma block of the current macroblock, whose motion and coefficients are known.
+void deblock_bs_block(enc_context& enc, int block);
+
+// Every edge of an intra macroblock, and of a skipped one.
+void deblock_bs_intra(enc_context& enc);
+void deblock_bs_inter(enc_context& enc);
+
+// The bS of the edge between block q of macroblock q_mb and block p of p_mb across it; 0 without p.
+int deblock_bs_edge(const enc_context& enc, const mb_record& q_mb, const mv_entry& q, const mb_record* p_mb,
+                    const mv_entry* p, int direction);
 
 }  // namespace orbu

@@ -38,6 +38,9 @@ enum pic_flag : uint32_t {
     PIC_DROPPED = 0x80000000,
 };
 
+// The bits when the condition holds, else none.
+constexpr uint32_t bits_if(bool condition, uint32_t bits) { return condition ? bits : 0; }
+
 // One macroblock of a picture, as motion search and direct prediction of later pictures read it.
 struct mb_info {
     stored_vector analysis_mv;  // from the pre-analysis, then from the 16x16 search in the first reference

@@ -5,8 +5,13 @@
 namespace orbu {
 
 struct enc_context;
+struct bs_writer;
 
 void picture_setup(enc_context& enc);
+
+// Decides, codes and writes the macroblocks of one slice behind its header, from enc.slice.first_mb, until the picture,
+// the slice's macroblock limit or the room in `w` ends. Leaves enc.slice.mb_count at the macroblocks written.
+void slice_data_encode(enc_context& enc, bs_writer& w);
 
 // Finishes the picture, stores it if it is a reference and queues what waited for it. False when rate control refuses
 // it, which happens only to a picture of one slice: code that again after picture_retry_setup.

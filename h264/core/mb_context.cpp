@@ -1,0 +1,246 @@
+#include "h264/core/mb_context.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "h264/core/enc_context.h"
+#include "h264/core/qp_tables.h"
+
+namespace orbu {
+
+namespace {
+
+// Where a neighbouring luma sample lies (6.4.12): which macroblock, and its block there.
+enum neighbour_mb { IN_CURRENT, IN_LEFT, IN_TOP, IN_TOP_LEFT, IN_TOP_RIGHT, OUTSIDE };
+
+struct block_location {
+    neighbour_mb mb;
+    int block;
+};
+
+constexpr block_location locate(int x, int y) {
+    const neighbour_mb mb = x < 0    ? (y < 0    ? IN_TOP_LEFT
+                                        : y < 16 ? IN_LEFT
+                                                 : OUTSIDE)
+                            : x < 16 ? (y < 0    ? IN_TOP
+                                        : y < 16 ? IN_CURRENT
+                                                 : OUTSIDE)
+                                     : (y < 0 ? IN_TOP_RIGHT : OUTSIDE);
+    return {mb, block_at(((x + 16) & 15) / 4, ((y + 16) & 15) / 4)};
+}
+
+// The position of a luma block in decoding order, so that a block inside the macroblock is known to be coded.
+constexpr bool coded_before(int neighbour, int block) { return neighbour < block; }
+
+int picture_qp(const picture& pic) { return pic.rc_info ? pic.rc_info->qp : 0; }
+
+const mb_record* within_slice(const mb_record* rec, int first_mb) {
+    return rec && rec->address >= first_mb ? rec : nullptr;
+}
+
+// The macroblock `distance` addresses before `address`, when the window still holds it.
+const mb_record* record_back(const deblock_window& window, int distance, int address) {
+    const mb_record* rec = window.back(distance);
+    return rec && rec->address == address - distance ? rec : nullptr;
+}
+
+struct neighbour_records {
+    const mb_record* by_location[OUTSIDE + 1];
+};
+
+const mv_entry* neighbour_block(const neighbour_records& n, block_location at, int block) {
+    const mb_record* rec = n.by_location[at.mb];
+    if (!rec) return nullptr;
+    if (at.mb == IN_CURRENT && !coded_before(at.block, block)) return nullptr;
+    return &rec->blocks[at.block];
+}
+
+unsigned intra_bit_of(const mv_entry* entry, const mb_record* rec, bool constrained, unsigned bit) {
+    if (!entry || !rec) return 0;
+    return constrained && rec->is(MB_FLAG_INTER) ? 0 : bit;
+}
+
+void setup_luma_blocks(mb_context& mb, const neighbour_records& all, const neighbour_records& intra, bool constrained) {
+    mb_record& rec = *mb.record;
+    for (int block = 0; block < LUMA_BLOCKS; ++block) {
+        const int x = block_x(block);
+        const int y = block_y(block);
+        const block_location a = locate(x - 1, y), b = locate(x, y - 1), c = locate(x + 4, y - 1),
+                             d = locate(x - 1, y - 1);
+        mb_block_desc& desc = mb.blocks[block];
+        desc.entry = &rec.blocks[block];
+        desc.left = neighbour_block(all, a, block);
+        desc.top = neighbour_block(all, b, block);
+        desc.top_right = neighbour_block(all, c, block);
+        desc.top_left = neighbour_block(all, d, block);
+        desc.intra_avail = intra_bit_of(desc.top, intra.by_location[b.mb], constrained, AVAIL_TOP) |
+                           intra_bit_of(desc.left, intra.by_location[a.mb], constrained, AVAIL_LEFT) |
+                           intra_bit_of(desc.top_left, intra.by_location[d.mb], constrained, AVAIL_TOP_LEFT) |
+                           intra_bit_of(desc.top_right, intra.by_location[c.mb], constrained, AVAIL_TOP_RIGHT);
+    }
+}
+
+// 4x4 chroma blocks in raster order within each plane; neighbours only to the left and above.
+void setup_chroma_blocks(mb_context& mb) {
+    mb_record& rec = *mb.record;
+    const mb_neighbours& n = mb.neighbours;
+    for (int plane = PLANE_CB; plane <= PLANE_CR; ++plane) {
+        const int first = first_chroma_block(plane);
+        for (int j = 0; j < CHROMA_BLOCKS; ++j) {
+            mb_block_desc& desc = mb.blocks[first + j];
+            desc = {};
+            desc.entry = &rec.blocks[first + j];
+            desc.left = (j & 1) ? &rec.blocks[first + j - 1] : n.left ? &n.left->blocks[first + j + 1] : nullptr;
+            desc.top = (j & 2) ? &rec.blocks[first + j - 2] : n.top ? &n.top->blocks[first + j + 2] : nullptr;
+            desc.intra_avail = bits_if(desc.top != nullptr, AVAIL_TOP) | bits_if(desc.left != nullptr, AVAIL_LEFT);
+        }
+    }
+}
+
+uint32_t position_flags(int address, int width_mbs, int height_mbs) {
+    const int column = address % width_mbs;
+    const int row = address / width_mbs;
+    return bits_if(row == 0, MB_FLAG_FIRST_ROW) | bits_if(column == 0, MB_FLAG_FIRST_COLUMN) |
+           bits_if(column == width_mbs - 1, MB_FLAG_LAST_COLUMN) | bits_if(row == height_mbs - 1, MB_FLAG_LAST_ROW);
+}
+
+void set_lambdas(mb_context& mb, int qp) {
+    mb.lambda_me = lambda_me_tab[qp];
+    mb.lambda_sad = lambda_sad_tab[qp];
+    mb.lambda_rd = lambda_rd_tab[qp];
+}
+
+}  // namespace
+
+void mb_setup_position(enc_context& enc, int address) {
+    const picture& pic = *enc.cur_picture;
+    mb_context& mb = enc.mb;
+    const int width_mbs = pic.width_mbs();
+    mb.address = address;
+    mb.info = &pic.mb_infos[address];
+    mb.rc_entry =
+        pic.rc_info ? &pic.rc_info->mb_entries[address + (pic.is(PIC_BOTTOM_FIELD) ? pic.mb_count : 0)] : nullptr;
+    mb.x = address % width_mbs * MB_SIZE;
+    mb.y = address / width_mbs * MB_SIZE;
+    mb.src_stride = pic.src_stride;
+    mb.rec_stride = pic.rec_stride;
+    mb.luma_offset = ptrdiff_t{mb.y} * mb.rec_stride + mb.x;
+    mb.chroma_offset = ptrdiff_t{(mb.y + 1) / 2} * (mb.rec_stride / 2) + mb.x / 2;
+    const ptrdiff_t src_luma = ptrdiff_t{mb.y} * mb.src_stride + mb.x;
+    const ptrdiff_t src_chroma = ptrdiff_t{(mb.y + 1) / 2} * (mb.src_stride / 2) + mb.x / 2;
+    mb.src[PLANE_Y] = pic.src_y + src_luma;
+    mb.src[PLANE_CB] = pic.src_u ? pic.src_u + src_chroma : nullptr;
+    mb.src[PLANE_CR] = pic.src_v ? pic.src_v + src_chroma : nullptr;
+    mb.rec[PLANE_Y] = pic.rec_y + mb.luma_offset;
+    mb.rec[PLANE_CB] = pic.rec_u + mb.chroma_offset;
+    mb.rec[PLANE_CR] = pic.rec_v + mb.chroma_offset;
+}
+
+void mb_setup_neighbours(enc_context& enc, int address) {
+    mb_setup_position(enc, address);
+    const picture& pic = *enc.cur_picture;
+    mb_context& mb = enc.mb;
+    const reference_list& l0 = enc.ref_lists[LIST_0];
+    mb.preanalysis_ref = nullptr;
+    if (l0.search_refs > 0) {
+        const picture& ref = *l0.pictures[0];
+        mb.preanalysis_ref =
+            ref.weights.present && enc.store.weighted_plane
+                ? enc.store.weighted_plane + ptrdiff_t{pic.pad_y + mb.y} * pic.rec_stride + pic.pad_x + mb.x
+                : mb.ref_luma(ref);
+    }
+    set_lambdas(mb, std::clamp(picture_qp(pic), 0, MAX_QP));
+
+    // Vectors reach mv_margin samples past the picture, and vertically no further than the level allows.
+    const int range = enc.params.nMaxMotionRange;
+    const int vertical = std::min(range, enc.sps.max_vertical_range > 0 ? enc.sps.max_vertical_range : range);
+    mb.window.min_x = -std::min(range, mv_margin + mb.x);
+    mb.window.min_y = -std::min(vertical, mv_margin + mb.y);
+    mb.window.max_x = std::min(range, pic.width - mb.x + mv_margin - MB_SIZE);
+    mb.window.max_y = std::min(vertical, pic.height - mb.y + mv_margin - MB_SIZE);
+}
+
+void mb_setup_context(enc_context& enc, int address) {
+    const picture& pic = *enc.cur_picture;
+    mb_context& mb = enc.mb;
+    const deblock_window& window = enc.unfiltered;
+    const int width_mbs = pic.width_mbs();
+    const int first_mb = enc.slice.first_mb;
+    const uint32_t position = position_flags(address, width_mbs, pic.height_mbs());
+
+    // The window holds the picture's macroblocks in address order, the newest last.
+    const bool first_row = position & MB_FLAG_FIRST_ROW;
+    const bool first_column = position & MB_FLAG_FIRST_COLUMN;
+    const bool last_column = position & MB_FLAG_LAST_COLUMN;
+    auto coded = [&](bool exists, int distance) { return exists ? record_back(window, distance, address) : nullptr; };
+    mb_neighbours& n = mb.neighbours;
+    n = {};
+    n.picture_left = coded(!first_column, 1);
+    n.picture_top = coded(!first_row, width_mbs);
+    n.left = within_slice(n.picture_left, first_mb);
+    n.top = within_slice(n.picture_top, first_mb);
+    n.top_left = within_slice(coded(!first_row && !first_column, width_mbs + 1), first_mb);
+    n.top_right = within_slice(coded(!first_row && !last_column, width_mbs - 1), first_mb);
+    n.previous = within_slice(coded(true, 1), first_mb);
+
+    mb_setup_neighbours(enc, address);
+
+    mb_record& rec = *deblock_window_append(enc);
+    std::memset(&rec, 0, sizeof rec);
+    mb.record = &rec;
+    rec.address = address;
+    rec.mb_type = MB_NONE;
+    for (mb_code& sub : rec.sub_types) sub = MB_NONE;
+    rec.flags = uint32_t{address & 1 ? MB_FLAG_BOTTOM_OF_PAIR : MB_FLAG_TOP_OF_PAIR} |
+                (pic.pic_flags & (PIC_CABAC | PIC_DEBLOCKING | PIC_FIELD)) | bits_if(mb.info->is_field, MB_FLAG_FIELD) |
+                position | bits_if(n.top != nullptr, MB_FLAG_HAS_TOP) | bits_if(n.left != nullptr, MB_FLAG_HAS_LEFT) |
+                bits_if(n.top_left != nullptr, MB_FLAG_HAS_TOP_LEFT) |
+                bits_if(n.top_right != nullptr, MB_FLAG_HAS_TOP_RIGHT);
+    for (mv_entry& block : rec.blocks) {
+        for (list_motion& motion : block.motion) motion.ref = NO_REFERENCE;
+        block.intra_mode = block.predicted_intra_mode = I4X4_DC;
+    }
+
+    const int qp = std::clamp(picture_qp(pic) + (mb.rc_entry ? mb.rc_entry->qp_offset : 0), 0, MAX_QP);
+    const int chroma_offset = enc.params.nChromaQuantizationDelta;
+    rec.qp = {uint8_t(qp), uint8_t(chroma_qp_for(qp, chroma_offset))};
+    rec.qp_delta = int8_t(qp - enc.slice.qp);
+    set_lambdas(mb, qp);
+    mb.lambda_chroma_rd = lambda_rd_tab[rec.qp.chroma];
+    if (n.picture_top) rec.top_qp = n.picture_top->qp;
+    if (n.picture_left) rec.left_qp = n.picture_left->qp;
+
+    // Constrained intra prediction sees inter macroblocks as absent.
+    const bool constrained = enc.params.isConstrainedIntraPrediction != 0;
+    auto usable = [constrained](const mb_record* r) {
+        return r && !(constrained && r->is(MB_FLAG_INTER)) ? r : nullptr;
+    };
+    const neighbour_records all = {{&rec, n.left, n.top, n.top_left, n.top_right, nullptr}};
+    const neighbour_records intra = {
+        {&rec, usable(n.left), usable(n.top), usable(n.top_left), usable(n.top_right), nullptr}};
+    setup_luma_blocks(mb, all, intra, constrained);
+    setup_chroma_blocks(mb);
+    mb.intra_avail = bits_if(intra.by_location[IN_TOP] != nullptr, AVAIL_TOP) |
+                     bits_if(intra.by_location[IN_LEFT] != nullptr, AVAIL_LEFT) |
+                     bits_if(intra.by_location[IN_TOP_LEFT] != nullptr, AVAIL_TOP_LEFT) |
+                     bits_if(intra.by_location[IN_TOP_RIGHT] != nullptr, AVAIL_TOP_RIGHT);
+}
+
+int mb_buffers_create(enc_context& enc) {
+    mb_context& mb = enc.mb;
+    mb.pred_buf = static_cast<uint8_t*>(mem_alloc_zeroed(PRED_BUF_SIZE, enc.memory));
+    mb.residual = mem_alloc_array<mb_residual>(1, enc.memory);
+    mb.hpel_row = mem_alloc_array<int16_t>(size_t(enc.geometry.plane_stride), enc.memory);
+    return mb.pred_buf && mb.residual && mb.hpel_row ? ORBU_OK : ORBU_ERR_OUT_OF_MEMORY;
+}
+
+void mb_buffers_free(mb_context& mb) {
+    mem_free_aligned(mb.pred_buf);
+    mem_free_aligned(mb.residual);
+    mem_free_aligned(mb.hpel_row);
+    mb.pred_buf = nullptr;
+    mb.residual = nullptr;
+    mb.hpel_row = nullptr;
+}
+
+}  // namespace orbu

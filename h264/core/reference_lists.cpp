@@ -1,0 +1,129 @@
+#include "h264/core/reference_lists.h"
+
+#include <algorithm>
+
+#include "h264/core/enc_context.h"
+#include "h264/core/reference_planes.h"
+
+namespace orbu {
+
+namespace {
+
+constexpr uint32_t structure_of(const picture& pic) { return pic.pic_flags & PIC_STRUCTURE; }
+
+// Pictures are ordered by the encoder's own count, which never repeats, whatever numbers the caller gives.
+bool precedes_or_is(const picture& ref, const picture& cur) { return ref.order <= cur.order; }
+
+void pass_colocated_poc(picture& pic, int poc) { pic_set_field(pic, &picture::colocated_poc, poc); }
+
+void finish_lists(enc_context& enc) {
+    picture& cur = *enc.cur_picture;
+    if (enc.ref_lists[LIST_0].search_refs > 0 || enc.ref_lists[LIST_0].num_ref_idx_active > 0)
+        pass_colocated_poc(cur, enc.ref_lists[LIST_0].pictures[0]->poc);
+    wp_weights_compute(enc);
+}
+
+struct fitted_weight {
+    int weight;
+    int offset;
+};
+
+// A fit of gain and offset, both of RC_UNITY, as a weight of 64ths. Null when it lies outside what is worth coding.
+bool weight_from_fit(int32_t gain, int32_t offset_fit, int offset_limit, int weight_limit, fitted_weight& out) {
+    if (gain <= 0) return false;
+    const int offset = (offset_fit + 512) >> 10;
+    const int weight = int((int64_t{gain} + 8) * 64 >> 10);
+    if (offset < -offset_limit || offset >= offset_limit || weight < 1 || weight >= weight_limit) return false;
+    out = {std::min(weight, 128), std::clamp(offset, -128, 127)};
+    return true;
+}
+
+}  // namespace
+
+void reflist_build(enc_context& enc) {
+    picture& cur = *enc.cur_picture;
+    const frame_store& store = enc.store;
+    reference_list& l0 = enc.ref_lists[LIST_0];
+    reference_list& l1 = enc.ref_lists[LIST_1];
+    const bool b_picture = cur.is(PIC_B);
+    int limit = b_picture ? enc.params.nMaxBReferenceFrames : enc.params.nMaxReferenceFrames;
+    if (cur.is(PIC_FIELD)) limit *= 2;
+
+    int n0 = 0;
+    for (int i = store.dpb_count - 1; i >= 0 && n0 < MAX_LIST_LENGTH; --i) {
+        picture* ref = store.dpb_refs[i];
+        if (precedes_or_is(*ref, cur) && ref->is(PIC_FIELD) == cur.is(PIC_FIELD)) l0.pictures[n0++] = ref;
+    }
+    if (b_picture) {
+        std::stable_sort(l0.pictures, l0.pictures + n0,
+                         [](const picture* a, const picture* b) { return a->poc > b->poc; });
+    }
+    // A field refers to the field of its own parity first.
+    if (n0 > 0 && structure_of(*l0.pictures[0]) != structure_of(cur)) {
+        for (int i = 0; i + 1 < n0; i += 2) std::swap(l0.pictures[i], l0.pictures[i + 1]);
+    }
+
+    int n1 = 0;
+    if (b_picture) {
+        for (int i = store.dpb_count - 1; i >= 0; --i) {
+            picture* ref = store.dpb_refs[i];
+            if (!precedes_or_is(*ref, cur) && structure_of(*ref) == structure_of(cur)) {
+                l1.pictures[n1++] = ref;
+                break;
+            }
+        }
+        if (n1 == 0 && n0 > 0) l1.pictures[n1++] = l0.pictures[0];
+    }
+
+    l0.search_refs = l0.num_ref_idx_active = std::min(n0, limit);
+    l1.search_refs = l1.num_ref_idx_active = std::min(n1, 1);
+    if (b_picture && !enc.params.isSpatialPredictionMode) l0.num_ref_idx_active = n0;
+    finish_lists(enc);
+}
+
+void analysis_refs_prepare(enc_context& enc) {
+    picture& cur = *enc.cur_picture;
+    const frame_store& store = enc.store;
+    reference_list& l0 = enc.ref_lists[LIST_0];
+    l0.search_refs = l0.num_ref_idx_active = 0;
+    for (int i = store.dpb_count - 1; i >= 0; --i) {
+        picture* ref = store.dpb_refs[i];
+        if (precedes_or_is(*ref, cur) && structure_of(*ref) == structure_of(cur)) {
+            l0.pictures[0] = ref;
+            l0.search_refs = l0.num_ref_idx_active = 1;
+            break;
+        }
+    }
+    enc.ref_lists[LIST_1].search_refs = enc.ref_lists[LIST_1].num_ref_idx_active = 0;
+    finish_lists(enc);
+}
+
+void wp_weights_compute(enc_context& enc) {
+    if (!enc.pps.weighted_pred_flag) return;
+    for (int list = LIST_0; list < LIST_COUNT; ++list) {
+        const reference_list& refs = enc.ref_lists[list];
+        for (int i = 0; i < refs.search_refs; ++i) refs.pictures[i]->weights = {};
+    }
+    const picture& cur = *enc.cur_picture;
+    const rc_frame_info* info = cur.rc_info;
+    if (!cur.is(PIC_P) || enc.ref_lists[LIST_0].search_refs == 0 || !info || !info->fade) return;
+
+    picture& ref = *enc.ref_lists[LIST_0].pictures[0];
+    explicit_weights& w = ref.weights;
+    fitted_weight fit;
+    if (weight_from_fit(info->luma_weight, info->luma_offset, 136, 136, fit))
+        w.planes[PLANE_Y] = {fit.weight, fit.offset};
+    if (weight_from_fit(info->cb_weight, info->cb_offset, 132, 132, fit)) w.planes[PLANE_CB] = {fit.weight, fit.offset};
+    if (weight_from_fit(info->cr_weight, info->cr_offset, 132, 132, fit)) w.planes[PLANE_CR] = {fit.weight, fit.offset};
+    // Both chroma weights share one denominator: 128 can be written as 64 / 32 only when the other weight is even.
+    plane_weighting& cb = w.planes[PLANE_CB];
+    plane_weighting& cr = w.planes[PLANE_CR];
+    if (cb.weight == 128 && cr.weight % 2) cb.weight = 127;
+    if (cr.weight == 128 && cb.weight % 2) cr.weight = 127;
+
+    for (const plane_weighting& plane : w.planes) w.present = w.present || !(plane == plane_weighting{});
+    // The weighted plane is what motion search reads, whichever component changed.
+    if (w.present) plane_weight(enc, ref);
+}
+
+}  // namespace orbu

@@ -1,0 +1,22 @@
+// The padded planes that prediction reads: the caller's picture copied into a buffer of the encoder's own, and a coded
+// picture's border and half-sample planes once it is a reference. Defined with the predictors, in prediction/.
+#pragma once
+
+namespace orbu {
+
+struct enc_context;
+struct picture;
+
+// Copies cur_picture's planes into a source buffer, extended to the coded size and padded; once per picture.
+void picture_import(enc_context& enc);
+
+// Pads a reference's reconstruction and, with half-sample refinement, builds its three half-sample planes.
+void reference_prepare(enc_context& enc, picture& pic);
+
+// Gives a reference's half-sample planes back to their pool, when it holds them; before it leaves the references.
+void reference_release_half_planes(enc_context& enc, picture& pic);
+
+// The luma of `pic` with its explicit weights applied, into the encoder's weighted plane.
+void plane_weight(enc_context& enc, picture& pic);
+
+}  // namespace orbu
