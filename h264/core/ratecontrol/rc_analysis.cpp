@@ -1,0 +1,370 @@
+#include "h264/core/ratecontrol/rc_analysis.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "h264/core/ratecontrol/rc_context.h"
+#include "h264/core/ratecontrol/rc_integer.h"
+
+namespace orbu {
+
+namespace {
+
+// A macroblock prefers intra coding when its texture costs clearly less than its best motion-compensated match.
+constexpr int kIntraMargin = 250;
+
+// Sampled first passes code runs of this many pictures, one in every kSamplePeriod.
+constexpr int kSampleRun = 256;
+constexpr int kSamplePeriod = 1536;
+
+bool prefers_intra(const rc_mb_entry& entry) { return entry.act4 < entry.inter_cost - kIntraMargin; }
+
+template <typename Field>
+void copy_field(const rc_mb_entry* entries, int count, Field field, uint8_t* out) {
+    for (int i = 0; i < count; ++i) out[i] = entries[i].*field;
+}
+
+bool fade_goes_on(rc_fade_kind kind, bool brightening, bool darkening, int run, int previous, int mean) {
+    const bool rising = previous < mean;
+    const bool falling = mean < previous;
+    const bool same = previous == mean;
+    switch (kind) {
+        case RC_FADE_BRIGHTENING_RISING:
+            return (brightening && rising) || (run > 2 && ((brightening && same) || (!brightening && rising)));
+        case RC_FADE_BRIGHTENING_FALLING:
+            return (brightening && falling) || (run > 2 && ((brightening && same) || (!brightening && falling)));
+        case RC_FADE_DARKENING_RISING:
+            return (darkening && rising) || (run > 2 && ((darkening && same) || (!darkening && rising)));
+        case RC_FADE_DARKENING_FALLING:
+            return (darkening && falling) || (run > 2 && ((darkening && same) || (!darkening && falling)));
+        case RC_FADE_NONE: break;
+    }
+    return false;
+}
+
+void follow_fade(rc_context& rc, rc_frame_info& picture, rc_line_fit fit) {
+    const bool brightening = rc_fade_brightening(fit);
+    const bool darkening = rc_fade_darkening(fit);
+    const int previous = rc.previous.mean_luma;
+    const int mean = picture.mean_luma;
+    const int change = std::abs(previous - mean);
+    rc_fade_state& fade = rc.fade;
+
+    if (fade.kind == RC_FADE_NONE) {
+        if (mean == previous || fit.r2 < 700 || change > 35) {
+            fade = {RC_FADE_NONE, 0};
+            picture.fade_end = 0;
+        } else if (brightening) {
+            fade = {mean > previous ? RC_FADE_BRIGHTENING_RISING : RC_FADE_BRIGHTENING_FALLING,
+                    fit.weight > 1200 ? 2 : 1};
+        } else if (darkening) {
+            fade = {mean > previous ? RC_FADE_DARKENING_RISING : RC_FADE_DARKENING_FALLING, fit.weight < 873 ? 2 : 1};
+        } else {
+            fade = {RC_FADE_NONE, 0};
+            picture.fade_end = 0;
+        }
+        return;
+    }
+    if (change < 35 && fade_goes_on(fade.kind, brightening, darkening, fade.run, previous, mean)) {
+        ++fade.run;
+        picture.fade_end = 0;
+    } else {
+        fade = {RC_FADE_NONE, 0};
+        picture.fade_end = 1;
+    }
+}
+
+// How far a macroblock's QP moves: up where busy texture hides coarser coding, down where smooth areas show it.
+struct psy_steps {
+    int up;
+    int down;
+};
+
+psy_steps mb_offset_steps(const rc_context& rc, const rc_frame_info& picture) {
+    switch (rc.params.codec_id) {
+        case RC_CODEC_MPEG4: return {1, 1};
+        case RC_CODEC_H264: {
+            const int16_t* table = rc.model(picture.type).table;
+            const int length = rc.model(picture.type).table_length;
+            const int64_t value = rc_table_value(table, rc.range, int64_t{picture.qp} * 100);
+            const int coarser = (rc_table_position(table, length, value * 700 >> 10) + 50) / 100;
+            const int finer = (rc_table_position(table, length, value * 1300 >> 10) + 50) / 100;
+            return {std::clamp(coarser - picture.qp, 1, 3), std::clamp(picture.qp - finer, 1, 3)};
+        }
+        case RC_CODEC_OTHER: break;
+    }
+    return {2, 2};
+}
+
+}  // namespace
+
+rc_line_fit rc_mean_fit(const uint8_t* a, const uint8_t* b, int count) {
+    int64_t sa = 0, sb = 0, saa = 0, sbb = 0, sab = 0;
+    for (int i = 0; i < count; ++i) {
+        sa += a[i];
+        sb += b[i];
+        saa += a[i] * a[i];
+        sbb += b[i] * b[i];
+        sab += a[i] * b[i];
+    }
+    const int64_t n = std::max(count, 1);
+    int64_t da = n * saa - sa * sa;
+    int64_t db = n * sbb - sb * sb;
+    int64_t c = n * sab - sa * sb;
+
+    rc_line_fit fit = {};
+    if (da >= 1) {
+        const int64_t weight = c * 1024 / da;
+        fit.weight = rc_saturate(weight);
+        fit.offset = rc_saturate((1024 * sb - weight * sa) / n);
+    } else if (rc_abs(sa) >= 1) {
+        fit.weight = rc_saturate(1024 * sb / sa);
+    }
+
+    while (da != 0 && db > INT64_MAX / da) {
+        da /= 2;
+        db /= 2;
+        c /= 2;
+    }
+    int64_t product = da * db;
+    // A covariance of either sign: its square times 1024 must stay within 64 bits.
+    while (rc_abs(c) >= int64_t{1} << 26) {
+        product /= 4;
+        c /= 2;
+    }
+    fit.r2 = product < 1 ? -1 : rc_saturate(c * c * 1024 / product);
+    return fit;
+}
+
+bool rc_fade_brightening(rc_line_fit fit) {
+    return (fit.weight >= 1501 && fit.r2 >= 701) || (fit.weight >= 1201 && fit.r2 >= 801) ||
+           (fit.weight >= 1101 && fit.r2 >= 901) || (fit.weight >= 1051 && fit.r2 >= 991);
+}
+
+bool rc_fade_darkening(rc_line_fit fit) {
+    return (fit.weight < 700 && fit.r2 > 700) || (fit.weight < 873 && fit.r2 > 800) ||
+           (fit.weight < 953 && fit.r2 > 900) || (fit.weight < 999 && fit.r2 > 990);
+}
+
+rc_picture_state rc_skip_decision(const rc_context& rc, const rc_frame_info& picture) {
+    if (rc.params.mode == RC_MODE_SAMPLED_FIRST_PASS && picture.frame_number < rc.sampling.next_frame)
+        return RC_STATE_DROP;
+    if (rc.params.total_frames > 0 && picture.frame_number >= rc.params.total_frames) return RC_STATE_DROP;
+    return RC_STATE_CODE;
+}
+
+int32_t rc_next_frame(rc_context& rc, int32_t frame_number) {
+    rc_sampling& sampling = rc.sampling;
+    int64_t next = int64_t{frame_number} + 1;
+    if (rc.params.mode == RC_MODE_SAMPLED_FIRST_PASS) {
+        if (frame_number < sampling.next_frame) return sampling.next_frame;
+        next = int64_t{sampling.next_frame} + 1;
+        if (!sampling.ended && int64_t{sampling.run_start} + kSampleRun <= next) {
+            next = int64_t{sampling.run_start} + kSamplePeriod;
+            sampling.ended = int64_t{rc.params.total_frames} - sampling.tail <= next;
+            sampling.run_start = rc_saturate(next);
+        }
+    }
+    if (rc.params.total_frames > 0) next = std::min<int64_t>(next, rc.params.total_frames);
+    sampling.next_frame = rc_saturate(next);
+    return sampling.next_frame;
+}
+
+void rc_activity_sums(const rc_context& rc, rc_frame_info& picture) {
+    const int mbs = rc.mb_count();
+    int64_t intra_mbs = 0;
+    if (picture.mb_entries != nullptr) {
+        int64_t inter_cost = 0, act4 = 0, act16 = 0, complexity = 0;
+        for (int i = 0; i < mbs; ++i) {
+            const rc_mb_entry& entry = picture.mb_entries[i];
+            const bool intra = prefers_intra(entry);
+            inter_cost += entry.inter_cost;
+            act4 += entry.act4;
+            act16 += entry.act16;
+            complexity += picture.type == RC_TYPE_I || intra ? entry.act16 : entry.inter_cost;
+            intra_mbs += intra;
+        }
+        if (picture.inter_cost_sum == RC_UNKNOWN) picture.inter_cost_sum = rc_saturate(inter_cost);
+        if (picture.act4_sum == RC_UNKNOWN) picture.act4_sum = rc_saturate(act4);
+        if (picture.act16_sum == RC_UNKNOWN) picture.act16_sum = rc_saturate(act16);
+        if (picture.inter_complexity == RC_UNKNOWN) picture.inter_complexity = rc_saturate(complexity);
+    }
+    if (picture.intra_share == RC_UNKNOWN) picture.intra_share = rc_saturate((intra_mbs * 1024 + mbs / 2) / mbs);
+}
+
+void rc_fade_detect(rc_context& rc, rc_frame_info& picture) {
+    if (picture.mb_entries == nullptr) return;
+    const int mbs = rc.mb_count();
+    if (picture.mean_luma == RC_UNKNOWN) {
+        int64_t sum = 0;
+        for (int i = 0; i < mbs; ++i) sum += picture.mb_entries[i].mean_luma;
+        picture.mean_luma = rc_saturate((sum + mbs / 2) / mbs);
+    }
+
+    rc_mean_buffers& means = rc.means;
+    uint8_t* current = means.means[means.current];
+    const uint8_t* previous = means.means[1 - means.current];
+    copy_field(picture.mb_entries, mbs, &rc_mb_entry::mean_luma, current);
+    const rc_line_fit fit = rc_mean_fit(previous, current, mbs);
+    means.current = 1 - means.current;
+
+    if (rc.params.weighted_prediction != 0) picture.fade = rc_fade_brightening(fit) || rc_fade_darkening(fit);
+    follow_fade(rc, picture, fit);
+    picture.luma_fit = fit.r2;
+    picture.luma_weight = fit.weight;
+    picture.luma_offset = fit.offset;
+}
+
+void rc_wp_estimate(rc_context& rc, rc_frame_info& picture) {
+    picture.fade = 0;
+    if (picture.mb_entries == nullptr) return;
+    struct plane_fit {
+        uint8_t rc_mb_entry::*reference;
+        uint8_t rc_mb_entry::*current;
+        int32_t rc_frame_info::*weight;
+        int32_t rc_frame_info::*offset;
+    };
+    static constexpr plane_fit kPlanes[] = {
+        {&rc_mb_entry::ref_mean_luma, &rc_mb_entry::mean_luma, &rc_frame_info::luma_weight,
+         &rc_frame_info::luma_offset},
+        {&rc_mb_entry::ref_mean_cb, &rc_mb_entry::mean_cb, &rc_frame_info::cb_weight, &rc_frame_info::cb_offset},
+        {&rc_mb_entry::ref_mean_cr, &rc_mb_entry::mean_cr, &rc_frame_info::cr_weight, &rc_frame_info::cr_offset},
+    };
+    const int mbs = rc.mb_count();
+    uint8_t* a = rc.means.work;
+    uint8_t* b = rc.means.work + mbs;
+    for (const plane_fit& plane : kPlanes) {
+        copy_field(picture.mb_entries, mbs, plane.reference, a);
+        copy_field(picture.mb_entries, mbs, plane.current, b);
+        const rc_line_fit fit = rc_mean_fit(a, b, mbs);
+        if (!rc_fade_brightening(fit) && !rc_fade_darkening(fit)) continue;
+        picture.fade = 1;
+        picture.*plane.weight = fit.weight;
+        picture.*plane.offset = fit.offset;
+    }
+}
+
+void rc_scene_cut(const rc_context& rc, rc_frame_info& picture) {
+    const rc_params& params = rc.params;
+    picture.scene_cut = 0;
+    const bool b_allowed = params.b_pictures != 0 && params.max_b_run > 0;
+    if (picture.type == RC_TYPE_I || !(b_allowed || params.p_pictures != 0)) return;
+
+    const rc_scene_memory& previous = rc.previous;
+    const bool fit_collapsed =
+        picture.intra_share > 300 && picture.luma_fit != RC_UNKNOWN &&
+        ((4 * int64_t{picture.luma_fit} < previous.luma_fit && previous.luma_fit > 250) || picture.luma_fit < 50);
+    const bool cut = params.gop_range > 0 && rc.gop.since_intra >= params.min_gop &&
+                     (fit_collapsed || std::abs(int64_t{picture.mean_luma} - previous.mean_luma) > 100 ||
+                      5 * int64_t{previous.inter_cost_sum} < picture.inter_cost_sum);
+    if (cut) {
+        picture.type = RC_TYPE_I;
+        picture.scene_cut = 1;
+        return;
+    }
+    if (!b_allowed) return;
+
+    // B pictures only for pictures that the one before predicts almost perfectly.
+    const int run = rc.gop.b_run;
+    const int fit = picture.luma_fit;
+    bool reference = false;
+    if (run >= params.min_b_run) {
+        reference = run > 2 || run >= params.max_b_run || (params.weighted_prediction != 0 && picture.fade != 0) ||
+                    fit < 750 || (run > 1 && (fit < 1023 || previous.luma_fit < 1023 || picture.intra_share > 1)) ||
+                    (run > 0 && (fit < 1020 || previous.luma_fit < 1018 || picture.intra_share > 15));
+    }
+    picture.type = reference ? RC_TYPE_P : RC_TYPE_B;
+}
+
+void rc_gop_next_type(rc_context& rc, rc_picture_type type) {
+    const rc_params& params = rc.params;
+    rc_gop_state& gop = rc.gop;
+    const rc_picture_type after_reference = params.max_b_run >= 1 ? RC_TYPE_B : RC_TYPE_P;
+    switch (type) {
+        case RC_TYPE_I:
+            gop.b_run = 0;
+            gop.since_intra = 0;
+            gop.next_type = after_reference;
+            break;
+        case RC_TYPE_P:
+            gop.b_run = 0;
+            ++gop.since_intra;
+            gop.next_type = gop.since_intra >= params.max_gop - 1 ? RC_TYPE_I : after_reference;
+            break;
+        case RC_TYPE_B:
+            ++gop.b_run;
+            ++gop.since_intra;
+            gop.next_type = gop.since_intra >= params.max_gop - 1 ? RC_TYPE_I
+                            : gop.b_run >= params.max_b_run       ? RC_TYPE_P
+                                                                  : RC_TYPE_B;
+            break;
+        case RC_TYPE_UNDECIDED: return;
+    }
+    if (gop.next_type == RC_TYPE_B && params.b_pictures == 0) gop.next_type = RC_TYPE_P;
+    if (gop.next_type == RC_TYPE_P && params.p_pictures == 0) gop.next_type = RC_TYPE_I;
+}
+
+int rc_psy_picture_offset(const rc_context& rc, rc_frame_info& picture) {
+    if (picture.type == RC_TYPE_I) return picture.psy_offset = 0;
+    const int64_t mbs = rc.mb_count();
+
+    const int recency = picture.type == RC_TYPE_P ? std::clamp(rc.gop.since_intra / 2 - 2, -2, 0) : 0;
+
+    const int64_t activity = picture.activity / mbs;
+    const int busyness = activity < 256 ? -2 : activity > 4095 ? 2 : 0;
+
+    const int64_t texture = std::max<int64_t>((picture.act4_sum / mbs + 128) / 256, 1);
+    const int mean = picture.mean_luma;
+    int contrast = 0;
+    if (mean < 64 || mean > 192) {
+        contrast = texture > 8 ? 1 : 0;
+    } else if (texture < 5) {
+        contrast = -2;
+    } else if (texture < 11) {
+        contrast = -1;
+    } else {
+        const int64_t q = mean / texture;
+        contrast = q < 11 ? 1 : q >= 31 ? -2 : q >= 21 ? -1 : 0;
+    }
+
+    const bool fading = rc.fade.kind == RC_FADE_BRIGHTENING_RISING || rc.fade.kind == RC_FADE_DARKENING_FALLING ||
+                        picture.fade_end != 0;
+    const int fade = fading ? -4 : 0;
+
+    return picture.psy_offset = std::clamp((recency + busyness + contrast + fade) / 2, -2, 2);
+}
+
+void rc_psy_mb_offsets(const rc_context& rc, rc_frame_info& picture) {
+    if (picture.mb_entries == nullptr) return;
+    const rc_params& params = rc.params;
+    const psy_steps steps = mb_offset_steps(rc, picture);
+    const int64_t side = std::max(params.width_mbs, params.height_mbs);
+    const int64_t area = side * side;
+    int kind = 0;
+    for (int y = 0, address = 0; y < params.height_mbs; ++y) {
+        for (int x = 0; x < params.width_mbs; ++x, ++address) {
+            rc_mb_entry& entry = picture.mb_entries[address];
+            if (entry.mean_luma < 64 || entry.mean_luma > 192) {
+                kind = entry.act4 > 1536 ? -1 : 0;
+            } else if (entry.act4 <= 1536) {
+                kind = 1;
+            } else {
+                // Texture matters less toward the edges of the picture, and in darker areas.
+                const int64_t left = (512 * area - int64_t{x} * x - int64_t{y} * y) * entry.mean_luma;
+                const int64_t right = (256 * area / 4) * (entry.act4 / 8);
+                if (left < 2 * right)
+                    kind = -1;
+                else if (left > 5 * right)
+                    kind = 1;
+            }
+            int offset = 0;
+            if (kind == -1 && picture.psy_offset < 2) offset = steps.up;
+            if (kind == 1 && picture.psy_offset > -2) offset = -steps.down;
+            if (picture.qp + offset > params.max_qp) offset = params.max_qp - picture.qp;
+            if (picture.qp + offset < params.min_qp) offset = params.min_qp - picture.qp;
+            entry.qp_offset = static_cast<int8_t>(std::clamp(offset, -128, 127));
+        }
+    }
+}
+
+}  // namespace orbu

@@ -1,0 +1,363 @@
+#include "h264/core/ratecontrol/rc_twopass.h"
+
+#include <algorithm>
+#include <cstring>
+#include <iterator>
+
+#include "h264/core/ratecontrol/rc_context.h"
+#include "h264/core/ratecontrol/rc_integer.h"
+#include "h264/kernels/integer_math.h"
+
+namespace orbu {
+
+namespace {
+
+constexpr int kFirstPassPicturesPerBin = 4;
+constexpr int kSampleWeight = 6;  // a coded picture of a sampled run stands for itself and five dropped ones
+constexpr int kSampleRun = 256;
+constexpr int kSamplePeriod = 1536;
+constexpr int kSampleThreshold = 8192;
+constexpr int kEstimateRounds = 3;
+constexpr int kLookAheadBins = 2048;
+constexpr int kMaxQpEstimate = 5100;
+
+int64_t ceil_div(int64_t a, int64_t b) { return (a + b - 1) / b; }
+
+// Q is the QP that a B picture borrows from its references.
+int accounted_qp(const rc_context& rc, const rc_frame_info& picture) {
+    if (picture.type == RC_TYPE_B) return (rc.non_b_qp[0] + rc.non_b_qp[1]) / 2;
+    return picture.qp;
+}
+
+void add_to_bin(rc_bin& bin, int64_t qp, int64_t mb_bytes, int64_t overhead_bytes) {
+    bin.qp_sum += qp;
+    bin.qp_square_sum += qp * qp;
+    bin.mb_bytes += mb_bytes;
+    bin.overhead_bytes += overhead_bytes;
+}
+
+// Halves the resolution of the bins when they run out.
+void merge_bins(rc_first_pass& pass) {
+    for (int i = 0; i < RC_BIN_COUNT / 2; ++i) {
+        const rc_bin& a = pass.bins[2 * i];
+        const rc_bin& b = pass.bins[2 * i + 1];
+        pass.bins[i] = {a.qp_sum + b.qp_sum,     a.qp_square_sum + b.qp_square_sum,   0,
+                        a.mb_bytes + b.mb_bytes, a.overhead_bytes + b.overhead_bytes, 0};
+    }
+    std::fill(pass.bins + RC_BIN_COUNT / 2, pass.bins + RC_BIN_COUNT, rc_bin{});
+    pass.current_bin = RC_BIN_COUNT / 2;
+    pass.pictures_per_bin *= 2;
+}
+
+// The bytes a bin would have given at the QP whose table value is `value`.
+int64_t bin_bytes_at(const rc_context& rc, const rc_bin& bin, int64_t value) {
+    const int64_t own = rc_table_value(rc_general_table, rc.range, bin.mean_qp_x100);
+    return (bin.mb_bytes * value + own / 2) / own + bin.overhead_bytes;
+}
+
+int32_t start_estimate(const rc_first_pass& pass, int bins) {
+    const int64_t n = pass.pictures;
+    if (n <= 0) return 100;
+    int64_t s1 = 0;
+    int64_t s2 = 0;
+    for (int b = 0; b < bins; ++b) {
+        s1 += pass.bins[b].qp_sum;
+        s2 += pass.bins[b].qp_square_sum;
+    }
+    const int64_t mean = (100 * s1 + n / 2) / n;
+    const int64_t rms = isqrt32(static_cast<uint32_t>(std::min<int64_t>((100 * s2 + n / 2) / n * 100, UINT32_MAX)));
+    return static_cast<int32_t>(isqrt32(static_cast<uint32_t>((mean * mean + rms * rms + 1) / 2)));
+}
+
+int32_t qp_estimate(const rc_context& rc, int bins, int64_t budget, int32_t estimate) {
+    for (int round = 0; round < kEstimateRounds; ++round) {
+        const int64_t value = rc_table_value(rc_general_table, rc.range, estimate);
+        int64_t units = 0;
+        for (int b = 0; b < bins; ++b) units += (bin_bytes_at(rc, rc.first_pass.bins[b], value) + 4) / 8;
+        if (units == 0) return estimate;  // nothing was coded: keep what we have
+        const int64_t scale = 1000 * budget / units;
+        estimate = rc_table_position(rc_general_table, RC_TABLE_LENGTH, scale * value / 1000);
+    }
+    return estimate;
+}
+
+int64_t duration_bits(const rc_context& rc, int64_t scale_numerator, int64_t divisor) {
+    const int64_t time_scale = rc.params.time_scale;
+    return (rc.first_pass.total_duration * rc.params.bit_rate + scale_numerator * time_scale) / (divisor * time_scale);
+}
+
+}  // namespace
+
+uint32_t rc_stats_fold(const void* words, int count) {
+    const uint8_t* bytes = static_cast<const uint8_t*>(words);
+    uint32_t s = 0;
+    for (int i = 0; i < count; ++i) {
+        uint32_t word;
+        std::memcpy(&word, bytes + 4 * i, 4);
+        s = (s * 9 + 1) ^ word;
+    }
+    return s;
+}
+
+void rc_stats_seal(rc_stats_block& block) { block.check = rc_stats_fold(&block, RC_STATS_WORDS - 1) * 9 + 1; }
+
+void rc_first_pass_setup(rc_context& rc) {
+    rc_first_pass& pass = rc.first_pass;
+    std::fill(std::begin(pass.bins), std::end(pass.bins), rc_bin{});
+    pass.pictures = 0;
+    pass.total_duration = 0;
+    pass.pictures_in_bin = 0;
+    if (rc.params.mode == RC_MODE_FIRST_PASS) {
+        pass.pictures_per_bin = kFirstPassPicturesPerBin;
+        pass.current_bin = 0;
+        return;
+    }
+    const int64_t total = rc.params.total_frames;
+    pass.pictures_per_bin =
+        static_cast<int>(std::max<int64_t>(ceil_div(total, RC_BIN_COUNT), kFirstPassPicturesPerBin));
+    pass.current_bin = static_cast<int>(ceil_div(total, pass.pictures_per_bin) - 1);
+
+    rc_sampling& sampling = rc.sampling;
+    const int64_t runs = (total - kSampleThreshold) / kSamplePeriod;
+    sampling.next_frame = 0;
+    sampling.run_start = 0;
+    sampling.ended = runs * kSamplePeriod <= 0;
+    sampling.tail = static_cast<int32_t>(sampling.ended ? total : total - kSamplePeriod * runs);
+}
+
+void rc_first_pass_account(rc_context& rc, const rc_frame_info& picture, int64_t mb_bytes, int64_t overhead_bytes) {
+    rc_first_pass& pass = rc.first_pass;
+    const int64_t qp = accounted_qp(rc, picture);
+    if (rc.params.mode == RC_MODE_FIRST_PASS) {
+        add_to_bin(pass.bins[pass.current_bin], qp, mb_bytes, overhead_bytes);
+        pass.total_duration += picture.duration;
+        ++pass.pictures;
+        if (++pass.pictures_in_bin == pass.pictures_per_bin) {
+            pass.pictures_in_bin = 0;
+            if (++pass.current_bin == RC_BIN_COUNT) merge_bins(pass);
+        }
+        return;
+    }
+
+    // A picture of a sampled run also stands for the dropped pictures 256, 512, ... later.
+    const int64_t sampled_end = int64_t{rc.params.total_frames} - rc.sampling.tail;
+    const int weight = picture.frame_number < sampled_end ? kSampleWeight : 1;
+    pass.total_duration += int64_t{weight} * picture.duration;
+    pass.pictures += weight;
+    for (int j = 0; j < weight; ++j) {
+        const int64_t bin = (int64_t{picture.frame_number} + kSampleRun * j) / pass.pictures_per_bin;
+        add_to_bin(pass.bins[std::clamp<int64_t>(bin, 0, RC_BIN_COUNT - 1)], qp, mb_bytes, overhead_bytes);
+    }
+}
+
+void rc_stats_finalise(rc_context& rc) {
+    rc_first_pass& pass = rc.first_pass;
+    const rc_params& params = rc.params;
+    const int64_t per_bin = pass.pictures_per_bin;
+    const int64_t pictures = pass.pictures;
+    const int current = std::min(pass.current_bin, RC_BIN_COUNT - 1);
+    const int bins = std::max(pass.bins[current].qp_sum != 0 ? current + 1 : current, 1);
+
+    for (int b = 0; b < bins; ++b) pass.bins[b].mean_qp_x100 = pass.bins[b].qp_sum * 100 / per_bin;
+
+    const int64_t budget = duration_bits(rc, 32, 64);  // units of 8 bytes
+    const int32_t estimate = qp_estimate(rc, bins, budget, start_estimate(pass, bins));
+
+    // Each bin's share of the budget, drawn toward the mean and kept within a QP range around the estimate.
+    const int64_t per_bin_bytes = pictures > 0 ? budget / pictures * per_bin * 8 : per_bin * budget * 8;
+    const int64_t value = rc_table_value(rc_general_table, rc.range, estimate);
+    const int high_qp =
+        std::min((rc_table_position(rc_general_table, RC_TABLE_LENGTH, value * 800 >> 10) + 50) / 100, params.max_qp);
+    const int low_qp =
+        std::max(rc_table_position(rc_general_table, RC_TABLE_LENGTH, value * 1800 >> 10) / 100, params.min_qp);
+    const int64_t high_value = rc_table_value(rc_general_table, rc.range, int64_t{high_qp} * 100);
+    const int64_t low_value = rc_table_value(rc_general_table, rc.range, int64_t{low_qp} * 100);
+    for (int b = 0; b < bins; ++b) {
+        const int64_t bytes = bin_bytes_at(rc, pass.bins[b], value);
+        int64_t damped = bytes;
+        if (bytes > per_bin_bytes)
+            damped = bytes + (per_bin_bytes - bytes) / 3;
+        else if (bytes < per_bin_bytes)
+            damped = bytes + 2 * (per_bin_bytes - bytes) / 5;
+        damped = rc_bound(damped, bytes * value / low_value, bytes * value / high_value);
+        pass.bins[b].target = std::max<int64_t>((damped + 4) / 8, 0);
+    }
+    for (int b = 1; b < bins; ++b) pass.bins[b].target += pass.bins[b - 1].target;
+
+    // Scale the targets so that the last one is the budget.
+    const int64_t last = pass.bins[bins - 1].target;
+    if (last != 0) {
+        const int64_t budget_bytes = duration_bits(rc, 4, 8);
+        const int64_t factor = (budget_bytes * 125000 + last / 2) / last;
+        for (int b = 0; b < bins; ++b) pass.bins[b].target = (factor * pass.bins[b].target + 500000) / 1000000;
+    }
+
+    rc_stats_block& block = rc.block;
+    std::memset(&block, 0, sizeof block);
+    block.version = RC_STATS_VERSION;
+    block.pictures_per_bin = static_cast<int32_t>(per_bin);
+    block.qp_estimate = estimate;
+    block.last_target = rc_saturate(pass.bins[bins - 1].target);
+    block.pictures = rc_saturate(pictures);
+    block.bins = bins;
+    for (int b = 0; b < bins; ++b) block.targets[b] = rc_saturate(pass.bins[b].target);
+    rc_stats_seal(block);
+}
+
+int rc_load_stats(const rc_stats_block* block, rc_context& rc) {
+    if (block == nullptr) return RC_OK;
+    if (block->version != RC_STATS_VERSION || rc_stats_fold(block, RC_STATS_WORDS) != 0) return RC_ERR_DATA;
+    // A sound fold over figures that describe no plan would divide by zero or index outside the bins.
+    if (block->pictures_per_bin < 1 || block->bins < 1 || block->bins > RC_BIN_COUNT || block->pictures < 0 ||
+        block->qp_estimate < 0 || block->qp_estimate > kMaxQpEstimate)
+        return RC_ERR_DATA;
+
+    const int32_t lowest = 100 * rc.range.lowest;
+    const int32_t highest = 100 * rc.range.highest;
+    rc_second_pass& pass = rc.second_pass;
+    pass = {};
+    pass.pictures_per_bin = block->pictures_per_bin;
+    pass.qp_estimate = block->qp_estimate;
+    pass.last_target = block->last_target;
+    pass.pictures = block->pictures;
+    pass.bins = block->bins;
+    pass.targets = block->targets;
+    pass.window_high = std::clamp(pass.qp_estimate + 100, lowest, highest);
+    pass.window_low = std::clamp(pass.qp_estimate - 100, lowest, highest);
+    pass.pictures_in_bin = -1;
+    std::fill(std::begin(rc.first_pass.bins), std::end(rc.first_pass.bins), rc_bin{});
+    return RC_OK;
+}
+
+int rc_second_pass_analyse_qp(const rc_context& rc, const rc_frame_info& picture) {
+    const rc_second_pass& pass = rc.second_pass;
+    int qp;
+    if (pass.pictures_in_bin < 0) {
+        // The first picture starts below the estimate: it is the intra picture that the rest predict from.
+        const int whole = pass.qp_estimate / 100;
+        qp = rc.params.codec_id == RC_CODEC_H264 ? whole * 716 >> 10 : whole / 110;
+    } else if (rc.model(picture.type).count == 0) {
+        qp = rc.model(RC_TYPE_I).newest().qp;
+    } else {
+        qp = rc.model(picture.type).newest().qp;
+    }
+    return rc.range.clamp(rc_bound(qp, rc.params.min_qp, rc.params.max_qp));
+}
+
+void rc_second_pass_picture_qp(rc_context& rc, rc_frame_info& picture) {
+    const rc_params& params = rc.params;
+    rc_second_pass& pass = rc.second_pass;
+    // Without pictures planned, the rate alone gives the average.
+    const int64_t rate_bits =
+        pass.pictures > 0 ? int64_t{pass.last_target} * 64 / pass.pictures : rc_rate_bits(rc, picture.duration);
+    const int64_t average = rate_bits;
+    picture.average_bits = rc_saturate(average);
+    if (picture.reserved1 < 1) picture.reserved1 = 0;
+    if (picture.size_limit < 1) picture.size_limit = rc_saturate(8 * average);
+
+    if (pass.pictures_in_bin < 0) {
+        pass.pictures_in_bin = 0;
+        pass.fraction = 0;
+        pass.spent_units = 0;
+        pass.spent_remainder = 0;
+        pass.current_qp = pass.qp_estimate;
+        return;
+    }
+
+    // Dither between the two whole QPs around the current one.
+    int q = pass.current_qp / 100;
+    if (pass.fraction < 1) {
+        ++q;
+        pass.fraction += 100;
+    }
+    pass.fraction -= pass.current_qp % 100;
+
+    // What has been spent beyond the plan, spread over the pictures that are left.
+    const int64_t per_bin = pass.pictures_per_bin;
+    const int bin = pass.current_bin;
+    const int64_t into_next =
+        bin + 1 < pass.bins ? (int64_t{pass.targets[bin + 1]} - pass.targets[bin]) * pass.pictures_in_bin / per_bin : 0;
+    const int64_t left = int64_t{pass.pictures} - per_bin * bin - pass.pictures_in_bin;
+    int64_t over = (pass.spent_units - pass.targets[bin] - into_next) * 8;
+    if (left > 4096)
+        over /= 4096;
+    else if (left > 0)
+        over /= left;
+    over = rc_bound(8 * over, -average / 4, average / 4);
+
+    const int type = picture.type;
+    const int64_t target = rc_share_target(rc, picture, average - over);
+    picture.target_bits = rc_saturate(target);
+
+    const bool psy = bin < pass.bins - 128 && params.psy_level > 0;
+    const bool pinned_intra = type == RC_TYPE_I && rc.inter_pictures();
+    int qp =
+        rc_qp_for_target(rc, q, target, picture, psy, pinned_intra ? target / 2 : 0, pinned_intra ? 2 * target : 0);
+    const rc_model& model = rc.model(type);
+    if (pinned_intra) {
+        picture.predicted_bits = rc_saturate(target);
+    } else {
+        const int64_t bits = rc_model_predict_bits(model, rc.range, rc_picture_complexity(picture), qp);
+        picture.predicted_bits = rc_saturate(bits > 0 ? bits : average);
+    }
+
+    const int current = pass.current_qp / 100;
+    if (type == RC_TYPE_I && params.p_pictures != 0) qp = rc_bound(qp, current - 5, current + 3);
+    const int reference = type == RC_TYPE_P && picture.first_p != 0 ? current : model.newest().qp;
+    const int step = rc_qp_step(rc, reference);
+    qp = rc_bound(qp, reference - step, reference + step);
+
+    if (type == RC_TYPE_P) {
+        const int16_t* table = rc_type_tables[RC_TYPE_P];
+        const int length = model.table_length;
+        const int64_t value = rc_table_value(table, rc.range, pass.current_qp);
+        const int high = (rc_table_position(table, length, value * 800 >> 10) + 50) / 100;
+        const int low = rc_table_position(table, length, value * 1800 >> 10) / 100;
+        qp = rc_bound(qp, low, high);
+        picture.qp_high = high;
+        picture.qp_low = low;
+    } else {
+        picture.qp_high = reference + 8;
+        picture.qp_low = reference - step;
+    }
+    picture.qp_high = std::min(picture.qp_high, rc.range.highest);
+    picture.qp_low = std::max(picture.qp_low, rc.range.lowest);
+    picture.qp = rc.range.clamp(rc_bound(qp, params.min_qp, params.max_qp));
+}
+
+void rc_second_pass_account(rc_context& rc, int64_t bytes) {
+    rc_second_pass& pass = rc.second_pass;
+    const int64_t total = pass.spent_remainder + bytes;
+    pass.spent_units += total / 8;
+    pass.spent_remainder = static_cast<int>(total % 8);
+    if (pass.pictures_in_bin < 0) pass.pictures_in_bin = 0;
+    if (++pass.pictures_in_bin < pass.pictures_per_bin) return;
+
+    // At the end of each bin, steer the QP so that spending meets the plan 2,048 bins ahead.
+    const int bin = pass.current_bin;
+    const int64_t value = rc_table_value(rc_general_table, rc.range, pass.qp_estimate);
+    const int64_t far = bin + kLookAheadBins < pass.bins ? pass.targets[bin + kLookAheadBins] : pass.last_target;
+    const int64_t now = pass.targets[bin];
+    int64_t ratio;
+    if (far - pass.spent_units < 1)
+        ratio = 300;
+    else if (far == now)
+        ratio = 1024;
+    else
+        ratio = 1024 * (far - pass.spent_units) / (far - now);
+    const int64_t bins = pass.bins;
+    ratio = rc_bound<int64_t>(1024 + (ratio - 1024) * (3 * bin + bins) / (2 * bins), 300, 3000);
+
+    const int32_t lowest = 100 * rc.range.lowest;
+    const int32_t highest = 100 * rc.range.highest;
+    int32_t position = rc_table_position(rc_general_table, RC_TABLE_LENGTH, ratio * value / 1024);
+    position = rc_bound(position, pass.window_low, pass.window_high);
+    pass.window_high = std::clamp(pass.window_high + (position - pass.window_high + 150) / 4, lowest, highest);
+    pass.window_low = std::clamp(pass.window_low + (position - pass.window_low - 150) / 4, lowest, highest);
+    pass.current_qp = std::clamp(position, lowest, highest);
+
+    pass.pictures_in_bin = 0;
+    if (bin < pass.bins - 1) ++pass.current_bin;
+}
+
+}  // namespace orbu
