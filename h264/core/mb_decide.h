@@ -1,4 +1,4 @@
-// Who decides the current macroblock: the mode decision, chance, or rate control's verdict on the whole picture.
+// Who decides the current macroblock when rate control has not skipped its picture: the mode decision, or chance.
 #pragma once
 
 namespace orbu {

@@ -13,9 +13,6 @@ void picture_import(enc_context& enc);
 // Pads a reference's reconstruction and, with half-sample refinement, builds its three half-sample planes.
 void reference_prepare(enc_context& enc, picture& pic);
 
-// Gives a reference's half-sample planes back to their pool, when it holds them; before it leaves the references.
-void reference_release_half_planes(enc_context& enc, picture& pic);
-
 // The luma of `pic` with its explicit weights applied, into the encoder's weighted plane.
 void plane_weight(enc_context& enc, picture& pic);
 

@@ -1,0 +1,150 @@
+// The top of the macroblock mode decision and its intra candidate.
+#include "h264/analysis/mode_decision.h"
+
+#include "h264/analysis/intra_decision.h"
+#include "h264/core/enc_context.h"
+#include "h264/core/qp_tables.h"
+
+namespace orbu {
+namespace {
+
+constexpr int kRdFromSpeed = 4;
+constexpr int kExhaustiveSpeed = 7;
+constexpr int kGatedUpToQp = 35;
+constexpr int kNoPreanalysis = 65535;
+constexpr int kPcmCostBits = 2048;  // what an I_PCM candidate is charged, in lambdas
+constexpr int kMinActivityForIntraOnly = 255;
+
+bool intra_worth_evaluating(const enc_context& enc, const analysis_gate& gate, const inter_decision* inter) {
+    if (!inter) return true;
+    if (!gate.intra) return false;
+    if (enc.slice.slice_type == SLICE_B) return true;
+    // A P skip is taken as it is at the lower speeds, and where the source is busier than its prediction was costly.
+    if (enc.speed_level() == kExhaustiveSpeed || inter->mb_type != MB_SKIP) return true;
+    return enc.speed_level() >= kRdFromSpeed && gate.activity < gate.preanalysis;
+}
+
+void write_intra(enc_context& enc, const intra_decision& intra) {
+    mb_context& mb = enc.mb;
+    mb_record& record = *mb.record;
+    int chroma_mode = CHROMA_DC;
+    int chroma_cost = 0;
+    rd_chroma_decide(enc, chroma_mode, chroma_cost);
+    record.mb_type = intra.mb_type;
+    record.intra16x16_mode = intra.mode_16x16;
+    record.chroma_mode = chroma_mode;
+    for (mb_code& sub_type : record.sub_types) sub_type = MB_NONE;
+    for (int block = 0; block < LUMA_BLOCKS; ++block) {
+        mb.blocks[block].entry->intra_mode = static_cast<uint8_t>(intra.modes_4x4[block]);
+    }
+}
+
+void write_motion(enc_context& enc, int block, const partition_motion& motion) {
+    mv_entry& entry = *enc.mb.blocks[block].entry;
+    for (int list = LIST_0; list < LIST_COUNT; ++list) {
+        entry.motion[list].ref = static_cast<int8_t>(motion.ref[list]);
+        entry.motion[list].mv = motion.mv[list];
+    }
+}
+
+void write_inter(enc_context& enc, const inter_decision& inter) {
+    mb_record& record = *enc.mb.record;
+    for (int quadrant = 0; quadrant < QUADRANTS; ++quadrant) {
+        record.sub_types[quadrant] = (inter.mask & (1 << quadrant)) ? MB_NONE : MB_SKIP;
+    }
+    record.mb_type = inter.mb_type;
+    switch (inter.mb_type) {
+        case MB_16X16: write_motion(enc, 0, inter.motion[0]); break;
+        case MB_16X8:
+            write_motion(enc, 0, inter.motion[0]);
+            write_motion(enc, 8, inter.motion[1]);
+            break;
+        case MB_8X16:
+            write_motion(enc, 0, inter.motion[0]);
+            write_motion(enc, 4, inter.motion[1]);
+            break;
+        case MB_8X8:
+            for (int quadrant = 0; quadrant < QUADRANTS; ++quadrant) {
+                write_motion(enc, first_block_of(quadrant), inter.motion[quadrant]);
+                if (record.sub_types[quadrant] != MB_NONE) continue;
+                record.sub_types[quadrant] = enc.slice.slice_type == SLICE_B ? inter.sub_types[quadrant] : MB_8X8;
+            }
+            break;
+        default: break;  // skip and direct motion is derived by the encoder
+    }
+}
+
+}  // namespace
+
+analysis_gate md_analysis_gate(const enc_context& enc) {
+    const mb_context& mb = enc.mb;
+    analysis_gate gate{enc.slice.slice_type != SLICE_I, true, 0, kNoPreanalysis};
+    if (mb.rc_entry) {
+        gate.activity = mb.rc_entry->act4;
+        gate.preanalysis = mb.rc_entry->inter_cost;
+    }
+    if (enc.slice.slice_type == SLICE_I) return gate;
+    if (enc.speed_level() < kExhaustiveSpeed && mb.record->qp.luma <= kGatedUpToQp) {
+        const int64_t a = gate.activity;
+        const int64_t b = gate.preanalysis;
+        // A busy source that the pre-analysis predicted badly is left to intra; a well predicted one to inter.
+        if (1024 * a < 512 * b && a >= kMinActivityForIntraOnly) gate.inter = false;
+        if (1024 * b < 682 * a) gate.intra = false;
+    }
+    return gate;
+}
+
+void md_decide_intra(enc_context& enc, intra_decision& decision) {
+    mb_context& mb = enc.mb;
+    const int speed = enc.speed_level();
+    const int lambda = speed >= kRdFromSpeed ? mb.lambda_rd : mb.lambda_sad;
+    const int pcm_cost = kPcmCostBits * lambda;
+    decision = {};
+    for (int& mode : decision.modes_4x4) mode = I4X4_DC;
+    decision.mode_16x16 = I16X16_DC;
+    decision.cost_16x16 = MAX_COST;
+    decision.cost_4x4 = MAX_COST;
+    if (!enc.has(FEATURE_INTRA_PREDICTION)) {
+        decision.cost = pcm_cost;
+        decision.mb_type = MB_PCM;
+        return;
+    }
+    rd_intra16x16_decide(enc, decision.mode_16x16, decision.cost_16x16);
+    if (speed >= 2) rd_intra4x4_decide(enc, decision.modes_4x4, decision.cost_4x4);
+    if (speed >= kRdFromSpeed && pcm_cost < decision.cost_16x16 && pcm_cost < decision.cost_4x4) {
+        decision.cost = pcm_cost;
+        decision.mb_type = MB_PCM;
+    } else if (decision.cost_4x4 < decision.cost_16x16) {
+        decision.cost = decision.cost_4x4;
+        decision.mb_type = MB_I4X4;
+    } else {
+        decision.cost = decision.cost_16x16;
+        decision.mb_type = MB_I16X16;
+    }
+}
+
+void md_choose(enc_context& enc, const analysis_gate& gate, const inter_decision* inter) {
+    if (!intra_worth_evaluating(enc, gate, inter)) {
+        write_inter(enc, *inter);
+        return;
+    }
+    intra_decision intra;
+    md_decide_intra(enc, intra);
+    // Ties go to inter.
+    if (inter && intra.cost >= inter->cost) {
+        write_inter(enc, *inter);
+    } else {
+        write_intra(enc, intra);
+    }
+}
+
+void md_decide_mb(enc_context& enc) {
+    mb_context& mb = enc.mb;
+    if (enc.slice.slice_type == SLICE_B) {
+        mb.lambda_sad *= 2;
+        mb.lambda_rd *= 2;
+    }
+    md_choose(enc, md_analysis_gate(enc), nullptr);
+}
+
+}  // namespace orbu

@@ -1,0 +1,42 @@
+// What candidates cost: code lengths of the syntax elements, and distortion plus lambda times bits for inter
+// predictions. Bits are counted with the CAVLC code lengths whatever the stream's entropy coder; nothing is written.
+#pragma once
+
+#include <cstdint>
+
+#include "h264/core/mb_context.h"
+
+namespace orbu {
+
+// Lengths of ue(v), se(v) and te(v) (9.1). te(v) takes the number of active references of its list.
+constexpr int bits_ue(int value) {
+    if (value < 1) return 1;
+    int k = 0;
+    for (uint32_t v = static_cast<uint32_t>(value) + 1; v > 1; v >>= 1) ++k;
+    return 2 * k + 1;
+}
+constexpr int bits_se(int value) { return bits_ue(value > 0 ? 2 * value - 1 : -2 * value); }
+constexpr int bits_te(int count, int value) { return count < 3 ? count - 1 : bits_ue(value); }
+
+// nC of a luma or chroma AC block from the counts of its neighbours A and B (9.2.1).
+int cavlc_nc_predict(const mb_block_desc& block);
+
+// Which 8x8 quadrants of an inter candidate keep their residual: bit q for quadrant q.
+using inter_mask = uint8_t;
+
+// The cost of a prediction of the whole macroblock, or of the partition whose first 4x4 block is `block`, with the
+// residual of each quadrant kept only where it pays for its bits. The 16x16 cost sets `mask`; the partition costs add
+// their quadrants' bits to it. They overwrite the coefficient counts of the blocks they code.
+int rd_inter_cost_16x16(enc_context& enc, const uint8_t* pred, int stride, inter_mask& mask);
+int rd_inter_cost_8x8(enc_context& enc, const uint8_t* pred, int stride, int block, inter_mask& mask);
+int rd_inter_cost_16x8(enc_context& enc, const uint8_t* pred, int stride, int block, inter_mask& mask);
+int rd_inter_cost_8x16(enc_context& enc, const uint8_t* pred, int stride, int block, inter_mask& mask);
+
+// The SSD of the reconstructed chroma of an inter prediction; chroma bits do not enter it. The residual is estimated
+// with the inter quantiser, although the encoder codes it with the intra one.
+int rd_chroma_inter_cost(const enc_context& enc, const uint8_t* u_pred, const uint8_t* v_pred, int stride);
+
+// The same for an intra chroma mode, with the quantiser the encoder uses.
+int rd_chroma_ssd(const enc_context& enc, const uint8_t* u_pred, const uint8_t* v_pred, int stride, bool inter);
+
+}  // namespace orbu
