@@ -25,6 +25,7 @@ struct coded_picture {
     int32_t qp;
     int32_t bits;
     bool recoded;
+    int32_t target_bits;
 };
 
 class synthetic_coder {
@@ -96,7 +97,7 @@ public:
             const rc_picture_result result = result_of(bits, filler, info.type);
             if (rc_picture_end(rc, &info, &result) != RC_REENCODE) {
                 stream_bits_ += result.stream_bits;
-                if (out != nullptr) *out = {frame_number, info.type, info.qp, bits, recoded};
+                if (out != nullptr) *out = {frame_number, info.type, info.qp, bits, recoded, info.target_bits};
                 return true;
             }
             recoded = true;

@@ -1,0 +1,240 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "h264/core/ratecontrol/rate_controller.h"
+#include "h264/core/ratecontrol/rc_twopass.h"
+#include "h264/core/ratecontrol/twopass_io.h"
+#include "tests/h264/core/ratecontrol/synthetic_coder.h"
+
+namespace orbu {
+namespace {
+
+using testing::scene;
+using testing::synthetic_coder;
+
+// The statistics between two passes, in memory.
+struct stats_store {
+    std::vector<uint8_t> bytes = std::vector<uint8_t>(sizeof(rc_stats_block));
+    twopass_buffer buffer = {bytes.data(), static_cast<int32_t>(bytes.size()), nullptr, nullptr};
+
+    rc_stats_block& block() { return *reinterpret_cast<rc_stats_block*>(bytes.data()); }
+    void attach(rc_params& params) {
+        params.write_callback = twopass_memory_write;
+        params.write_context = &buffer;
+        params.read_callback = twopass_memory_read;
+        params.read_context = &buffer;
+    }
+};
+
+rc_params tiny_params(rc_mode mode, int32_t total_frames = 0) {
+    rc_params params = testing::cif_params(mode);
+    params.width_mbs = params.height_mbs = 1;
+    params.total_frames = total_frames;
+    return params;
+}
+
+// Codes `count` pictures of one macroblock and returns the numbers of those that were not dropped.
+std::vector<int32_t> run_first_pass(rc_params params, int count, stats_store& store) {
+    store.attach(params);
+    rc_context* rc = nullptr;
+    EXPECT_EQ(rc_create(&params, &rc), RC_OK);
+    synthetic_coder coder(1, 1);
+    std::vector<int32_t> coded;
+    for (int f = 0; f < count; ++f)
+        if (coder.code(rc, f, {})) coded.push_back(f);
+    rc_destroy(rc);
+    return coded;
+}
+
+TEST(RcTwoPass, WritesASoundPlanAfterAnEmptyFirstPass) {
+    for (const rc_mode mode : {RC_MODE_FIRST_PASS, RC_MODE_SAMPLED_FIRST_PASS}) {
+        stats_store store;
+        run_first_pass(tiny_params(mode, 100), 0, store);
+        const rc_stats_block& block = store.block();
+        EXPECT_EQ(block.version, 2);
+        EXPECT_EQ(block.pictures_per_bin, 4);
+        EXPECT_EQ(block.qp_estimate, 100);
+        EXPECT_EQ(block.pictures, 0);
+        EXPECT_EQ(block.bins, mode == RC_MODE_FIRST_PASS ? 1 : 24);  // a known length fixes the last bin
+        EXPECT_EQ(block.last_target, 0);
+        EXPECT_EQ(rc_stats_fold(&block, RC_STATS_WORDS), 0u);
+
+        // A second pass from it takes its rate from the bit rate alone.
+        rc_params second = tiny_params(RC_MODE_SECOND_PASS);
+        store.attach(second);
+        rc_context* rc = nullptr;
+        ASSERT_EQ(rc_create(&second, &rc), RC_OK);
+        synthetic_coder coder(1, 1);
+        for (int f = 0; f < 30; ++f) ASSERT_TRUE(coder.code(rc, f, {}));
+        rc_destroy(rc);
+    }
+}
+
+TEST(RcTwoPass, RefusesDamagedStatistics) {
+    stats_store good;
+    run_first_pass(tiny_params(RC_MODE_FIRST_PASS), 50, good);
+    ASSERT_EQ(rc_stats_fold(good.bytes.data(), RC_STATS_WORDS), 0u);
+
+    struct damage {
+        const char* name;
+        std::function<void(rc_stats_block&)> apply;
+        bool refold;
+    };
+    const damage cases[] = {
+        {"as written", [](rc_stats_block&) {}, false},
+        {"all zero", [](rc_stats_block& b) { std::memset(&b, 0, sizeof b); }, false},
+        {"cut short", [](rc_stats_block& b) { std::memset(b.targets, 0, sizeof b.targets + sizeof b.check); }, false},
+        {"a flipped bit", [](rc_stats_block& b) { b.targets[3] ^= 0x100; }, false},
+        {"version 3", [](rc_stats_block& b) { b.version = 3; }, true},
+        {"no pictures per bin", [](rc_stats_block& b) { b.pictures_per_bin = 0; }, true},
+        {"no bins", [](rc_stats_block& b) { b.bins = 0; }, true},
+        {"too many bins", [](rc_stats_block& b) { b.bins = RC_BIN_COUNT + 1; }, true},
+        {"negative pictures", [](rc_stats_block& b) { b.pictures = -1; }, true},
+        {"a QP beyond 51", [](rc_stats_block& b) { b.qp_estimate = 5101; }, true},
+        {"a negative QP", [](rc_stats_block& b) { b.qp_estimate = -1; }, true},
+    };
+    for (const damage& d : cases) {
+        stats_store store;
+        store.bytes = good.bytes;
+        d.apply(store.block());
+        if (d.refold) rc_stats_seal(store.block());
+        const bool sound = std::string(d.name) == "as written";
+
+        rc_params params = tiny_params(RC_MODE_SECOND_PASS);
+        store.attach(params);
+        rc_context* rc = nullptr;
+        EXPECT_EQ(rc_create(&params, &rc), sound ? RC_OK : RC_ERR_ARGUMENT) << d.name;
+        ASSERT_NE(rc, nullptr) << d.name;  // left for the caller to destroy
+        EXPECT_EQ(rc_destroy(rc), RC_OK);
+    }
+}
+
+TEST(RcTwoPass, MergesItsBinsWhenTheyRunOut) {
+    stats_store store;
+    run_first_pass(tiny_params(RC_MODE_FIRST_PASS), 65'537, store);
+    const rc_stats_block& block = store.block();
+    EXPECT_EQ(block.pictures_per_bin, 8);
+    EXPECT_EQ(block.bins, 8193);  // 65,536 pictures in 8,192 bins, and one more
+    EXPECT_EQ(block.pictures, 65'537);
+    EXPECT_GT(block.targets[8192], block.targets[8191]);
+}
+
+std::set<int32_t> numbers(std::initializer_list<std::pair<int32_t, int32_t>> ranges) {
+    std::set<int32_t> out;
+    for (const auto& [first, last] : ranges)
+        for (int32_t f = first; f <= last; ++f) out.insert(f);
+    return out;
+}
+
+TEST(RcTwoPass, SamplesLongSequencesOfKnownLength) {
+    struct row {
+        int32_t total;
+        std::set<int32_t> coded;
+        int32_t bins;
+    };
+    const row rows[] = {
+        {10'000, numbers({{0, 255}, {1536, 9999}}), 2500},
+        {20'000,
+         numbers({{0, 255},
+                  {1536, 1791},
+                  {3072, 3327},
+                  {4608, 4863},
+                  {6144, 6399},
+                  {7680, 7935},
+                  {9216, 9471},
+                  {10'752, 19'999}}),
+         5000},
+        {8'000, numbers({{0, 7999}}), 2000},  // too short to sample
+    };
+    for (const row& r : rows) {
+        stats_store store;
+        const std::vector<int32_t> coded =
+            run_first_pass(tiny_params(RC_MODE_SAMPLED_FIRST_PASS, r.total), r.total + 5, store);
+        EXPECT_EQ(std::set<int32_t>(coded.begin(), coded.end()), r.coded) << r.total;
+        // Each coded picture of a sampled run stands for six, so the whole length is accounted.
+        EXPECT_EQ(store.block().pictures, r.total);
+        EXPECT_EQ(store.block().pictures_per_bin, 4);
+        EXPECT_EQ(store.block().bins, r.bins);
+    }
+}
+
+// Bits of a clip whose second half is four times as hard as its first.
+int64_t code_clip(rc_context* rc, int count, bool* all_coded = nullptr) {
+    synthetic_coder coder(22, 18);
+    scene easy;
+    easy.bits_at_26 = 20'000;
+    scene hard = easy;
+    hard.bits_at_26 = 80'000;
+    hard.act16 = 6000;
+    hard.inter_cost = 2400;
+    bool coded = true;
+    for (int f = 0; f < count; ++f) coded &= coder.code(rc, f, f < count / 2 ? easy : hard);
+    if (all_coded != nullptr) *all_coded = coded;
+    return coder.stream_bits();
+}
+
+TEST(RcTwoPass, SpendsTheBudgetAsTheFirstPassPlanned) {
+    constexpr int kPictures = 600;
+    constexpr int32_t kBitRate = 800'000;
+    for (const rc_mode first : {RC_MODE_FIRST_PASS, RC_MODE_SAMPLED_FIRST_PASS}) {
+        stats_store store;
+        rc_params params = testing::cif_params(first, kBitRate);
+        params.total_frames = first == RC_MODE_SAMPLED_FIRST_PASS ? kPictures : 0;
+        store.attach(params);
+        rc_context* rc = nullptr;
+        ASSERT_EQ(rc_create(&params, &rc), RC_OK);
+        code_clip(rc, kPictures);
+        rc_destroy(rc);
+
+        params.mode = RC_MODE_SECOND_PASS;
+        ASSERT_EQ(rc_create(&params, &rc), RC_OK);
+        bool all_coded = false;
+        const double rate = static_cast<double>(code_clip(rc, kPictures, &all_coded)) * 25 / kPictures;
+        rc_destroy(rc);
+        EXPECT_TRUE(all_coded);
+        EXPECT_NEAR(rate / kBitRate, 1.0, 0.03) << first << ": " << rate;
+    }
+}
+
+TEST(RcTwoPass, KeepsTheDefaultStoreWithinItsBuffer) {
+    uint8_t bytes[16] = {};
+    twopass_buffer store = {bytes, 8, nullptr, nullptr};
+    uint8_t data[12] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+    struct row {
+        int32_t length;
+        int32_t offset;
+        int32_t moved;
+    };
+    for (const row& r : {row{4, 0, 4}, row{12, 4, 4}, row{4, 8, 0}, row{4, 9, 0}, row{4, -1, 0}, row{-1, 0, 0},
+                         row{4, INT32_MAX, 0}}) {
+        std::memset(bytes, 0xAA, sizeof bytes);
+        EXPECT_EQ(twopass_memory_write(data, r.length, r.offset, &store), r.moved) << r.offset;
+        for (int i = 8; i < 16; ++i) EXPECT_EQ(bytes[i], 0xAA) << r.offset;  // nothing beyond the buffer
+        EXPECT_EQ(twopass_memory_read(data, r.length, r.offset, &store), r.moved) << r.offset;
+    }
+}
+
+TEST(RcTwoPass, KeepsStatisticsInAFile) {
+    const std::string path = ::testing::TempDir() + "rc_twopass_statistics.bin";
+    char name[256];
+    std::snprintf(name, sizeof name, "%s", path.c_str());
+    uint8_t out[64];
+    for (int i = 0; i < 64; ++i) out[i] = static_cast<uint8_t>(i * 7);
+    EXPECT_EQ(twopass_file_write(out, 64, 0, name), 64);
+    uint8_t in[64] = {};
+    EXPECT_EQ(twopass_file_read(in, 64, 0, name), 64);
+    EXPECT_EQ(std::memcmp(in, out, 64), 0);
+    EXPECT_EQ(twopass_file_read(in, 64, 0, nullptr), 0);
+    char missing[] = "/nonexistent-folder/statistics.bin";
+    EXPECT_EQ(twopass_file_read(in, 64, 0, missing), 0);
+    std::remove(name);
+}
+
+}  // namespace
+}  // namespace orbu
