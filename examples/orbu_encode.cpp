@@ -1,0 +1,390 @@
+// orbu_encode IN.y4m OUT.264 [--recon FILE] [FIELD=VALUE ...]
+//
+// Encodes a 4:2:0 YUV4MPEG2 file into an H.264 byte stream with the orbu library. FIELD is any numeric field of
+// orbu_params by its own name, VALUE a decimal or 0x hexadecimal number. Every pass of the rate mode runs; the last is
+// written. --recon writes the pictures that a decoder reconstructs, as raw 4:2:0 in display order.
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstddef>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "h264/orbu.h"
+
+namespace {
+
+struct field {
+    const char* name;
+    size_t offset;
+    size_t size;  // 1 for the flag bytes, 4 for the words
+};
+
+#define WORD(name) \
+    { #name, offsetof(orbu_params, name), sizeof(orbu_params::name) }
+constexpr field kFields[] = {
+    WORD(nWidth),
+    WORD(nHeight),
+    WORD(nStride),
+    WORD(nAspectWidth),
+    WORD(nAspectHeight),
+    WORD(isProgressive),
+    WORD(isInterlaced),
+    WORD(isBottomFieldFirst),
+    WORD(nTotalFrames),
+    WORD(nFrameRateNum),
+    WORD(nFrameRateDen),
+    WORD(isBlackAndWhite),
+    WORD(isCartoon),
+    WORD(nVideoFormat),
+    WORD(isFullRange),
+    WORD(nColourPrimaries),
+    WORD(nTransferCharacteristics),
+    WORD(nMatrixCoefficients),
+    WORD(nVuiFlags),
+    WORD(Feature),
+    WORD(Quality),
+    WORD(RateMode),
+    WORD(nQuantizer),
+    WORD(nMinQuantizer),
+    WORD(nMaxQuantizer),
+    WORD(nBitRate),
+    WORD(nMinBitRate),
+    WORD(nMaxBitRate),
+    WORD(nMaxBitRatePictures),
+    WORD(nVbvBufferSize),
+    WORD(nVbvBufferOccupancy),
+    WORD(nMinGopSize),
+    WORD(nMaxGopSize),
+    WORD(isOpenGop),
+    WORD(nDeblockingStrength),
+    WORD(isAdaptiveDeblocking),
+    WORD(psychovisualLevel),
+    WORD(nMaxReferenceFrames),
+    WORD(nMaxBReferenceFrames),
+    WORD(nMaxConsecutiveBFrames),
+    WORD(nMinConsecutiveBFrames),
+    WORD(nMaxNumMacroblocksPerSlice),
+    WORD(nMaxNumBytesPerSlice),
+    WORD(nMaxMotionRange),
+    WORD(isConstrainedIntraPrediction),
+    WORD(isSpatialPredictionMode),
+    WORD(nChromaQuantizationDelta),
+};
+#undef WORD
+
+constexpr uint8_t kStartCode[] = {0, 0, 0, 1};
+constexpr int kNalBuffer = 4 << 20;  // a slice that would not fit ends early, and the next one goes on
+
+int fail(const std::string& message) {
+    std::fprintf(stderr, "orbu_encode: %s\n", message.c_str());
+    return 1;
+}
+
+// Decimal, or hexadecimal after 0x. The whole text must be the number.
+bool parse_number(const char* text, long long& value) {
+    const bool hex = text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
+    char* end = nullptr;
+    errno = 0;
+    value = std::strtoll(hex ? text + 2 : text, &end, hex ? 16 : 10);
+    return *text && end != text && *end == '\0' && errno == 0 && (!hex || text[2] != '\0');
+}
+
+bool set_field(orbu_params& params, const std::string& assignment, std::string& error) {
+    const size_t equals = assignment.find('=');
+    if (equals == std::string::npos) {
+        error = "expected FIELD=VALUE, not \"" + assignment + "\"";
+        return false;
+    }
+    const std::string name = assignment.substr(0, equals);
+    long long value = 0;
+    if (!parse_number(assignment.c_str() + equals + 1, value)) {
+        error = "\"" + assignment.substr(equals + 1) + "\" is not a number";
+        return false;
+    }
+    for (const field& f : kFields) {
+        if (name != f.name) continue;
+        auto* at = reinterpret_cast<uint8_t*>(&params) + f.offset;
+        if (f.size == 1) {
+            if (value < 0 || value > 255) return error = name + " takes 0..255", false;
+            *at = static_cast<uint8_t>(value);
+        } else {
+            if (value < INT32_MIN || value > UINT32_MAX) return error = name + " takes a 32-bit value", false;
+            const uint32_t word = static_cast<uint32_t>(value);
+            std::memcpy(at, &word, sizeof word);
+        }
+        return true;
+    }
+    error = "orbu_params has no numeric field \"" + name + "\"";
+    return false;
+}
+
+// A YUV4MPEG2 file: its header, and where each picture's samples start.
+struct y4m_file {
+    std::vector<uint8_t> bytes;
+    int width = 0;
+    int height = 0;
+    int rate_num = 25;
+    int rate_den = 1;
+    std::vector<size_t> pictures;
+    size_t picture_size() const { return size_t(width) * size_t(height) * 3 / 2; }
+};
+
+bool read_y4m(const char* path, y4m_file& file, std::string& error) {
+    FILE* in = std::fopen(path, "rb");
+    if (!in) return error = std::string("cannot open ") + path + ": " + std::strerror(errno), false;
+    uint8_t chunk[1 << 16];
+    for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, in)) > 0;)
+        file.bytes.insert(file.bytes.end(), chunk, chunk + n);
+    const bool read_error = std::ferror(in);
+    std::fclose(in);
+    if (read_error) return error = std::string("cannot read ") + path, false;
+
+    const std::string text(file.bytes.begin(), file.bytes.end());
+    const size_t header_end = text.find('\n');
+    if (text.compare(0, 10, "YUV4MPEG2 ") != 0 || header_end == std::string::npos)
+        return error = std::string(path) + " is not a YUV4MPEG2 file", false;
+    std::string colour = "420";
+    for (size_t at = 10; at < header_end;) {
+        const size_t end = std::min(text.find(' ', at), header_end);
+        const std::string token = text.substr(at, end - at);
+        if (!token.empty()) {
+            if (token[0] == 'W') file.width = std::atoi(token.c_str() + 1);
+            if (token[0] == 'H') file.height = std::atoi(token.c_str() + 1);
+            if (token[0] == 'C') colour = token.substr(1);
+            if (token[0] == 'F' && std::sscanf(token.c_str() + 1, "%d:%d", &file.rate_num, &file.rate_den) != 2)
+                return error = "a frame rate that cannot be read: " + token, false;
+        }
+        at = end + 1;
+    }
+    if (colour.compare(0, 3, "420") != 0) return error = "only 4:2:0 files are supported, not C" + colour, false;
+    if (file.width <= 0 || file.height <= 0 || file.width % 2 || file.height % 2)
+        return error = "the picture size must be even and positive", false;
+    if (file.rate_num <= 0 || file.rate_den <= 0) file.rate_num = 25, file.rate_den = 1;
+
+    for (size_t at = header_end + 1; at < text.size();) {
+        const size_t line_end = text.find('\n', at);
+        if (text.compare(at, 5, "FRAME") != 0 || line_end == std::string::npos)
+            return error = "a damaged picture header after picture " + std::to_string(file.pictures.size()), false;
+        at = line_end + 1;
+        if (file.bytes.size() - at < file.picture_size())
+            return error = "the file is cut inside picture " + std::to_string(file.pictures.size()), false;
+        file.pictures.push_back(at);
+        at += file.picture_size();
+    }
+    if (file.pictures.empty()) return error = std::string(path) + " holds no picture", false;
+    return true;
+}
+
+// Writes into a file beside the target that takes the target's name only once it is complete.
+struct output_file {
+    std::string path;
+    std::string partial;
+    FILE* file = nullptr;
+    bool failed = false;
+
+    bool open(const std::string& target) {
+        path = target;
+        partial = target + ".partial";
+        file = std::fopen(partial.c_str(), "wb");
+        return file != nullptr;
+    }
+    void write(const void* data, size_t length) {
+        if (file && !failed && std::fwrite(data, 1, length, file) != length) failed = true;
+    }
+    void rewind() {
+        if (file && std::fseek(file, 0, SEEK_SET) != 0) failed = true;
+        if (file && ftruncate(fileno(file), 0) != 0) failed = true;
+    }
+    bool commit() {
+        const bool closed = file && std::fclose(file) == 0;
+        file = nullptr;
+        if (!closed || failed || std::rename(partial.c_str(), path.c_str()) != 0) {
+            std::remove(partial.c_str());
+            return false;
+        }
+        return true;
+    }
+    ~output_file() {
+        if (file) {
+            std::fclose(file);
+            std::remove(partial.c_str());
+        }
+    }
+};
+
+// The reconstructed pictures come in coding order; they leave in display order.
+struct recon_writer {
+    output_file* out = nullptr;
+    int next = 0;
+    std::map<int, std::vector<uint8_t>> waiting;
+
+    void flush(bool all) {
+        while (!waiting.empty() && (all || waiting.begin()->first <= next)) {
+            out->write(waiting.begin()->second.data(), waiting.begin()->second.size());
+            next = waiting.begin()->first + 1;
+            waiting.erase(waiting.begin());
+        }
+    }
+};
+
+void keep_reconstruction(const uint8_t* const planes[3], int32_t width, int32_t height, int32_t stride,
+                         int32_t picture_number, int64_t, const uint8_t* const[6], int32_t, void* context) {
+    auto& writer = *static_cast<recon_writer*>(context);
+    std::vector<uint8_t>& packed = writer.waiting[picture_number];
+    packed.clear();
+    for (int plane = 0; plane < 3; ++plane) {
+        const int w = plane ? width / 2 : width, h = plane ? height / 2 : height, s = plane ? stride / 2 : stride;
+        for (int y = 0; y < h; ++y) packed.insert(packed.end(), planes[plane] + y * s, planes[plane] + y * s + w);
+    }
+    writer.flush(false);
+}
+
+// The two-pass statistics, kept in memory between the passes of this run.
+struct statistics_store {
+    std::vector<uint8_t> bytes;
+};
+
+int32_t store_statistics(void* data, int32_t length, int32_t offset, void* context) {
+    auto& store = *static_cast<statistics_store*>(context);
+    if (length < 0 || offset < 0) return 0;
+    if (store.bytes.size() < size_t(offset) + size_t(length)) store.bytes.resize(size_t(offset) + size_t(length));
+    std::memcpy(store.bytes.data() + offset, data, size_t(length));
+    return length;
+}
+
+int32_t load_statistics(void* data, int32_t length, int32_t offset, void* context) {
+    auto& store = *static_cast<statistics_store*>(context);
+    if (length < 0 || offset < 0 || size_t(offset) > store.bytes.size()) return 0;
+    const size_t n = std::min(size_t(length), store.bytes.size() - size_t(offset));
+    std::memcpy(data, store.bytes.data() + offset, n);
+    return int32_t(n);
+}
+
+int passes_of(int rate_mode) {
+    return rate_mode == ORBU_RATE_FIRST_PASS || rate_mode == ORBU_RATE_SAMPLED_FIRST_PASS ||
+                   rate_mode == ORBU_RATE_TWO_PASS
+               ? 2
+               : 1;
+}
+
+std::string code_text(int code) { return "error " + std::to_string(code); }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 3) return fail("usage: orbu_encode IN.y4m OUT.264 [--recon FILE] [FIELD=VALUE ...]");
+    const char* in_path = argv[1];
+    const std::string out_path = argv[2];
+    std::string recon_path;
+    std::vector<std::string> assignments;
+    for (int i = 3; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--recon") == 0) {
+            if (++i == argc) return fail("--recon needs a file name");
+            recon_path = argv[i];
+        } else {
+            assignments.push_back(argv[i]);
+        }
+    }
+
+    std::string error;
+    y4m_file source;
+    if (!read_y4m(in_path, source, error)) return fail(error);
+
+    orbu_params params;
+    if (orbu_get_default_params(ORBU_PRESET_DEFAULT, &params) != ORBU_OK) return fail("no default parameters");
+    params.nWidth = source.width;
+    params.nHeight = source.height;
+    params.nFrameRateNum = source.rate_num;
+    params.nFrameRateDen = source.rate_den;
+    params.nTotalFrames = int32_t(source.pictures.size());
+    for (const std::string& assignment : assignments) {
+        if (!set_field(params, assignment, error)) return fail(error);
+    }
+    if (params.nStride != 0 && params.nStride != source.width)
+        return fail("the file's pictures are packed: nStride can only be 0 or the width");
+    statistics_store statistics;
+    params.pStatsWriteCallback = store_statistics;
+    params.pStatsWriteContext = &statistics;
+    params.pStatsReadCallback = load_statistics;
+    params.pStatsReadContext = &statistics;
+
+    output_file stream_out, recon_out;
+    recon_writer recon;
+    if (!stream_out.open(out_path)) return fail("cannot create " + out_path + ": " + std::strerror(errno));
+    if (!recon_path.empty()) {
+        if (!recon_out.open(recon_path)) return fail("cannot create " + recon_path + ": " + std::strerror(errno));
+        recon.out = &recon_out;
+        params.pReconCallback = keep_reconstruction;
+        params.pReconContext = &recon;
+    }
+
+    orbu_handle encoder = nullptr;
+    int code = orbu_open(&params, &encoder);
+    if (code != ORBU_OK) return fail("the encoder refused the parameters (" + code_text(code) + ")");
+    orbu_params live;
+    orbu_get_params(encoder, &live);
+    const int passes = passes_of(live.RateMode);
+
+    const bool terminal = isatty(STDERR_FILENO);
+    const auto started = std::chrono::steady_clock::now();
+    std::vector<uint8_t> buffer(kNalBuffer);
+    long long bytes = 0;
+    const int count = int(source.pictures.size());
+    for (int pass = 0; pass < passes && code == ORBU_OK; ++pass) {
+        if (pass > 0 && (code = orbu_next_pass(encoder)) != ORBU_OK) break;
+        const bool last = pass + 1 == passes;
+        stream_out.rewind();
+        recon_out.rewind();
+        recon.waiting.clear();
+        recon.next = 0;
+        bytes = 0;
+        for (int i = 0; i < count && code == ORBU_OK; ++i) {
+            const uint8_t* y = source.bytes.data() + source.pictures[size_t(i)];
+            orbu_picture_in picture{};
+            picture.size = sizeof picture;
+            picture.y = y;
+            picture.u = y + size_t(source.width) * size_t(source.height);
+            picture.v = picture.u + size_t(source.width / 2) * size_t(source.height / 2);
+            picture.flags = i + 1 == count ? ORBU_PICTURE_END_OF_STREAM : 0;
+            if ((code = orbu_encode_picture(encoder, &picture)) != ORBU_OK) break;
+            while (code == ORBU_OK && orbu_output_pending(encoder)) {
+                orbu_nal_desc nal{};
+                code = orbu_get_nal(encoder, buffer.data(), int32_t(buffer.size()), 0, &nal);
+                if (code != ORBU_OK) break;
+                if (last) {
+                    stream_out.write(kStartCode, sizeof kStartCode);
+                    stream_out.write(nal.data, size_t(nal.length));
+                }
+                bytes += nal.length + int(sizeof kStartCode);
+            }
+            if (terminal) std::fprintf(stderr, "\rpass %d of %d: picture %d of %d", pass + 1, passes, i + 1, count);
+        }
+    }
+    if (terminal) std::fprintf(stderr, "\r\033[K");
+    if (code != ORBU_OK) {
+        orbu_close(&encoder);
+        return fail("encoding failed (" + code_text(code) + ")");
+    }
+    orbu_statistics stats{};
+    stats.size = sizeof stats;
+    orbu_get_statistics(encoder, &stats);
+    orbu_close(&encoder);
+    recon.flush(true);
+
+    if (!stream_out.commit()) return fail("cannot write " + out_path);
+    if (!recon_path.empty() && !recon_out.commit()) {
+        std::remove(out_path.c_str());
+        return fail("cannot write " + recon_path);
+    }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    const double duration = double(count) * source.rate_den / source.rate_num;
+    std::printf("%d pictures, %lld bytes, %.1f kbit/s, %.1f pictures/s\n", stats.stream.pictures, bytes,
+                double(bytes) * 8 / duration / 1000, seconds > 0 ? count * passes / seconds : 0.0);
+    return 0;
+}
