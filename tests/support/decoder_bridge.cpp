@@ -14,6 +14,8 @@ namespace {
 
 constexpr uint8_t kStartCode[] = {0, 0, 0, 1};
 constexpr int kFuA = 28;
+constexpr size_t kGuardBytes = 64;  // after the room that each output call is given
+constexpr uint8_t kGuard = 0xA5;
 
 struct recon_store {
     int width = 0;
@@ -66,7 +68,7 @@ struct puller {
 
     bool pull_nal_units() {
         orbu_nal_desc desc{};
-        const int code = orbu_get_nal(handle, buffer.data(), int32_t(buffer.size()), 0, &desc);
+        const int code = orbu_get_nal(handle, buffer.data(), room(), 0, &desc);
         if (code != ORBU_OK) return fail("orbu_get_nal", code);
         count(desc.length);
         append_nal(result.stream, desc.data, size_t(desc.length));
@@ -75,7 +77,7 @@ struct puller {
 
     bool pull_access_unit() {
         orbu_au_desc desc{};
-        const int code = orbu_get_access_unit(handle, buffer.data(), int32_t(buffer.size()), options.au_mode, 0, &desc);
+        const int code = orbu_get_access_unit(handle, buffer.data(), room(), options.au_mode, 0, &desc);
         if (code != ORBU_OK) return fail("orbu_get_access_unit", code);
         result.nal_units += desc.nal_count;
         if (options.au_mode == ORBU_AU_NO_PREFIX) {
@@ -92,9 +94,9 @@ struct puller {
 
     bool pull_fragment() {
         orbu_nal_desc desc{};
-        const int code = orbu_get_nal_fragments(handle, buffer.data(), int32_t(buffer.size()), 0, &desc);
+        const int code = orbu_get_nal_fragments(handle, buffer.data(), room(), 0, &desc);
         if (code != ORBU_OK) return fail("orbu_get_nal_fragments", code);
-        if (desc.length > int(buffer.size())) {
+        if (desc.length > room()) {
             result.failure = "a packet longer than its buffer";
             return false;
         }
@@ -121,6 +123,10 @@ struct puller {
                             : options.pull == packaging::access_units ? pull_access_unit()
                                                                       : pull_fragment();
             if (!ok) return false;
+            if (std::any_of(buffer.end() - kGuardBytes, buffer.end(), [](uint8_t b) { return b != kGuard; })) {
+                result.failure = "the encoder wrote past the end of the caller's buffer";
+                return false;
+            }
         }
         if (!fragmented.empty()) {
             result.failure = "the output ended inside a fragmented NAL unit";
@@ -128,6 +134,8 @@ struct puller {
         }
         return true;
     }
+
+    int32_t room() const { return int32_t(buffer.size() - kGuardBytes); }
 
     void count(int length) {
         ++result.nal_units;
@@ -203,7 +211,7 @@ bridge_result encode_and_decode(orbu_params params, const bridge_options& option
         result.failure = "orbu_open returned " + std::to_string(code);
         return result;
     }
-    puller pull{handle, options, result, std::vector<uint8_t>(size_t(options.buffer_size)), {}};
+    puller pull{handle, options, result, std::vector<uint8_t>(size_t(options.buffer_size) + kGuardBytes, kGuard), {}};
     bool ok = true;
     for (int i = 0; ok && i < options.pictures; ++i) {
         const scene_picture source =
