@@ -10,7 +10,7 @@ namespace orbu {
 
 /// The tC0 of a segment with boundary strength 0.
 inline constexpr int16_t TC0_UNFILTERED = -1;
-/// As the first entry of a list, selects the strong filter for the whole macroblock edge.
+/// As the first entry of a list (or any larger value), selects the strong filter for the whole macroblock edge.
 inline constexpr int16_t TC0_STRONG = 99;
 
 /// `block` is the macroblock's top-left sample in the plane; _v_ slots filter vertical edges, _h_ slots horizontal
@@ -25,7 +25,8 @@ inline deblock_kernel* deblock_chroma_v_inner = nullptr;
 inline deblock_kernel* deblock_chroma_h_mb_edge = nullptr;
 inline deblock_kernel* deblock_chroma_h_inner = nullptr;
 
-/// The same for either direction, given the steps from sample to sample across and along the edge.
+/// The same for either direction, given the steps from sample to sample across and along the edge: a vertical edge
+/// has steps 1 and the stride, a horizontal one the stride and 1.
 using deblock_stepped_kernel = void(uint8_t* block, int across, int along, int alpha, int beta, const int16_t* tc0);
 inline deblock_stepped_kernel* deblock_luma_mb_edge = nullptr;
 inline deblock_stepped_kernel* deblock_luma_inner = nullptr;
@@ -38,5 +39,22 @@ using deblock_edge_normal_kernel = void(uint8_t* edge, int across, int along, in
 using deblock_edge_strong_kernel = void(uint8_t* edge, int across, int along, int alpha, int beta, bool chroma);
 inline deblock_edge_normal_kernel* deblock_edge_normal = nullptr;
 inline deblock_edge_strong_kernel* deblock_edge_strong = nullptr;
+
+// The members, for the dispatch list and its tests.
+void deblock_luma_v_mb_edge_c(uint8_t* block, int stride, int alpha, int beta, const int16_t* tc0);
+void deblock_luma_v_inner_c(uint8_t* block, int stride, int alpha, int beta, const int16_t* tc0);
+void deblock_luma_h_mb_edge_c(uint8_t* block, int stride, int alpha, int beta, const int16_t* tc0);
+void deblock_luma_h_inner_c(uint8_t* block, int stride, int alpha, int beta, const int16_t* tc0);
+void deblock_chroma_v_mb_edge_c(uint8_t* block, int stride, int alpha, int beta, const int16_t* tc0);
+void deblock_chroma_v_inner_c(uint8_t* block, int stride, int alpha, int beta, const int16_t* tc0);
+void deblock_chroma_h_mb_edge_c(uint8_t* block, int stride, int alpha, int beta, const int16_t* tc0);
+void deblock_chroma_h_inner_c(uint8_t* block, int stride, int alpha, int beta, const int16_t* tc0);
+void deblock_chroma_h_inner_mmxext(uint8_t* block, int stride, int alpha, int beta, const int16_t* tc0);
+void deblock_luma_mb_edge_c(uint8_t* block, int across, int along, int alpha, int beta, const int16_t* tc0);
+void deblock_luma_inner_c(uint8_t* block, int across, int along, int alpha, int beta, const int16_t* tc0);
+void deblock_chroma_mb_edge_c(uint8_t* block, int across, int along, int alpha, int beta, const int16_t* tc0);
+void deblock_chroma_inner_c(uint8_t* block, int across, int along, int alpha, int beta, const int16_t* tc0);
+void deblock_edge_normal_c(uint8_t* edge, int across, int along, int alpha, int beta, const int16_t* tc0, bool chroma);
+void deblock_edge_strong_c(uint8_t* edge, int across, int along, int alpha, int beta, bool chroma);
 
 }  // namespace orbu

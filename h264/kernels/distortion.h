@@ -39,4 +39,18 @@ inline constexpr auto& ssd_4x8 = ssd<4, 8>;
 inline constexpr auto& ssd_4x4 = ssd<4, 4>;
 inline ssd_wxh_kernel* ssd_wxh = nullptr;
 
+// The members, for the dispatch list and its tests.
+template <int Width, int Height>
+int sad_c(const uint8_t* a, int a_stride, const uint8_t* b, int b_stride);
+int sad_wxh_c(const uint8_t* a, int a_stride, const uint8_t* b, int b_stride, int width, int height);
+template <int Width, int Height>
+int sad_mmxext(const uint8_t* a, int a_stride, const uint8_t* b, int b_stride);
+int sad_16x16_sse2(const uint8_t* a, int a_stride, const uint8_t* b, int b_stride);
+
+template <int Width, int Height>
+int ssd_c(const uint8_t* a, int a_stride, const uint8_t* b, int b_stride);
+int ssd_wxh_c(const uint8_t* a, int a_stride, const uint8_t* b, int b_stride, int width, int height);
+template <int Width, int Height>
+int ssd_mmx(const uint8_t* a, int a_stride, const uint8_t* b, int b_stride);
+
 }  // namespace orbu

@@ -44,7 +44,8 @@ inline avg_wxh_kernel* avg_wxh = nullptr;
 /// The weight that leaves a sample as it is: weights count 64ths.
 inline constexpr int UNIT_WEIGHT = 64;
 
-/// dst = clip(((src * scale + 32) >> 6) + offset), with scale in -128..128. `dst` may be `src`.
+/// dst = clip(((src * scale + 32) >> 6) + offset), with scale in -128..128 and offset in -128..127. `dst` may be
+/// `src`.
 using weight_kernel = void(const uint8_t* src, int src_stride, int scale, int offset, uint8_t* dst, int dst_stride);
 using weight_wxh_kernel = void(const uint8_t* src, int src_stride, int scale, int offset, int width, int height,
                                uint8_t* dst, int dst_stride);
@@ -80,7 +81,8 @@ inline constexpr auto& biweight_4x8 = biweight<4, 8>;
 inline constexpr auto& biweight_4x4 = biweight<4, 4>;
 inline biweight_wxh_kernel* biweight_wxh = nullptr;
 
-/// Weights the two blocks by their references' distances in picture order from the current picture (8.4.2.3.1).
+/// Weights the two blocks by their references' distances in picture order from the current picture, as
+/// 8.4.2.3.1 does: distances are clipped to -128..127, and the average stands in for weights beyond -64..128.
 using biweight_implicit_kernel = void(const uint8_t* a, int a_stride, int a_poc, const uint8_t* b, int b_stride,
                                       int b_poc, int current_poc, uint8_t* dst, int dst_stride);
 using biweight_implicit_wxh_kernel = void(const uint8_t* a, int a_stride, int a_poc, const uint8_t* b, int b_stride,
@@ -98,5 +100,45 @@ inline constexpr auto& biweight_implicit_8x4 = biweight_implicit<8, 4>;
 inline constexpr auto& biweight_implicit_4x8 = biweight_implicit<4, 8>;
 inline constexpr auto& biweight_implicit_4x4 = biweight_implicit<4, 4>;
 inline biweight_implicit_wxh_kernel* biweight_implicit_wxh = nullptr;
+
+/// The weights of one implicit bi-prediction; 32 and 32 stand for the plain average.
+struct implicit_weights {
+    int first;
+    int second;
+};
+implicit_weights implicit_weights_for(int a_poc, int b_poc, int current_poc);
+
+// The members, for the dispatch list and its tests.
+template <int Width, int Height>
+void copy_c(const uint8_t* src, int src_stride, uint8_t* dst, int dst_stride);
+void copy_wxh_c(const uint8_t* src, int src_stride, int width, int height, uint8_t* dst, int dst_stride);
+
+template <int Width, int Height>
+void avg_c(const uint8_t* a, int a_stride, const uint8_t* b, int b_stride, uint8_t* dst, int dst_stride);
+void avg_wxh_c(const uint8_t* a, int a_stride, const uint8_t* b, int b_stride, int width, int height, uint8_t* dst,
+               int dst_stride);
+template <int Width, int Height>
+void avg_mmxext(const uint8_t* a, int a_stride, const uint8_t* b, int b_stride, uint8_t* dst, int dst_stride);
+
+template <int Width, int Height>
+void weight_c(const uint8_t* src, int src_stride, int scale, int offset, uint8_t* dst, int dst_stride);
+void weight_wxh_c(const uint8_t* src, int src_stride, int scale, int offset, int width, int height, uint8_t* dst,
+                  int dst_stride);
+template <int Width, int Height>
+void weight_mmxext(const uint8_t* src, int src_stride, int scale, int offset, uint8_t* dst, int dst_stride);
+void weight_wxh_mmxext(const uint8_t* src, int src_stride, int scale, int offset, int width, int height, uint8_t* dst,
+                       int dst_stride);
+
+template <int Width, int Height>
+void biweight_c(const uint8_t* a, int a_stride, int a_scale, int a_offset, const uint8_t* b, int b_stride, int b_scale,
+                int b_offset, uint8_t* dst, int dst_stride);
+void biweight_wxh_c(const uint8_t* a, int a_stride, int a_scale, int a_offset, const uint8_t* b, int b_stride,
+                    int b_scale, int b_offset, int width, int height, uint8_t* dst, int dst_stride);
+
+template <int Width, int Height>
+void biweight_implicit_c(const uint8_t* a, int a_stride, int a_poc, const uint8_t* b, int b_stride, int b_poc,
+                         int current_poc, uint8_t* dst, int dst_stride);
+void biweight_implicit_wxh_c(const uint8_t* a, int a_stride, int a_poc, const uint8_t* b, int b_stride, int b_poc,
+                             int current_poc, int width, int height, uint8_t* dst, int dst_stride);
 
 }  // namespace orbu

@@ -16,7 +16,8 @@ inline pred16x16_kernel* pred16x16_dc_top = nullptr;
 inline pred16x16_kernel* pred16x16_dc_128 = nullptr;
 inline pred16x16_kernel* pred16x16_plane = nullptr;
 
-/// The SAD between the source and the mode's prediction. `src` and `src_stride` must be multiples of 16.
+/// The SAD between the source and the mode's prediction. `src` and `src_stride` must be multiples of 16, as the
+/// 16x16 SAD needs.
 using intra16x16_cost_kernel = int(const uint8_t* src, int src_stride, const uint8_t* rec, int rec_stride);
 inline intra16x16_cost_kernel* intra16x16_cost_v = nullptr;
 inline intra16x16_cost_kernel* intra16x16_cost_h = nullptr;
@@ -25,5 +26,26 @@ inline intra16x16_cost_kernel* intra16x16_cost_dc_left = nullptr;
 inline intra16x16_cost_kernel* intra16x16_cost_dc_top = nullptr;
 inline intra16x16_cost_kernel* intra16x16_cost_dc_128 = nullptr;
 inline intra16x16_cost_kernel* intra16x16_cost_plane = nullptr;
+
+// The members, for the dispatch list and its tests.
+void pred16x16_v_c(const uint8_t* rec, int rec_stride, uint8_t* pred);
+void pred16x16_h_c(const uint8_t* rec, int rec_stride, uint8_t* pred);
+void pred16x16_dc_c(const uint8_t* rec, int rec_stride, uint8_t* pred);
+void pred16x16_dc_left_c(const uint8_t* rec, int rec_stride, uint8_t* pred);
+void pred16x16_dc_top_c(const uint8_t* rec, int rec_stride, uint8_t* pred);
+void pred16x16_dc_128_c(const uint8_t* rec, int rec_stride, uint8_t* pred);
+void pred16x16_plane_c(const uint8_t* rec, int rec_stride, uint8_t* pred);
+void pred16x16_v_mmx(const uint8_t* rec, int rec_stride, uint8_t* pred);
+
+int intra16x16_cost_v_c(const uint8_t* src, int src_stride, const uint8_t* rec, int rec_stride);
+int intra16x16_cost_h_c(const uint8_t* src, int src_stride, const uint8_t* rec, int rec_stride);
+int intra16x16_cost_dc_c(const uint8_t* src, int src_stride, const uint8_t* rec, int rec_stride);
+int intra16x16_cost_dc_left_c(const uint8_t* src, int src_stride, const uint8_t* rec, int rec_stride);
+int intra16x16_cost_dc_top_c(const uint8_t* src, int src_stride, const uint8_t* rec, int rec_stride);
+int intra16x16_cost_dc_128_c(const uint8_t* src, int src_stride, const uint8_t* rec, int rec_stride);
+int intra16x16_cost_plane_c(const uint8_t* src, int src_stride, const uint8_t* rec, int rec_stride);
+int intra16x16_cost_v_mmxext(const uint8_t* src, int src_stride, const uint8_t* rec, int rec_stride);
+int intra16x16_cost_h_mmxext(const uint8_t* src, int src_stride, const uint8_t* rec, int rec_stride);
+int intra16x16_cost_dc_mmxext(const uint8_t* src, int src_stride, const uint8_t* rec, int rec_stride);
 
 }  // namespace orbu

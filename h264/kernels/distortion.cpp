@@ -1,0 +1,56 @@
+#include "h264/kernels/distortion.h"
+
+#include <cstdlib>
+
+namespace orbu {
+namespace {
+
+inline int sad_rows(const uint8_t* a, int a_stride, const uint8_t* b, int b_stride, int width, int height) {
+    int sum = 0;
+    for (int y = 0; y < height; ++y, a += a_stride, b += b_stride) {
+        for (int x = 0; x < width; ++x) sum += std::abs(a[x] - b[x]);
+    }
+    return sum;
+}
+
+inline int ssd_rows(const uint8_t* a, int a_stride, const uint8_t* b, int b_stride, int width, int height) {
+    int sum = 0;
+    for (int y = 0; y < height; ++y, a += a_stride, b += b_stride) {
+        for (int x = 0; x < width; ++x) sum += (a[x] - b[x]) * (a[x] - b[x]);
+    }
+    return sum;
+}
+
+}  // namespace
+
+template <int Width, int Height>
+int sad_c(const uint8_t* a, int a_stride, const uint8_t* b, int b_stride) {
+    return sad_rows(a, a_stride, b, b_stride, Width, Height);
+}
+
+int sad_wxh_c(const uint8_t* a, int a_stride, const uint8_t* b, int b_stride, int width, int height) {
+    return sad_rows(a, a_stride, b, b_stride, width, height);
+}
+
+template <int Width, int Height>
+int ssd_c(const uint8_t* a, int a_stride, const uint8_t* b, int b_stride) {
+    return ssd_rows(a, a_stride, b, b_stride, Width, Height);
+}
+
+int ssd_wxh_c(const uint8_t* a, int a_stride, const uint8_t* b, int b_stride, int width, int height) {
+    return ssd_rows(a, a_stride, b, b_stride, width, height);
+}
+
+#define ORBU_DISTORTION_SIZE(W, H)                                      \
+    template int sad_c<W, H>(const uint8_t*, int, const uint8_t*, int); \
+    template int ssd_c<W, H>(const uint8_t*, int, const uint8_t*, int);
+ORBU_DISTORTION_SIZE(16, 16)
+ORBU_DISTORTION_SIZE(16, 8)
+ORBU_DISTORTION_SIZE(8, 16)
+ORBU_DISTORTION_SIZE(8, 8)
+ORBU_DISTORTION_SIZE(8, 4)
+ORBU_DISTORTION_SIZE(4, 8)
+ORBU_DISTORTION_SIZE(4, 4)
+#undef ORBU_DISTORTION_SIZE
+
+}  // namespace orbu
