@@ -1,0 +1,96 @@
+// Every rate mode against the decoder, from a trickle to the largest bit rate, on flat and on noisy pictures: the
+// stream must decode without a complaint into exactly the pictures that the encoder reconstructed, including those
+// that rate control had coded twice.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "tests/support/decoder_bridge.h"
+
+namespace {
+
+// A caller's statistics store.
+struct statistics_file {
+    std::vector<uint8_t> bytes;
+
+    static int32_t write(void* data, int32_t length, int32_t offset, void* context) {
+        auto& file = *static_cast<statistics_file*>(context);
+        if (length < 0 || offset < 0) return 0;
+        if (file.bytes.size() < size_t(offset) + size_t(length)) file.bytes.resize(size_t(offset) + size_t(length));
+        std::memcpy(file.bytes.data() + offset, data, size_t(length));
+        return length;
+    }
+    static int32_t read(void* data, int32_t length, int32_t offset, void* context) {
+        const auto& file = *static_cast<const statistics_file*>(context);
+        if (length < 0 || offset < 0 || size_t(offset) >= file.bytes.size()) return 0;
+        const size_t n = std::min(size_t(length), file.bytes.size() - size_t(offset));
+        std::memcpy(data, file.bytes.data() + offset, n);
+        return int32_t(n);
+    }
+};
+
+struct rate_case {
+    int rate_mode;
+    int32_t bit_rate;
+    scene_kind scene;
+};
+
+constexpr int kPictures = 6;
+
+orbu_params params_for(const rate_case& c, statistics_file& file) {
+    orbu_params p;
+    orbu_get_default_params(ORBU_PRESET_DEFAULT, &p);
+    p.nWidth = 64;
+    p.nHeight = 48;
+    p.nFrameRateNum = 25;
+    p.nFrameRateDen = 1;
+    p.RateMode = c.rate_mode;
+    p.nBitRate = c.bit_rate;
+    p.nMaxGopSize = 4;
+    if (c.rate_mode == ORBU_RATE_SAMPLED_FIRST_PASS) p.nTotalFrames = kPictures;
+    if (c.rate_mode == ORBU_RATE_FIRST_PASS || c.rate_mode == ORBU_RATE_SAMPLED_FIRST_PASS) {
+        p.pStatsWriteCallback = statistics_file::write;
+        p.pStatsWriteContext = &file;
+    }
+    if (c.rate_mode == ORBU_RATE_SECOND_PASS) {
+        p.pStatsReadCallback = statistics_file::read;
+        p.pStatsReadContext = &file;
+    }
+    return p;
+}
+
+std::string name_of(const rate_case& c) {
+    return "mode " + std::to_string(c.rate_mode) + " at " + std::to_string(c.bit_rate) + " bit/s on " +
+           (c.scene == scene_kind::noise ? "noise" : "a flat picture");
+}
+
+void expect_decodes_exactly(const rate_case& c, statistics_file& file) {
+    bridge_options options;
+    options.scene = c.scene;
+    options.pictures = kPictures;
+    const bridge_result r = encode_and_decode(params_for(c, file), options);
+    EXPECT_TRUE(r.decoded_equal) << name_of(c) << ": " << r.failure;
+    EXPECT_EQ(int(r.reconstructed.size()), kPictures) << name_of(c);
+}
+
+TEST(RateOracle, DecodesEveryModeAtEveryRate) {
+    for (const scene_kind scene : {scene_kind::flat, scene_kind::noise}) {
+        for (const int32_t bit_rate : {1'000, 100'000, 2'000'000, 100'000'000}) {
+            for (const int mode : {1, 2, 3, 7}) {
+                statistics_file unused;
+                expect_decodes_exactly({mode, bit_rate, scene}, unused);
+            }
+            // A first pass, then a second pass from its statistics.
+            for (const int first : {ORBU_RATE_FIRST_PASS, ORBU_RATE_SAMPLED_FIRST_PASS}) {
+                statistics_file file;
+                expect_decodes_exactly({first, bit_rate, scene}, file);
+                EXPECT_EQ(file.bytes.size(), 65'564u);
+                expect_decodes_exactly({ORBU_RATE_SECOND_PASS, bit_rate, scene}, file);
+            }
+        }
+    }
+}
+
+}  // namespace
