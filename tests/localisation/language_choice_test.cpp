@@ -126,6 +126,17 @@ TEST(OnRussianSystem, ShowsRussianInTheSystemCodePage) {
     EXPECT_EQ(Wide(Text(IDS_TREE_COMPATIBILITY)), L"Kompatibilitat");
 }
 
+// Run with the system locale ja_JP.
+TEST(OnJapaneseSystem, ShowsDoubleByteTextsFromTheirOwnCodePages) {
+    ASSERT_EQ(GetACP(), 932u);
+    UserRegistry registry;
+    InitTranslation(nullptr);
+    EXPECT_EQ(Wide(Text(IDS_NEW_PROFILE)), L"新規プロファイル");
+    // Simplified Chinese is stored in code page 936; these characters exist in 932 too.
+    InitTranslation("CHS");
+    EXPECT_EQ(Wide(Text(IDS_NEW_PROFILE)), L"新配置文件");
+}
+
 // Run with the system locale uk_UA, a language that the dictionary lacks.
 TEST(OnUkrainianSystem, SwitchesTranslationOffButKeepsTheLastCode) {
     ASSERT_EQ(GetSystemDefaultLangID(), 0x0422);

@@ -120,6 +120,14 @@ TEST_F(ModuleDictionary, TranslatesStringTableTextsIntoTheSelectedLanguage) {
     EXPECT_EQ(Load(IDS_NEW_PROFILE).text, "????? ???????");
 }
 
+TEST_F(ModuleDictionary, SpeaksEveryLanguageOfTheDictionary) {
+    for (const char* code : {"CHS", "CHT", "CSY", "DAN", "DEU", "ELL", "ESL", "ESP", "FIN", "FRA", "HUN", "ITA", "JPN",
+                             "KOR", "NLD", "NOR", "PLK", "PTB", "PTG", "RUS", "SKY", "SLV", "SVE", "THA", "TRK"}) {
+        EXPECT_TRUE(SelectLanguage(LanguageFromCode(code))) << code;
+        EXPECT_NE(Load(IDS_NEW_PROFILE).text, "New Profile") << code;
+    }
+}
+
 TEST_F(ModuleDictionary, CutsATranslationToTheBuffer) {
     ASSERT_TRUE(SelectLanguage(LanguageFromCode("DEU")));
     const std::string digits = "0123456789";
