@@ -221,6 +221,7 @@ bridge_result encode_and_decode(orbu_params params, const bridge_options& option
         in.y = source.y;
         in.u = source.u;
         in.v = source.v;
+        in.picture_number = i * options.number_step;
         in.flags = options.end_flag && i + 1 == options.pictures ? ORBU_PICTURE_END_OF_STREAM : 0;
         code = orbu_encode_picture(handle, &in);
         if (code != ORBU_OK) {
