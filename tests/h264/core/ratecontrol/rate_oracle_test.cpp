@@ -35,6 +35,7 @@ struct rate_case {
     int rate_mode;
     int32_t bit_rate;
     scene_kind scene;
+    int slice_mbs = 0;
 };
 
 constexpr int kPictures = 6;
@@ -49,6 +50,7 @@ orbu_params params_for(const rate_case& c, statistics_file& file) {
     p.RateMode = c.rate_mode;
     p.nBitRate = c.bit_rate;
     p.nMaxGopSize = 4;
+    p.nMaxNumMacroblocksPerSlice = c.slice_mbs;
     if (c.rate_mode == ORBU_RATE_SAMPLED_FIRST_PASS) p.nTotalFrames = kPictures;
     if (c.rate_mode == ORBU_RATE_FIRST_PASS || c.rate_mode == ORBU_RATE_SAMPLED_FIRST_PASS) {
         p.pStatsWriteCallback = statistics_file::write;
@@ -73,6 +75,7 @@ void expect_decodes_exactly(const rate_case& c, statistics_file& file) {
     const bridge_result r = encode_and_decode(params_for(c, file), options);
     EXPECT_TRUE(r.decoded_equal) << name_of(c) << ": " << r.failure;
     EXPECT_EQ(int(r.reconstructed.size()), kPictures) << name_of(c);
+    EXPECT_EQ(r.statistics.stream.pictures, kPictures) << name_of(c);
 }
 
 TEST(RateOracle, DecodesEveryModeAtEveryRate) {
@@ -89,6 +92,17 @@ TEST(RateOracle, DecodesEveryModeAtEveryRate) {
                 EXPECT_EQ(file.bytes.size(), 65'564u);
                 expect_decodes_exactly({ORBU_RATE_SECOND_PASS, bit_rate, scene}, file);
             }
+        }
+    }
+}
+
+// Pictures far over their size limit are coded again when they are one slice; of several slices, the earlier ones
+// are out and filtered already, so such a picture is kept as it came out.
+TEST(RateOracle, RecodesOnlyPicturesOfOneSlice) {
+    for (const int slice_mbs : {0, 4, 5}) {
+        for (const int mode : {ORBU_RATE_CONSTANT_BIT_RATE, ORBU_RATE_AVERAGE_BIT_RATE}) {
+            statistics_file unused;
+            expect_decodes_exactly({mode, 1'000, scene_kind::noise, slice_mbs}, unused);
         }
     }
 }

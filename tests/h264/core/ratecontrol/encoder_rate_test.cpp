@@ -1,0 +1,159 @@
+// How the encoder runs its rate controllers: one for each pass, from the parameter block and the statistics.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "h264/core/enc_context.h"
+#include "h264/core/ratecontrol/rc_context.h"
+#include "h264/orbu.h"
+
+namespace orbu {
+namespace {
+
+struct captured_statistics {
+    std::vector<uint8_t> bytes;
+    int writes = 0;
+    int reads = 0;
+
+    static int32_t write(void* data, int32_t length, int32_t, void* context) {
+        auto& store = *static_cast<captured_statistics*>(context);
+        store.bytes.assign(static_cast<uint8_t*>(data), static_cast<uint8_t*>(data) + length);
+        ++store.writes;
+        return length;
+    }
+    static int32_t read(void* data, int32_t length, int32_t, void* context) {
+        auto& store = *static_cast<captured_statistics*>(context);
+        ++store.reads;
+        const int32_t n = std::min<int32_t>(length, static_cast<int32_t>(store.bytes.size()));
+        std::memcpy(data, store.bytes.data(), static_cast<size_t>(n));
+        return n;
+    }
+};
+
+orbu_params small_params(int rate_mode) {
+    orbu_params p;
+    orbu_get_default_params(ORBU_PRESET_DEFAULT, &p);
+    p.nWidth = 64;
+    p.nHeight = 48;
+    p.nFrameRateNum = 25;
+    p.nFrameRateDen = 1;
+    p.RateMode = rate_mode;
+    p.nBitRate = 500'000;
+    p.Quality = 6;
+    return p;
+}
+
+struct encoder {
+    explicit encoder(const orbu_params& params) { opened = orbu_open(&params, &handle); }
+    ~encoder() { orbu_close(&handle); }
+    enc_context& context() const { return *context_of(handle); }
+    const rc_params& controller() const { return context().rate.controller->params; }
+
+    orbu_handle handle = nullptr;
+    int opened;
+};
+
+TEST(EncoderRate, KeepsTheCallersBufferOccupancyForLaterPasses) {
+    orbu_params p = small_params(ORBU_RATE_CONSTANT_BIT_RATE);
+    p.nVbvBufferSize = 524'288;
+    p.nVbvBufferOccupancy = 262'144;
+    encoder e(p);
+    ASSERT_EQ(e.opened, ORBU_OK);
+    orbu_params out = {};
+    out.nSize = sizeof out;
+    ASSERT_EQ(orbu_get_params(e.handle, &out), ORBU_OK);
+    EXPECT_EQ(out.nVbvBufferOccupancy, 50);  // reported as the target fullness
+    EXPECT_EQ(e.controller().vbv_occupancy, 262'144);
+
+    ASSERT_EQ(orbu_reset(e.handle), ORBU_OK);
+    EXPECT_EQ(e.controller().vbv_occupancy, 262'144);
+    EXPECT_EQ(e.controller().vbv_occupancy_percent, 50);
+}
+
+TEST(EncoderRate, RunsEachModeForItsPasses) {
+    struct row {
+        int rate_mode;
+        int32_t total_frames;
+        std::vector<int> modes;  // of the controller in each pass that starts
+    };
+    const row rows[] = {
+        {ORBU_RATE_CONSTANT_QP, 0, {RC_MODE_CONSTANT_QP}},
+        {ORBU_RATE_AVERAGE_BIT_RATE, 0, {RC_MODE_ABR}},
+        {ORBU_RATE_TWO_PASS, 100, {RC_MODE_SAMPLED_FIRST_PASS, RC_MODE_SECOND_PASS}},
+        // Over an unknown length the first pass takes growing bins rather than a plan for 2^31 pictures.
+        {ORBU_RATE_TWO_PASS, 0, {RC_MODE_FIRST_PASS, RC_MODE_SECOND_PASS}},
+        {ORBU_RATE_FIRST_PASS, 0, {RC_MODE_FIRST_PASS, RC_MODE_SECOND_PASS, RC_MODE_SECOND_PASS}},
+        {ORBU_RATE_SAMPLED_FIRST_PASS, 100, {RC_MODE_SAMPLED_FIRST_PASS, RC_MODE_SECOND_PASS, RC_MODE_SECOND_PASS}},
+    };
+    for (const row& r : rows) {
+        captured_statistics store;
+        orbu_params p = small_params(r.rate_mode);
+        p.nTotalFrames = r.total_frames;
+        p.pStatsWriteCallback = captured_statistics::write;
+        p.pStatsWriteContext = &store;
+        encoder e(p);
+        ASSERT_EQ(e.opened, ORBU_OK) << r.rate_mode;
+        for (size_t pass = 0; pass < r.modes.size(); ++pass) {
+            if (pass > 0) {
+                ASSERT_EQ(orbu_next_pass(e.handle), ORBU_OK) << r.rate_mode << " pass " << pass;
+            }
+            EXPECT_EQ(e.controller().mode, r.modes[pass]) << r.rate_mode << " pass " << pass;
+            const bool fast_first = r.rate_mode == ORBU_RATE_TWO_PASS && pass == 0;
+            EXPECT_EQ(e.context().params.Quality, fast_first ? 4 : 6) << r.rate_mode << " pass " << pass;
+        }
+        // The first-pass modes read their statistics again as often as asked; the others stop.
+        const bool more = r.modes.size() > 2;
+        EXPECT_EQ(orbu_next_pass(e.handle), more ? ORBU_OK : ORBU_ERR_STREAM_ENDED) << r.rate_mode;
+        if (!more) {
+            EXPECT_NE(e.context().rate.controller, nullptr) << "a refused pass keeps the one that runs";
+        }
+    }
+}
+
+TEST(EncoderRate, KeepsTheCallbacksThatTheCallerGives) {
+    // A first pass with only its writer: the caller gets the statistics, and the next pass reads them here.
+    captured_statistics written;
+    orbu_params p = small_params(ORBU_RATE_FIRST_PASS);
+    p.pStatsWriteCallback = captured_statistics::write;
+    p.pStatsWriteContext = &written;
+    {
+        encoder e(p);
+        ASSERT_EQ(e.opened, ORBU_OK);
+        EXPECT_EQ(orbu_next_pass(e.handle), ORBU_OK);
+        EXPECT_EQ(written.writes, 1);
+        EXPECT_EQ(written.bytes.size(), 65'564u);
+        EXPECT_EQ(e.controller().mode, RC_MODE_SECOND_PASS);
+    }
+
+    // A second pass with only its reader.
+    captured_statistics read = written;
+    p = small_params(ORBU_RATE_SECOND_PASS);
+    p.pStatsReadCallback = captured_statistics::read;
+    p.pStatsReadContext = &read;
+    {
+        encoder e(p);
+        ASSERT_EQ(e.opened, ORBU_OK);
+        EXPECT_EQ(read.reads, 1);
+    }
+
+    // Damaged statistics refuse the open.
+    read.bytes[100] ^= 1;
+    encoder damaged(p);
+    EXPECT_EQ(damaged.opened, ORBU_ERR_BAD_PARAMETER);
+
+    // The built-in two passes keep their statistics to themselves.
+    captured_statistics ignored;
+    p = small_params(ORBU_RATE_TWO_PASS);
+    p.pStatsWriteCallback = captured_statistics::write;
+    p.pStatsWriteContext = &ignored;
+    {
+        encoder e(p);
+        ASSERT_EQ(e.opened, ORBU_OK);
+        EXPECT_EQ(orbu_next_pass(e.handle), ORBU_OK);
+    }
+    EXPECT_EQ(ignored.writes, 0);
+}
+
+}  // namespace
+}  // namespace orbu
