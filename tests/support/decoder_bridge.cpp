@@ -230,7 +230,13 @@ bridge_result encode_and_decode(orbu_params params, const bridge_options& option
             break;
         }
         // The planes of the picture must live until its slices are coded, which is now.
+        const bool flush_here = i == options.flush_at;
+        if (flush_here && options.flush_before_drain) orbu_flush(handle);
         ok = pull.drain();
+        if (ok && flush_here && !options.flush_before_drain) {
+            orbu_flush(handle);
+            ok = pull.drain();
+        }
     }
     if (ok) {
         orbu_flush(handle);

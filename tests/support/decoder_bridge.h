@@ -25,9 +25,11 @@ struct bridge_options {
     int misalign = 0;        // of every input plane
     packaging pull = packaging::nal_units;
     int au_mode = ORBU_AU_START_CODES;
-    int buffer_size = 1 << 20;  // given to each output call; for fragments, the largest packet
-    bool end_flag = true;       // the last picture carries ORBU_PICTURE_END_OF_STREAM
-    int number_step = 0;        // picture i is numbered i x number_step; 0 lets the encoder count
+    int buffer_size = 1 << 20;       // given to each output call; for fragments, the largest packet
+    bool end_flag = true;            // the last picture carries ORBU_PICTURE_END_OF_STREAM
+    int flush_at = -1;               // orbu_flush after giving this picture
+    bool flush_before_drain = true;  // while its output is still pending
+    int number_step = 0;             // picture i is numbered i x number_step; 0 lets the encoder count
 };
 
 struct bridge_result {

@@ -409,3 +409,31 @@ TEST(EncoderHeaders, DeclaresTheLevelOfTheCodedSize) {
 }
 
 }  // namespace
+
+namespace {
+
+// A run of B pictures waits for the reference after it. However the run is cut short, every picture given comes out
+// once, in display order.
+TEST(EncoderBRuns, LoseNoPictureWhereverTheRunIsCut) {
+    orbu_params p = small_params(64, 48);
+    p.nMaxConsecutiveBFrames = 3;
+    p.nMinConsecutiveBFrames = 3;
+    for (int cut = 0; cut < 5; ++cut) {
+        for (int how = 0; how < 3; ++how) {
+            bridge_options o;
+            o.scene = scene_kind::moving_shapes;
+            o.pictures = cut + 1;
+            if (how > 0) {
+                o.pictures = 8;
+                o.flush_at = cut;
+                o.flush_before_drain = how == 1;
+            }
+            const bridge_result r = encode_and_decode(p, o);
+            EXPECT_TRUE(r.decoded_equal) << "cut " << cut << ", way " << how << ": " << r.failure;
+            EXPECT_EQ(int(r.reconstructed.size()), o.pictures) << "cut " << cut << ", way " << how;
+            EXPECT_EQ(r.statistics.stream.pictures, o.pictures);
+        }
+    }
+}
+
+}  // namespace
