@@ -8,7 +8,7 @@ namespace {
 constexpr std::string_view kSignature = "Lingomorphics dictionary file 1.0.0.1";
 constexpr std::string_view kSignatureWithoutLanguage = "Lingomorphics dictionary file 1.0.0.0";
 
-// Characters that the target code page lacks become its default character.
+// A character that the target code page lacks becomes the nearest one it has, or else its default character.
 std::optional<std::string> ConvertCodePage(const std::string& text, int from, int to) {
     // Both conversions include the terminating NUL, so every length counts it.
     constexpr int kUpToNul = -1;
