@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <sstream>
 
 #include "h264/core/bitstream/bs_writer.h"
@@ -17,11 +16,15 @@ namespace {
 // Every value that the trace gives a syntax element, in stream order.
 std::vector<int64_t> values_of(const std::string& trace, const std::string& name) {
     std::vector<int64_t> values;
-    const std::regex line("\\] +[0-9]+ +" + name + " +[01]+ = (-?[0-9]+)");
     std::istringstream in(trace);
     for (std::string text; std::getline(in, text);) {
-        std::smatch match;
-        if (std::regex_search(text, match, line)) values.push_back(std::stoll(match[1]));
+        // "[trace_headers @ ...] position name bits = value"
+        std::istringstream line(text.substr(text.find(']') == std::string::npos ? 0 : text.find(']') + 1));
+        std::string position, element, bits, equals;
+        int64_t value;
+        if (line >> position >> element >> bits >> equals >> value && element == name && equals == "=") {
+            values.push_back(value);
+        }
     }
     return values;
 }
