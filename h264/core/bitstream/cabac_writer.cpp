@@ -193,16 +193,10 @@ int abs_mvd(const enc_context& enc, const neighbour_block& n, int list, bool ver
 }
 
 // A 4x4 block's coded_block_flag as a neighbour sees it. An absent neighbour counts as coded around intra macroblocks.
-int block_flag_term(const enc_context& enc, const mb_record* rec, const mv_entry* entry, bool chroma) {
+int block_flag_term(const enc_context& enc, const mb_record* rec, const mv_entry* entry) {
     if (!rec || !entry) return enc.mb.record->is(MB_FLAG_INTRA);
     if (rec->mb_type == MB_PCM) return 1;
-    if (rec->is(MB_FLAG_SKIPPED)) return 0;
-    if (chroma) {
-        if ((rec->cbp >> 4) != 2) return 0;
-    } else if (!(rec->cbp & (1 << quadrant_of(static_cast<int>(entry - rec->blocks))))) {
-        return 0;
-    }
-    return entry->coeff_count != 0;
+    return block_is_coded(*rec, *entry) && entry->coeff_count != 0;
 }
 
 int dc_flag_term(const enc_context& enc, const mb_record* rec, int plane) {
@@ -222,8 +216,8 @@ void write_coded_block(enc_context& enc, bs_writer& w, cabac_block_cat cat, int 
     const bool chroma = block >= LUMA_BLOCKS;
     const mb_record* left = chroma ? chroma_record_left(mb, block) : mb.record_left_of(block);
     const mb_record* top = chroma ? chroma_record_above(mb, block) : mb.record_above(block);
-    const int a = block_flag_term(enc, left, mb.blocks[block].left, chroma);
-    const int b = block_flag_term(enc, top, mb.blocks[block].top, chroma);
+    const int a = block_flag_term(enc, left, mb.blocks[block].left);
+    const int b = block_flag_term(enc, top, mb.blocks[block].top);
     const int total = mb.record->blocks[block].coeff_count;
     write_block_flag(enc, w, cat, a, b, total != 0);
     if (total) {

@@ -59,10 +59,18 @@ inline bool all_refs_zero(const mb_record& rec) {
     return true;
 }
 
-// The coefficient count of a neighbour block, -1 when there is none: a skipped macroblock has no coefficients.
+// Whether a block's residual was sent: its 8x8 bit, or for chroma blocks the AC part of coded_block_pattern.
+inline bool block_is_coded(const mb_record& rec, const mv_entry& block) {
+    if (rec.is(MB_FLAG_SKIPPED)) return false;
+    const int index = static_cast<int>(&block - rec.blocks);
+    if (index >= LUMA_BLOCKS) return (rec.cbp >> 4) == 2;
+    return (rec.cbp >> quadrant_of(index)) & 1;
+}
+
+// The coefficient count of a neighbour block, -1 when there is none. A block whose residual was not sent has none.
 inline int neighbour_count(const mb_record* rec, const mv_entry* block) {
     if (!block || !rec) return -1;
-    return rec->is(MB_FLAG_SKIPPED) ? 0 : block->coeff_count;
+    return block_is_coded(*rec, *block) ? block->coeff_count : 0;
 }
 
 // The record that holds a chroma block's neighbour to the left or above.
