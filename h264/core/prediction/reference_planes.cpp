@@ -64,6 +64,13 @@ void take_half_planes(enc_context& enc, picture& pic) {
     }
 }
 
+void release_half_planes(enc_context& enc, picture& frame) {
+    luma_plane_set& set = frame.luma_planes;
+    if (!set.holds_half_planes) return;
+    for (const int plane : kHalfPlanes) buffer_pool_give(enc.store.pools.half_planes, set.planes[plane]);
+    set.holds_half_planes = false;
+}
+
 void build_half_planes(enc_context& enc, const picture& pic) {
     const luma_plane_set& set = pic.luma_planes;
     const int width = pic.width + 2 * kFilteredLeft;
@@ -146,6 +153,27 @@ void reference_prepare(enc_context& enc, picture& pic) {
         for (const int plane : kHalfPlanes) set.planes[plane] = pic.frame->luma_planes.planes[plane] + line;
     }
     build_half_planes(enc, pic);
+}
+
+void reference_prepare_frame(enc_context& enc, picture& pic) {
+    release_half_planes(enc, *pic.frame);
+    reference_prepare(enc, *pic.frame);
+}
+
+void reference_prepare_fields(enc_context& enc, picture& pic) {
+    picture& frame = *pic.frame;
+    release_half_planes(enc, frame);
+    if (frame.top_field) reference_prepare(enc, *frame.top_field);
+    if (frame.bottom_field) reference_prepare(enc, *frame.bottom_field);
+}
+
+void reference_set_structure(enc_context& enc, picture& pic, bool fields) {
+    if (pic.frame->luma_planes.prepared_as_fields == fields) return;
+    if (fields) {
+        reference_prepare_fields(enc, pic);
+    } else {
+        reference_prepare_frame(enc, pic);
+    }
 }
 
 void plane_weight(enc_context& enc, picture& pic) {

@@ -105,6 +105,19 @@ TEST(ReferencePlanes, HalfSamplesEqualTheSixTapFilterOverTheWholeBorder) {
     }
 }
 
+// The pool holds one set: preparing the frame again must give its set back before it takes one.
+TEST(ReferencePlanes, PreparingAgainGivesBackTheHalfPlanesItHeld) {
+    plane_scene scene(FEATURE_HALF_SAMPLE);
+    reference_prepare(*scene.enc, scene.pic);
+    EXPECT_EQ(scene.enc->store.pools.half_planes.top, 0);
+    reference_set_structure(*scene.enc, scene.pic, false);  // already a frame
+    reference_prepare_frame(*scene.enc, scene.pic);
+    EXPECT_EQ(scene.enc->store.pools.half_planes.top, 0);
+    EXPECT_TRUE(scene.pic.luma_planes.holds_half_planes);
+    EXPECT_FALSE(scene.pic.luma_planes.prepared_as_fields);
+    EXPECT_NE(scene.pic.luma_planes.planes[LUMA_CENTRE_HALF], nullptr);
+}
+
 TEST(ReferencePlanes, WithoutHalfSampleSearchOnlyTheBorderIsFilled) {
     plane_scene scene(0);
     reference_prepare(*scene.enc, scene.pic);
