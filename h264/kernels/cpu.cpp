@@ -54,8 +54,27 @@ cpu_flags implied_flags(const cpuid_record& record, std::span<const feature_bit>
 }  // namespace
 
 bool cpu_has_cpuid() {
-    // In 32-bit code this first tries to toggle the ID bit of EFLAGS.
-    return __get_cpuid_max(LEAF_VENDOR, nullptr) != 0;
+#if defined(__i386__)
+    // A processor has the instruction when it lets the ID bit (21) of EFLAGS be toggled.
+    uint32_t original, toggled;
+    asm volatile(
+        "pushfl\n\t"
+        "popl %0\n\t"
+        "movl %0, %1\n\t"
+        "xorl $0x200000, %1\n\t"
+        "pushl %1\n\t"
+        "popfl\n\t"
+        "pushfl\n\t"
+        "popl %1\n\t"
+        "pushl %0\n\t"
+        "popfl"
+        : "=&r"(original), "=&r"(toggled)
+        :
+        : "cc");
+    return ((original ^ toggled) & 0x200000) != 0;
+#else
+    return true;  // every 64-bit processor has it
+#endif
 }
 
 void cpu_cpuid(uint32_t leaf, cpuid_record* record) {
@@ -111,7 +130,7 @@ void cpu_emms_none() {}
 bool dsp_init_emms() {
     cpu_flags flags = 0;
     cpu_detect_flags(&flags);
-    dsp_emms_hook = cpu_flags_test(&flags, CPU_HAS_MMX) ? cpu_emms : cpu_emms_none;
+    dsp_emms_hook = cpu_flags_test(&flags, CPU_HAS_MMX) ? cpu_emms : dsp_emms_none;
     return true;
 }
 

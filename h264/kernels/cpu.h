@@ -43,7 +43,8 @@ void cpu_cpuid(uint32_t leaf, cpuid_record* record);
 /// Compares the vendor string of a leaf-0 record with 12 characters.
 bool cpu_vendor_equals(const cpuid_record* leaf0, const char* vendor);
 
-/// The capabilities of the processor that answers as `cpuid` does; null stands for one without the instruction.
+/// The capabilities of the processor that answers as `cpuid` does, from its leaf 0, leaf 1 and, on AMD processors,
+/// its extended leaves; null stands for one without the instruction.
 cpu_flags cpu_flags_from_cpuid(cpuid_reader* cpuid);
 
 /// This processor's capabilities. Does nothing for a null pointer.
@@ -51,6 +52,7 @@ void cpu_detect_flags(cpu_flags* flags);
 
 /// For tests and measurements: from now on detection reports only capabilities within `allowed`, so the next binding
 /// takes the kernels of a lesser processor. `CPU_HAS_BASELINE` leaves the plain ones; `CPU_HAS_ALL` lifts the limit.
+/// Like the bindings, the limit is process-wide and unsynchronised.
 void cpu_limit_flags(cpu_flags allowed);
 
 /// True when any bit of the mask is set; false for null.
@@ -70,6 +72,8 @@ void cpu_emms_none();
 /// MMX shares its registers with x87 arithmetic and no kernel cleans up after itself: call this between any kernel
 /// and the next floating-point code, the caller's included.
 inline void (*dsp_emms_hook)() = cpu_emms_none;
+/// What the hook returns to on a processor without MMX.
+inline void (*dsp_emms_none)() = cpu_emms_none;
 
 /// Sets the hook to suit the processor. Returns true.
 bool dsp_init_emms();
