@@ -2,9 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <sstream>
 #include <vector>
 
 #include "h264/orbu.h"
+#include "test_stream.h"
 #include "tests/support/decoder_bridge.h"
 #include "tests/support/scenes.h"
 
@@ -16,7 +18,8 @@ struct encoder {
     int height;
     int next = 0;
 
-    encoder(int w, int h, uint32_t features, int qp = 26, int slice_bytes = 0) : width(w), height(h) {
+    encoder(int w, int h, uint32_t features, int qp = 26, int slice_bytes = 0, void (*shape)(orbu_params&) = nullptr)
+        : width(w), height(h) {
         orbu_params p;
         orbu_get_default_params(ORBU_PRESET_DEFAULT, &p);
         p.nWidth = w;
@@ -27,12 +30,13 @@ struct encoder {
         p.nQuantizer = qp;
         p.nMinQuantizer = qp;
         p.nMaxNumBytesPerSlice = slice_bytes;
+        if (shape) shape(p);
         EXPECT_EQ(orbu_open(&p, &handle), ORBU_OK);
     }
     ~encoder() { orbu_close(&handle); }
 
     // Takes the next picture of a scene; its planes must outlive the output.
-    void take(scene_kind kind, const void* user_data = nullptr, int user_length = 0) {
+    void take(scene_kind kind, const void* user_data = nullptr, int user_length = 0, int number = 0) {
         pictures.push_back(draw_scene(kind, width, height, next++, 9));
         const scene_picture& s = pictures.back();
         orbu_picture_in in{};
@@ -40,6 +44,7 @@ struct encoder {
         in.y = s.y, in.u = s.u, in.v = s.v;
         in.user_data = user_data;
         in.user_data_length = user_length;
+        in.picture_number = number;
         ASSERT_EQ(orbu_encode_picture(handle, &in), ORBU_OK);
     }
 
@@ -240,6 +245,49 @@ TEST(NalOutput, SplitsSlicesForShortLengthPrefixes) {
         std::string complaint;
         EXPECT_TRUE(ffmpeg_decode(stream, pictures, complaint)) << complaint;
     }
+}
+
+// What a parser reads in the headers of an all-intra stream whose pictures are numbered in steps of 8 and that takes
+// the caller's timestamps.
+TEST(NalOutput, NumbersAndMarksIntraPictures) {
+    encoder e(64, 48, kCavlc, 30, 0, [](orbu_params& p) {
+        p.nFrameRateNum = 90000;
+        p.nFrameRateDen = 0;
+    });
+    std::vector<uint8_t> stream;
+    for (int i = 0; i < 3; ++i) {
+        e.take(scene_kind::gradient, nullptr, 0, 8 * i);
+        orbu_nal_desc desc{};
+        while (orbu_output_pending(e.handle)) {
+            ASSERT_EQ(orbu_get_nal(e.handle, nullptr, 0, 0, &desc), ORBU_OK);
+            const uint8_t start[] = {0, 0, 0, 1};
+            stream.insert(stream.end(), start, start + 4);
+            stream.insert(stream.end(), desc.data, desc.data + desc.length);
+        }
+    }
+    const std::string trace = orbu::trace_headers(stream);
+    const auto values = [&](const char* name) {
+        std::vector<int64_t> found;
+        std::istringstream in(trace);
+        for (std::string text; std::getline(in, text);) {
+            std::istringstream line(text.substr(text.find(']') == std::string::npos ? 0 : text.find(']') + 1));
+            std::string position, element, bits, equals;
+            int64_t value;
+            if (line >> position >> element >> bits >> equals >> value && element == name) found.push_back(value);
+        }
+        return found;
+    };
+    EXPECT_EQ(values("num_units_in_tick").back(), 1);
+    EXPECT_EQ(values("fixed_frame_rate_flag").back(), 0);
+    EXPECT_EQ(values("pic_struct_present_flag").back(), 0);
+    const std::vector<int64_t> ids = values("idr_pic_id");
+    ASSERT_EQ(ids.size(), 3u);
+    EXPECT_NE(ids[0], ids[1]);
+    EXPECT_NE(ids[1], ids[2]);
+    EXPECT_EQ(values("long_term_reference_flag").size(), 3u);
+    std::vector<uint8_t> pictures;
+    std::string complaint;
+    EXPECT_TRUE(ffmpeg_decode(stream, pictures, complaint)) << complaint;
 }
 
 }  // namespace
