@@ -129,12 +129,12 @@ int GetAnsiCodePage(Language language) {
     return IsValid(language) ? AnsiCodePageOfLocale(MAKELCID(GetLangId(language), SORT_DEFAULT)) : 0;
 }
 
-Language LanguageFromCode(const char* text) {
+Language LanguageFromCode(const char* code) {
     // One character more than a code, so that a longer text cannot match.
-    char code[kCodeLength + 2] = {};
-    std::strncpy(code, text, kCodeLength + 1);
-    _strupr(code);
-    return FindLanguage([&code](const LanguageRow& row) { return std::strcmp(row.code, code) == 0; });
+    char upper[kCodeLength + 2] = {};
+    std::strncpy(upper, code, kCodeLength + 1);
+    _strupr(upper);
+    return FindLanguage([&upper](const LanguageRow& row) { return std::strcmp(row.code, upper) == 0; });
 }
 
 Language LanguageFromLangId(LANGID id) {

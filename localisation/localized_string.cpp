@@ -5,9 +5,8 @@
 #include <string_view>
 
 #include "localisation/translation.h"
+#include "platform/module_instance.h"
 #include "resources/resource.h"
-
-extern "C" IMAGE_DOS_HEADER __ImageBase;
 
 namespace {
 
@@ -16,8 +15,6 @@ constexpr std::string_view kDefaultCode = "ENG";
 bool g_translating = false;
 bool g_choiceMade = false;
 std::wstring g_currentCode(kDefaultCode.begin(), kDefaultCode.end());
-
-HINSTANCE ModuleInstance() { return reinterpret_cast<HINSTANCE>(&__ImageBase); }
 
 // The registry value is a list such as "DEU,FRA", of which only the first item counts.
 std::optional<std::string> UsersLanguageCode() {
@@ -31,7 +28,8 @@ std::optional<std::string> UsersLanguageCode() {
 }
 
 bool TryLanguage(Language language, std::string_view reportedCode) {
-    if (!IsValid(language) || !LoadDictionaryResource(ModuleInstance(), IDR_DICTIONARY) || !SelectLanguage(language)) {
+    if (!IsValid(language) || !LoadDictionaryResource(platform::ModuleInstance(), IDR_DICTIONARY) ||
+        !SelectLanguage(language)) {
         return false;
     }
     g_translating = true;
@@ -46,9 +44,9 @@ bool TryCode(const char* code) { return TryLanguage(LanguageFromCode(code), code
 CLocalizedString::CLocalizedString(UINT id) {
     if (!g_choiceMade) InitTranslation(nullptr);
     if (g_translating) {
-        LoadTranslatedString(ModuleInstance(), id, m_text, sizeof m_text);
+        LoadTranslatedString(platform::ModuleInstance(), id, m_text, sizeof m_text);
     } else {
-        LoadStringA(ModuleInstance(), id, m_text, sizeof m_text);
+        LoadStringA(platform::ModuleInstance(), id, m_text, sizeof m_text);
     }
 }
 

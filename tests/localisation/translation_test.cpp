@@ -7,15 +7,14 @@
 
 #include "localisation/merged_dictionary.h"
 #include "localisation/translation_dictionary.h"
+#include "platform/module_instance.h"
 #include "resources/resource.h"
 #include "tests/localisation/dictionary_streams.h"
 #include "tests/localisation/test_resources.h"
 
-extern "C" IMAGE_DOS_HEADER __ImageBase;
-
 namespace {
 
-const HINSTANCE kModule = reinterpret_cast<HINSTANCE>(&__ImageBase);
+const HINSTANCE kModule = platform::ModuleInstance();
 
 // Translations in the code page of their language, as a dictionary stores them.
 constexpr const char* kRussianNewProfile = "\xCD\xEE\xE2\xFB\xE9 \xEF\xF0\xEE\xF4\xE8\xEB\xFC";
