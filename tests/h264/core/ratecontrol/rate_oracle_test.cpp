@@ -107,4 +107,84 @@ TEST(RateOracle, RecodesOnlyPicturesOfOneSlice) {
     }
 }
 
+// The rate settings of the H.264 profile templates, which are all second passes, each at its own size class.
+struct template_case {
+    const char* name;
+    int32_t frame_rate;
+    uint32_t features;
+    int32_t bit_rate;
+    int32_t peak_bit_rate;
+    int32_t max_gop;
+    int32_t references;
+    int32_t b_run;
+    int32_t motion_range;
+};
+
+constexpr uint32_t kMain = FEATURE_INTRA_PREDICTION | FEATURE_P_PICTURES | FEATURE_B_PICTURES | FEATURE_CABAC |
+                           FEATURE_DEBLOCKING | FEATURE_HALF_SAMPLE | FEATURE_QUARTER_SAMPLE |
+                           FEATURE_MULTIPLE_REFERENCES | FEATURE_PARTITIONS | FEATURE_WEIGHTED_PREDICTION;
+constexpr uint32_t kBaseline = FEATURE_INTRA_PREDICTION | FEATURE_P_PICTURES | FEATURE_DEBLOCKING |
+                               FEATURE_HALF_SAMPLE | FEATURE_QUARTER_SAMPLE | FEATURE_PARTITIONS;
+
+constexpr template_case kTemplates[] = {
+    {"Maximum", 30, kMain, 1'200'000, 0, 300, 3, 3, 256},
+    {"Mobile", 15, kBaseline, 56'000, 256'000, 150, 1, 0, 32},
+    {"Portable", 30, kBaseline, 320'000, 1'500'000, 300, 1, 0, 64},
+    {"Standard", 30, kMain, 780'000, 6'000'000, 300, 1, 3, 128},
+    {"Cinema", 30, kMain, 2'000'000, 24'000'000, 300, 2, 3, 256},
+    {"HighDefinition", 30, kMain, 4'000'000, 36'000'000, 300, 2, 3, 256},
+    {"Ipod", 30, kBaseline, 320'000, 768'000, 300, 1, 0, 64},
+};
+
+orbu_params template_params(const template_case& t) {
+    orbu_params p;
+    orbu_get_default_params(ORBU_PRESET_DEFAULT, &p);
+    p.nWidth = 96;
+    p.nHeight = 80;
+    p.nFrameRateNum = t.frame_rate;
+    p.nFrameRateDen = 1;
+    p.isCartoon = 1;
+    p.Feature = t.features;
+    p.Quality = 6;
+    p.RateMode = ORBU_RATE_SECOND_PASS;
+    p.nQuantizer = 26;
+    p.nMaxQuantizer = 51;
+    p.nBitRate = t.bit_rate;
+    p.nMaxBitRate = t.peak_bit_rate;
+    p.nMaxBitRatePictures = 0;
+    p.nMaxGopSize = t.max_gop;
+    p.nDeblockingStrength = -2;
+    p.isAdaptiveDeblocking = 1;
+    p.psychovisualLevel = 2;
+    p.nMaxReferenceFrames = t.references;
+    p.nMaxConsecutiveBFrames = t.b_run;
+    p.nMaxMotionRange = t.motion_range;
+    return p;
+}
+
+TEST(RateOracle, CodesEachProfileTemplateInTwoPasses) {
+    for (const template_case& t : kTemplates) {
+        bridge_options options;
+        options.scene = scene_kind::moving_shapes;
+        options.pictures = 12;
+        statistics_file file;
+
+        orbu_params first = template_params(t);
+        first.RateMode = ORBU_RATE_FIRST_PASS;
+        first.pStatsWriteCallback = statistics_file::write;
+        first.pStatsWriteContext = &file;
+        first.pStatsReadCallback = statistics_file::read;
+        first.pStatsReadContext = &file;
+        const bridge_result pass1 = encode_and_decode(first, options);
+        EXPECT_TRUE(pass1.decoded_equal) << t.name << ", first pass: " << pass1.failure;
+        ASSERT_EQ(file.bytes.size(), 65'564u) << t.name;
+
+        orbu_params second = first;
+        second.RateMode = ORBU_RATE_SECOND_PASS;
+        const bridge_result pass2 = encode_and_decode(second, options);
+        EXPECT_TRUE(pass2.decoded_equal) << t.name << ", second pass: " << pass2.failure;
+        EXPECT_EQ(int(pass2.reconstructed.size()), options.pictures) << t.name;
+    }
+}
+
 }  // namespace
