@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <sstream>
 #include <vector>
 
 #include "h264/orbu.h"
@@ -266,17 +265,7 @@ TEST(NalOutput, NumbersAndMarksIntraPictures) {
         }
     }
     const std::string trace = orbu::trace_headers(stream);
-    const auto values = [&](const char* name) {
-        std::vector<int64_t> found;
-        std::istringstream in(trace);
-        for (std::string text; std::getline(in, text);) {
-            std::istringstream line(text.substr(text.find(']') == std::string::npos ? 0 : text.find(']') + 1));
-            std::string position, element, bits, equals;
-            int64_t value;
-            if (line >> position >> element >> bits >> equals >> value && element == name) found.push_back(value);
-        }
-        return found;
-    };
+    const auto values = [&](const char* name) { return orbu::trace_values(trace, name); };
     EXPECT_EQ(values("num_units_in_tick").back(), 1);
     EXPECT_EQ(values("fixed_frame_rate_flag").back(), 0);
     EXPECT_EQ(values("pic_struct_present_flag").back(), 0);

@@ -3,8 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sstream>
-
 #include "h264/core/bitstream/bs_writer.h"
 #include "h264/core/enc_context.h"
 #include "h264/core/identity.h"
@@ -13,24 +11,8 @@
 namespace orbu {
 namespace {
 
-// Every value that the trace gives a syntax element, in stream order.
-std::vector<int64_t> values_of(const std::string& trace, const std::string& name) {
-    std::vector<int64_t> values;
-    std::istringstream in(trace);
-    for (std::string text; std::getline(in, text);) {
-        // "[trace_headers @ ...] position name bits = value"
-        std::istringstream line(text.substr(text.find(']') == std::string::npos ? 0 : text.find(']') + 1));
-        std::string position, element, bits, equals;
-        int64_t value;
-        if (line >> position >> element >> bits >> equals >> value && element == name && equals == "=") {
-            values.push_back(value);
-        }
-    }
-    return values;
-}
-
 int64_t value_of(const std::string& trace, const std::string& name) {
-    const std::vector<int64_t> values = values_of(trace, name);
+    const std::vector<int64_t> values = trace_values(trace, name);
     return values.empty() ? -999 : values.back();
 }
 
@@ -109,15 +91,15 @@ TEST(NalWriters, MarkEveryPictureThatIsSentAsAReference) {
     stream.write_picture({SLICE_B, false, false, 2, 2}, make_pcm);
     stream.write_picture({SLICE_I, true, false, 0, 0}, make_pcm);
     const std::string trace = trace_headers(stream.bytes());
-    const std::vector<int64_t> ref_idcs = values_of(trace, "nal_ref_idc");
+    const std::vector<int64_t> ref_idcs = trace_values(trace, "nal_ref_idc");
     ASSERT_GE(ref_idcs.size(), 4u);
     EXPECT_EQ(std::vector<int64_t>(ref_idcs.end() - 4, ref_idcs.end()), (std::vector<int64_t>{2, 1, 0, 2}));
-    EXPECT_EQ(values_of(trace, "slice_type"), (std::vector<int64_t>{7, 5, 6, 7}));
-    EXPECT_EQ(values_of(trace, "no_output_of_prior_pics_flag").size(), 2u);
-    EXPECT_EQ(values_of(trace, "adaptive_ref_pic_marking_mode_flag").size(), 1u);
-    EXPECT_EQ(values_of(trace, "idr_pic_id"), (std::vector<int64_t>{1, 2}));
-    EXPECT_EQ(values_of(trace, "pic_order_cnt_lsb"), (std::vector<int64_t>{0, 4, 2, 0}));
-    EXPECT_EQ(values_of(trace, "cabac_init_idc").size(), 2u);
+    EXPECT_EQ(trace_values(trace, "slice_type"), (std::vector<int64_t>{7, 5, 6, 7}));
+    EXPECT_EQ(trace_values(trace, "no_output_of_prior_pics_flag").size(), 2u);
+    EXPECT_EQ(trace_values(trace, "adaptive_ref_pic_marking_mode_flag").size(), 1u);
+    EXPECT_EQ(trace_values(trace, "idr_pic_id"), (std::vector<int64_t>{1, 2}));
+    EXPECT_EQ(trace_values(trace, "pic_order_cnt_lsb"), (std::vector<int64_t>{0, 4, 2, 0}));
+    EXPECT_EQ(trace_values(trace, "cabac_init_idc").size(), 2u);
     std::string error;
     decode_stream(stream.bytes(), error);
     EXPECT_EQ(error, "");

@@ -11,6 +11,7 @@
 #include "h264/core/bitstream/cabac_writer.h"
 #include "h264/core/bitstream/mb_writer.h"
 #include "h264/core/bitstream/slice_header.h"
+#include "tests/support/decoder_bridge.h"
 
 namespace orbu {
 
@@ -219,21 +220,9 @@ void test_stream::write_picture(const test_picture_kind& kind, const decider& de
 }
 
 std::vector<uint8_t> decode_stream(const std::vector<uint8_t>& stream, std::string& error) {
-    const auto in = scratch_file(".264");
-    const auto out = scratch_file(".yuv");
-    const auto log = scratch_file(".log");
-    std::ofstream(in, std::ios::binary)
-        .write(reinterpret_cast<const char*>(stream.data()), static_cast<std::streamsize>(stream.size()));
-    const std::string command = "ffmpeg -nostdin -hide_banner -loglevel warning -err_detect explode -i " + in.string() +
-                                " -f rawvideo -pix_fmt yuv420p -y " + out.string() + " 2> " + log.string();
-    const int status = std::system(command.c_str());
-    error = read_file(log);
-    if (status != 0 && error.empty()) error = "the decoder failed";
-    const std::string pictures = read_file(out);
-    std::filesystem::remove(in);
-    std::filesystem::remove(out);
-    std::filesystem::remove(log);
-    return {pictures.begin(), pictures.end()};
+    std::vector<uint8_t> pictures;
+    if (!ffmpeg_decode(stream, pictures, error) && error.empty()) error = "the decoder failed";
+    return pictures;
 }
 
 std::string trace_headers(const std::vector<uint8_t>& stream) {
@@ -248,6 +237,22 @@ std::string trace_headers(const std::vector<uint8_t>& stream) {
     std::filesystem::remove(in);
     std::filesystem::remove(log);
     return trace;
+}
+
+std::vector<int64_t> trace_values(const std::string& trace, const std::string& name) {
+    std::vector<int64_t> values;
+    std::istringstream in(trace);
+    for (std::string text; std::getline(in, text);) {
+        // "[trace_headers @ ...] position name bits = value"
+        const size_t tag_end = text.find(']');
+        std::istringstream line(text.substr(tag_end == std::string::npos ? 0 : tag_end + 1));
+        std::string position, element, bits, equals;
+        int64_t value;
+        if (line >> position >> element >> bits >> equals >> value && element == name && equals == "=") {
+            values.push_back(value);
+        }
+    }
+    return values;
 }
 
 }  // namespace orbu

@@ -72,6 +72,9 @@ std::vector<uint8_t> decode_stream(const std::vector<uint8_t>& stream, std::stri
 // FFmpeg's trace of every syntax element of the stream's headers.
 std::string trace_headers(const std::vector<uint8_t>& stream);
 
+// Every value that the trace gives a syntax element, in stream order.
+std::vector<int64_t> trace_values(const std::string& trace, const std::string& name);
+
 // Fills residual lists from coefficients in scan order; returns the number of levels.
 int make_levels(const int* coeffs, int max_coeff, int16_t* levels, uint8_t* runs);
 
