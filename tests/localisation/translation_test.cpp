@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <span>
 #include <string>
 
@@ -166,6 +167,48 @@ TEST(MergedDictionaryResource, ReadsAndWritesBackTheModulesDictionaryByteForByte
     MergedDictionary merged;
     ASSERT_EQ(ReadGuarded(merged, resource), std::nullopt);
     EXPECT_EQ(Written(merged), resource);
+}
+
+// Every translation must be text in its language's code page as the system knows it, and come back from UTF-16
+// unchanged.
+TEST(MergedDictionaryResource, HoldsEveryTranslationInItsLanguagesCodePage) {
+    const HRSRC found = FindResourceA(kModule, MAKEINTRESOURCEA(IDR_DICTIONARY), "Dictionary");
+    ASSERT_NE(found, nullptr);
+    std::string_view stream(static_cast<const char*>(LockResource(LoadResource(kModule, found))),
+                            SizeofResource(kModule, found));
+    const auto take = [&stream](size_t count) {
+        const std::string_view taken = stream.substr(0, count);
+        stream.remove_prefix(taken.size());
+        return taken;
+    };
+    const auto word = [&take] {
+        uint32_t value = 0;
+        take(4).copy(reinterpret_cast<char*>(&value), 4);
+        return value;
+    };
+    take(word());  // signature
+    word();        // version
+    int translations = 0;
+    for (uint32_t entries = word(); entries > 0; --entries) {
+        const std::string key(take(word()));
+        for (uint32_t count = word(); count > 0; --count, ++translations) {
+            const std::string code(take(3));
+            const std::string text(take(word()));
+            const UINT codePage = GetAnsiCodePage(LanguageFromCode(code.c_str()));
+            std::wstring wide(text.size(), L'\0');
+            wide.resize(MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS, text.data(), static_cast<int>(text.size()),
+                                            wide.data(), static_cast<int>(wide.size())));
+            ASSERT_FALSE(wide.empty()) << code << ": " << key;
+            std::string back(text.size() * 2, '\0');
+            BOOL lost = FALSE;
+            back.resize(WideCharToMultiByte(codePage, WC_NO_BEST_FIT_CHARS, wide.data(), static_cast<int>(wide.size()),
+                                            back.data(), static_cast<int>(back.size()), nullptr, &lost));
+            EXPECT_FALSE(lost) << code << ": " << key;
+            EXPECT_EQ(back, text) << code << ": " << key;
+        }
+    }
+    EXPECT_TRUE(stream.empty());
+    EXPECT_GT(translations, 25 * 150);
 }
 
 TEST(MergedDictionaryResource, CountsALanguageThatAnEntryHoldsEvenWhenNothingIsStored) {
