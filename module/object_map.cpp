@@ -1,9 +1,15 @@
 #include "module/object_map.h"
 
+#include "profiles/bitrate_calculator.h"
+#include "profiles/enum_profiles.h"
+#include "profiles/profile.h"
 #include "resources/resource.h"
 #include "resources/type_library.h"
 
 // One line per class: its implementation, its coclass, the coclass's name and its registration script.
 const platform::ClassEntry kObjectMap[] = {
+    platform::ClassEntry::Of<CProfile>(CLSID_Profile, L"Profile", IDR_PROFILE),
+    platform::ClassEntry::Of<CEnumProfiles>(CLSID_EnumProfiles, L"EnumProfiles", IDR_ENUMPROFILES),
+    platform::ClassEntry::Of<CBitrateCalculator>(CLSID_BitrateCalculator, L"BitrateCalculator", IDR_BITRATECALCULATOR),
     platform::kEndOfObjectMap,
 };

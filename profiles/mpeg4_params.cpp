@@ -1,0 +1,183 @@
+// IProfileMpeg4Params: the MPEG-4 block field by field, the custom matrices and the statistics file.
+#include <cstring>
+#include <string>
+
+#include "profiles/profile_parts.h"
+
+namespace {
+
+template <class T>
+HRESULT Read(T* out, const T& value) {
+    if (!out) return E_POINTER;
+    *out = value;
+    return S_OK;
+}
+
+}  // namespace
+
+HRESULT ProfileMpeg4Params::Mpeg4Allowed() {
+    const Permissions& allowed = Data().m_constrains.permisions;
+    return allowed.bMPEG4_SP == 1 || allowed.bMPEG4_ASP == 1 ? S_OK : E_NOTIMPL;
+}
+
+STDMETHODIMP ProfileMpeg4Params::GetParams(OLE_IVRA_PARAMS* params) {
+    if (HRESULT result = Mpeg4Allowed(); FAILED(result)) return result;
+    return Read(params, Data().mpeg4);
+}
+
+STDMETHODIMP ProfileMpeg4Params::PutParams(const OLE_IVRA_PARAMS* params) {
+    if (HRESULT result = Mpeg4Allowed(); FAILED(result)) return result;
+    if (!params) return E_POINTER;
+    if (params->dwSize != sizeof(OLE_IVRA_PARAMS)) return E_INVALIDARG;
+    Data().mpeg4 = *params;
+    return S_OK;
+}
+
+STDMETHODIMP ProfileMpeg4Params::GetRateMode(DWORD* mode) {
+    if (HRESULT result = Mpeg4Allowed(); FAILED(result)) return result;
+    return Read<DWORD>(mode, Data().mpeg4.rcMode);
+}
+
+STDMETHODIMP ProfileMpeg4Params::PutRateMode(DWORD mode) {
+    if (HRESULT result = Mpeg4Allowed(); FAILED(result)) return result;
+    Data().mpeg4.rcMode = mode;
+    return S_OK;
+}
+
+STDMETHODIMP ProfileMpeg4Params::GetBitrate(LONG* bitrate) {
+    if (HRESULT result = Mpeg4Allowed(); FAILED(result)) return result;
+    return Read<LONG>(bitrate, Data().mpeg4.dwBitRate);
+}
+
+STDMETHODIMP ProfileMpeg4Params::PutBitrate(LONG bitrate) {
+    if (HRESULT result = Mpeg4Allowed(); FAILED(result)) return result;
+    Data().mpeg4.dwBitRate = bitrate;
+    return S_OK;
+}
+
+// The path in the thread's ANSI code page, cut to what the buffer holds with its NUL.
+STDMETHODIMP ProfileMpeg4Params::GetNthPassFile(char* buffer, LONG size) {
+    if (HRESULT result = Mpeg4Allowed(); FAILED(result)) return result;
+    if (!buffer) return E_POINTER;
+    if (size <= 0) return E_INVALIDARG;
+    std::string path;
+    if (BSTR file = Data().nth_pass_file.Get()) {
+        int length = WideCharToMultiByte(CP_THREAD_ACP, 0, file, int(SysStringLen(file)), nullptr, 0, nullptr, nullptr);
+        path.resize(size_t(length > 0 ? length : 0));
+        if (length > 0)
+            WideCharToMultiByte(CP_THREAD_ACP, 0, file, int(SysStringLen(file)), path.data(), length, nullptr, nullptr);
+    }
+    const size_t kept = std::min(path.size(), size_t(size) - 1);
+    std::memcpy(buffer, path.data(), kept);
+    buffer[kept] = '\0';
+    return S_OK;
+}
+
+STDMETHODIMP ProfileMpeg4Params::PutNthPassFile(const char* path) {
+    if (HRESULT result = Mpeg4Allowed(); FAILED(result)) return result;
+    if (!path) {
+        Data().nth_pass_file = platform::Bstr();
+        return S_OK;
+    }
+    return platform::Guard([&] {
+        int length = MultiByteToWideChar(CP_THREAD_ACP, 0, path, -1, nullptr, 0);
+        std::wstring wide(size_t(length > 0 ? length : 1), L'\0');
+        if (length > 0) MultiByteToWideChar(CP_THREAD_ACP, 0, path, -1, wide.data(), length);
+        Data().nth_pass_file = platform::Bstr(wide.c_str());
+        return S_OK;
+    });
+}
+
+STDMETHODIMP ProfileMpeg4Params::GetQFlag(DWORD* flags) {
+    if (HRESULT result = Mpeg4Allowed(); FAILED(result)) return result;
+    return Read<DWORD>(flags, Data().mpeg4.dwQFlag);
+}
+
+STDMETHODIMP ProfileMpeg4Params::PutQFlag(DWORD flags) {
+    if (HRESULT result = Mpeg4Allowed(); FAILED(result)) return result;
+    Data().mpeg4.dwQFlag = flags;
+    return S_OK;
+}
+
+STDMETHODIMP ProfileMpeg4Params::GetEncFlag(DWORD* flags) {
+    if (HRESULT result = Mpeg4Allowed(); FAILED(result)) return result;
+    return Read<DWORD>(flags, Data().mpeg4.dwEncFlag);
+}
+
+STDMETHODIMP ProfileMpeg4Params::PutEncFlag(DWORD flags) {
+    if (HRESULT result = Mpeg4Allowed(); FAILED(result)) return result;
+    Data().mpeg4.dwEncFlag = flags;
+    return S_OK;
+}
+
+STDMETHODIMP ProfileMpeg4Params::GetMatrices(BYTE* intra, BYTE* inter) {
+    if (HRESULT result = Mpeg4Allowed(); FAILED(result)) return result;
+    if (!intra || !inter) return E_POINTER;
+    std::memcpy(intra, Data().intraMatrix, kMatrixSize);
+    std::memcpy(inter, Data().interMatrix, kMatrixSize);
+    return S_OK;
+}
+
+STDMETHODIMP ProfileMpeg4Params::PutMatrices(const BYTE* intra, const BYTE* inter) {
+    if (HRESULT result = Mpeg4Allowed(); FAILED(result)) return result;
+    if (!intra || !inter) return E_POINTER;
+    std::memcpy(Data().intraMatrix, intra, kMatrixSize);
+    std::memcpy(Data().interMatrix, inter, kMatrixSize);
+    return S_OK;
+}
+
+STDMETHODIMP ProfileMpeg4Params::HasCustomMatrices() {
+    if (HRESULT result = Mpeg4Allowed(); FAILED(result)) return result;
+    return Data().customMatrices ? S_OK : S_FALSE;
+}
+
+STDMETHODIMP ProfileMpeg4Params::PutCustomMatrices(LONG on) {
+    if (HRESULT result = Mpeg4Allowed(); FAILED(result)) return result;
+    Data().customMatrices = on;
+    return S_OK;
+}
+
+STDMETHODIMP ProfileMpeg4Params::GetExtEnc(Mpeg4ExtEnc* fields) {
+    if (HRESULT result = Mpeg4Allowed(); FAILED(result)) return result;
+    if (!fields) return E_POINTER;
+    const OLE_IVRA_PARAMS& p = Data().mpeg4;
+    *fields = {DWORD(p.dwMaxBVop), DWORD(p.dwMinBVop), DWORD(p.dwVpLen),
+               p.dwCompatibility,  p.dwMaxMvRange,     DWORD(p.dwPsyLevel)};
+    return S_OK;
+}
+
+STDMETHODIMP ProfileMpeg4Params::PutExtEnc(Mpeg4ExtEnc fields) {
+    if (HRESULT result = Mpeg4Allowed(); FAILED(result)) return result;
+    OLE_IVRA_PARAMS& p = Data().mpeg4;
+    p.dwMaxBVop = int32_t(fields.dwMaxBVop);
+    p.dwMinBVop = int32_t(fields.dwMinBVop);
+    p.dwVpLen = int32_t(fields.dwVpLen);
+    p.dwCompatibility = fields.dwCompatibility;
+    p.dwMaxMvRange = fields.dwMaxMvRange;
+    p.dwPsyLevel = int32_t(fields.dwPsyLevel);
+    return S_OK;
+}
+
+STDMETHODIMP ProfileMpeg4Params::GetExtRc(Mpeg4ExtRc* fields) {
+    if (HRESULT result = Mpeg4Allowed(); FAILED(result)) return result;
+    if (!fields) return E_POINTER;
+    const OLE_IVRA_PARAMS& p = Data().mpeg4;
+    *fields = {DWORD(p.dwMinGop), DWORD(p.dwMaxGop),       DWORD(p.dwMinQuant), DWORD(p.dwMaxQuant), p.sdwVbvBufSize,
+               p.sdwVbvOccupancy, DWORD(p.dwSceneCutThrd), p.dwPeakBitRate,     p.dwTotalFrameNb};
+    return S_OK;
+}
+
+STDMETHODIMP ProfileMpeg4Params::PutExtRc(Mpeg4ExtRc fields) {
+    if (HRESULT result = Mpeg4Allowed(); FAILED(result)) return result;
+    OLE_IVRA_PARAMS& p = Data().mpeg4;
+    p.dwMinGop = int32_t(fields.dwMinGop);
+    p.dwMaxGop = int32_t(fields.dwMaxGop);
+    p.dwMinQuant = int32_t(fields.dwMinQuant);
+    p.dwMaxQuant = int32_t(fields.dwMaxQuant);
+    p.sdwVbvBufSize = fields.sdwVbvBufSize;
+    p.sdwVbvOccupancy = fields.sdwVbvOccupancy;
+    p.dwSceneCutThrd = int32_t(fields.dwSceneCutThrd);
+    p.dwPeakBitRate = fields.dwPeakBitRate;
+    p.dwTotalFrameNb = fields.dwTotalFrameNb;
+    return S_OK;
+}

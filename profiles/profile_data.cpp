@@ -1,0 +1,65 @@
+#include "profiles/profile_data.h"
+
+#include <cstring>
+#include <string>
+
+#include "localisation/localized_string.h"
+#include "profiles/profile_access.h"
+#include "profiles/template_record.h"
+#include "resources/resource.h"
+
+namespace {
+
+constexpr DWORD kPathCapacity = 520;
+
+// The statistics file in the temporary folder, in long form. The file does not exist yet, so it is the folder
+// whose long form is asked for.
+std::wstring DefaultStatisticsFile() {
+    char folder[kPathCapacity] = {};
+    DWORD length = GetTempPathA(kPathCapacity, folder);
+    if (length == 0 || length >= kPathCapacity) folder[0] = '\0';
+    char long_folder[kPathCapacity] = {};
+    length = GetLongPathNameA(folder, long_folder, kPathCapacity);
+    std::string path = length > 0 && length < kPathCapacity ? long_folder : folder;
+    if (!path.empty() && path.back() != '\\') path += '\\';
+    return WidenAnsi((path + "vexadigital.bin").c_str());
+}
+
+}  // namespace
+
+ProfileCodec CodecOf(const ConstraintsBlock& limits) {
+    if (limits.permisions.bH264 == 1) return ProfileCodec::h264;
+    if (limits.permisions.bMPEG4_SP == 1 || limits.permisions.bMPEG4_ASP == 1) return ProfileCodec::mpeg4;
+    return ProfileCodec::none;
+}
+
+CProfileData::CProfileData() { SetDefaults(); }
+
+CProfileData::~CProfileData() { SysFreeString(preprocessor.bstrOption3); }
+
+void CProfileData::SetDefaults() {
+    SysFreeString(preprocessor.bstrOption3);
+    mpeg4 = kMpeg4DefaultParams;
+    type = 0;
+    customMatrices = 0;
+    preprocessor = kDefaultPreprocessorImage;
+    m_constrains = kDefaultConstraints;
+    orbu_get_default_params(ORBU_PRESET_DEFAULT, &avc);
+    mpeg4.sdwVbvOccupancy = 0;
+    mpeg4.sdwVbvBufSize = 0;
+    avcExtra = {.lAutoDeblocking = 1};
+    mpeg4.dwPsyLevel = ASP_PSY_HIGH;
+    mpeg4.dwQFlag = ASP_Q_SEARCH_EPZS2 | ASP_Q_SCENE_CUT;
+    mpeg4.rcMode = ASP_RC_ABR;
+    std::memcpy(intraMatrix, kDefaultIntraMatrix, kMatrixSize);
+    std::memcpy(interMatrix, kDefaultInterMatrix, kMatrixSize);
+    std::wstring statistics = DefaultStatisticsFile();
+    name = platform::Bstr(WidenAnsi(CLocalizedString(IDS_NEW_PROFILE)).c_str());
+    description = platform::Bstr(WidenAnsi(CLocalizedString(IDS_NO_DESCRIPTION)).c_str());
+    read_only = VARIANT_FALSE;
+    unique_id = GUID_NULL;
+    priority = 0;
+    nth_pass_file = platform::Bstr(statistics.c_str());
+    fourCC = kFamilyFourCC;
+    CoCreateGuid(&unique_id);
+}
