@@ -51,14 +51,16 @@ endfunction()
 # quov_add_script_test(NAME  SCRIPT file.vbs  [ARGUMENTS ...])
 #
 # Runs a VBScript client of the registered module with Wine's script host; the test passes when the script ends
-# with WScript.Quit 0. The script stops itself after QUOV_WINE_TIMEOUT seconds.
+# with WScript.Quit 0. The script host takes no time-out of its own here; the Wine script ends it after
+# QUOV_WINE_TIMEOUT seconds.
 function(quov_add_script_test name)
   cmake_parse_arguments(PARSE_ARGV 1 arg "" "SCRIPT" "ARGUMENTS")
   if(NOT WIN32)
     return()
   endif()
+  # The script host would take a path that starts with a slash for one of its options.
   get_filename_component(script ${arg_SCRIPT} ABSOLUTE)
-  add_test(NAME ${name} COMMAND ${QUOV_WINE} cscript //nologo //T:${QUOV_WINE_TIMEOUT} ${script} ${arg_ARGUMENTS})
+  add_test(NAME ${name} COMMAND ${QUOV_WINE} cscript //nologo Z:${script} ${arg_ARGUMENTS})
   quov_wine_test_properties(${name})
   set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED quov_registered)
 endfunction()

@@ -38,8 +38,15 @@ start_wine() {
   mkdir -p "$WINEPREFIX"
   "$WINESERVER" --foreground --persistent &
   server_pid=$!
-  # A client that finds no server starts one of its own.
-  until "$WINESERVER" --kill=0; do sleep 0.05; done
+  # A client that finds no server starts one of its own. In a new prefix the server first writes the name of its
+  # folder into the file "wineserver"; a client that looked before would write a name of its own there and lose
+  # the server for good, so wait for the file.
+  local tries
+  for ((tries = 0; tries < 1200; tries++)); do
+    [[ -s $WINEPREFIX/wineserver ]] && "$WINESERVER" --kill=0 && break
+    sleep 0.05
+  done
+  ((tries < 1200)) || { echo "the Wine server did not start" && return 1; }
   timeout 200 "${wine[@]}" cmd /c exit
   touch "$session/complete"
   # An idle shell keeps Wine's desktop open, which would otherwise close under the feet of a starting program.
