@@ -11,8 +11,6 @@ namespace orbu {
 
 namespace {
 
-constexpr rc_qp_range kCodecRanges[] = {{1, 31}, {0, 51}, {1, 100}};
-
 bool picture_acceptable(const rc_frame_info* picture) {
     return picture != nullptr && picture->size == sizeof(rc_frame_info) && picture->frame_number >= 0 &&
            picture->duration >= 1;
@@ -48,7 +46,7 @@ bool allocate_buffers(rc_context& rc, const rc_params& params) {
 
 void init_state(rc_context& rc) {
     const rc_params& params = rc.params;
-    rc.range = kCodecRanges[params.codec_id - RC_CODEC_MPEG4];
+    rc.range = rc_codec_range(params.codec_id);
     rc_models_init(rc.models, rc.range, params.qp);
     rc.gop = {.next_type = RC_TYPE_I, .last_intra_was_scene_cut = true};
     rc.last_qp = rc.non_b_qp[0] = rc.non_b_qp[1] = params.qp;

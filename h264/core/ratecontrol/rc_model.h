@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "h264/core/ratecontrol/rc_frame_info.h"
+#include "h264/core/ratecontrol/rc_params.h"
 
 namespace orbu {
 
@@ -23,6 +24,13 @@ struct rc_qp_range {
         return static_cast<int>(qp < lowest ? lowest : qp > highest ? highest : qp);
     }
 };
+
+// The codecs differ only in their QP range.
+constexpr rc_qp_range rc_codec_range(rc_codec codec) {
+    return codec == RC_CODEC_MPEG4   ? rc_qp_range{1, 31}
+           : codec == RC_CODEC_OTHER ? rc_qp_range{1, 100}
+                                     : rc_qp_range{0, 51};
+}
 
 // The table at a QP in hundredths, interpolated between whole QPs.
 int32_t rc_table_value(const int16_t* table, rc_qp_range range, int64_t qp_x100);

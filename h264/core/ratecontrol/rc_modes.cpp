@@ -48,20 +48,12 @@ void clamp_tracker(int32_t& tracker, int lowest, int highest) {
 
 int clamp_qp(const rc_context& rc, int qp) { return rc.range.clamp(rc_bound(qp, rc.params.min_qp, rc.params.max_qp)); }
 
-// The average size of a picture at the target rate, or the caller's; sets average_bits, word 28 and the size limit.
-int64_t take_average(rc_frame_info& picture, int64_t rate_bits, int reserved_floor) {
-    int64_t average = rate_bits;
-    if (picture.average_bits > 0)
-        average = picture.average_bits;
-    else
-        picture.average_bits = rc_saturate(average);
-    if (picture.reserved1 < reserved_floor) picture.reserved1 = 0;
-    return average;
-}
-
-int64_t predicted_or_average(const rc_context& rc, const rc_frame_info& picture, int qp, int64_t average) {
-    const int64_t bits = rc_model_predict_bits(rc.model(picture.type), rc.range, rc_picture_complexity(picture), qp);
-    return bits > 0 ? bits : average;
+// The caller's average size of a picture, or else the one of the target rate, which is stored.
+int64_t take_average(rc_frame_info& picture, int64_t rate_bits) {
+    if (picture.reserved1 < 0) picture.reserved1 = 0;
+    if (picture.average_bits > 0) return picture.average_bits;
+    picture.average_bits = rc_saturate(rate_bits);
+    return rate_bits;
 }
 
 // Near the end of a sequence of known length the balance left over is paid back faster.
@@ -137,6 +129,11 @@ int rc_qp_for_target(rc_context& rc, int q0, int64_t target, rc_frame_info& pict
     return rc_bound(q, q0 - 4, q0 + 5);
 }
 
+int64_t rc_predicted_bits(const rc_context& rc, const rc_frame_info& picture, int qp, int64_t average) {
+    const int64_t bits = rc_model_predict_bits(rc.model(picture.type), rc.range, rc_picture_complexity(picture), qp);
+    return bits > 0 ? bits : average;
+}
+
 int rc_qp_reference(const rc_context& rc, const rc_frame_info& picture, int own_qp) {
     if (picture.type == RC_TYPE_P && picture.first_p != 0) return own_qp;
     return rc.model(picture.type).newest().qp;
@@ -173,7 +170,7 @@ void rc_abr_picture_qp(rc_context& rc, rc_frame_info& picture) {
     const rc_params& params = rc.params;
     const int64_t rate_bits = rc_rate_bits(rc, picture.duration);
     const int64_t k = std::max<int64_t>(rate_bits * 256 / 32000, 1);
-    const int64_t average = take_average(picture, rate_bits, 0);
+    const int64_t average = take_average(picture, rate_bits);
     if (picture.size_limit < 1) picture.size_limit = rc_saturate(8 * average);
     if (picture.frame_number == 0) {
         picture.qp = params.qp;
@@ -199,7 +196,7 @@ void rc_abr_picture_qp(rc_context& rc, rc_frame_info& picture) {
     const bool pinned_intra = type == RC_TYPE_I && rc.inter_pictures();
     const int64_t bound = pinned_intra ? target : 0;
     int qp = rc_qp_for_target(rc, q0, target, picture, psy, bound, bound);
-    picture.predicted_bits = rc_saturate(pinned_intra ? target : predicted_or_average(rc, picture, qp, average));
+    picture.predicted_bits = rc_saturate(pinned_intra ? target : rc_predicted_bits(rc, picture, qp, average));
 
     if (type == RC_TYPE_I && params.p_pictures != 0) {
         const int p = rc.abr.trackers.qp(RC_TYPE_P);
@@ -220,7 +217,7 @@ void rc_cbr_picture_qp(rc_context& rc, rc_frame_info& picture) {
     const int64_t size = params.vbv_size;
     const int64_t fullness = rc.cbr.fullness;
     const int64_t percent = params.vbv_occupancy_percent;
-    const int64_t average = take_average(picture, rc_rate_bits(rc, picture.duration), 0);
+    const int64_t average = take_average(picture, rc_rate_bits(rc, picture.duration));
     if (picture.size_limit < 1) picture.size_limit = rc_saturate(std::min(6 * average, 8 * (size * 15 / 100)));
 
     int qp = params.qp;

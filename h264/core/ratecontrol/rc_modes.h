@@ -50,6 +50,9 @@ int64_t rc_rate_bits(const rc_context& rc, int64_t duration);
 int rc_qp_for_target(rc_context& rc, int q0, int64_t target, rc_frame_info& picture, bool psy, int64_t lower,
                      int64_t upper);
 
+// What the model expects the picture to take at the QP, or the average when it expects nothing.
+int64_t rc_predicted_bits(const rc_context& rc, const rc_frame_info& picture, int qp, int64_t average);
+
 // The QP from which a picture may step by rc_qp_step, and that step.
 int rc_qp_reference(const rc_context& rc, const rc_frame_info& picture, int own_qp);
 int rc_qp_step(const rc_context& rc, int reference);

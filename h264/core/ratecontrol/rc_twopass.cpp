@@ -248,9 +248,8 @@ void rc_second_pass_picture_qp(rc_context& rc, rc_frame_info& picture) {
     const rc_params& params = rc.params;
     rc_second_pass& pass = rc.second_pass;
     // Without pictures planned, the rate alone gives the average.
-    const int64_t rate_bits =
+    const int64_t average =
         pass.pictures > 0 ? int64_t{pass.last_target} * 64 / pass.pictures : rc_rate_bits(rc, picture.duration);
-    const int64_t average = rate_bits;
     picture.average_bits = rc_saturate(average);
     if (picture.reserved1 < 1) picture.reserved1 = 0;
     if (picture.size_limit < 1) picture.size_limit = rc_saturate(8 * average);
@@ -294,12 +293,7 @@ void rc_second_pass_picture_qp(rc_context& rc, rc_frame_info& picture) {
     int qp =
         rc_qp_for_target(rc, q, target, picture, psy, pinned_intra ? target / 2 : 0, pinned_intra ? 2 * target : 0);
     const rc_model& model = rc.model(type);
-    if (pinned_intra) {
-        picture.predicted_bits = rc_saturate(target);
-    } else {
-        const int64_t bits = rc_model_predict_bits(model, rc.range, rc_picture_complexity(picture), qp);
-        picture.predicted_bits = rc_saturate(bits > 0 ? bits : average);
-    }
+    picture.predicted_bits = rc_saturate(pinned_intra ? target : rc_predicted_bits(rc, picture, qp, average));
 
     const int current = pass.current_qp / 100;
     if (type == RC_TYPE_I && params.p_pictures != 0) qp = rc_bound(qp, current - 5, current + 3);

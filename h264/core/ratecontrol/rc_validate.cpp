@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "h264/core/ratecontrol/rc_integer.h"
+#include "h264/core/ratecontrol/rc_model.h"
 #include "h264/core/ratecontrol/rc_params.h"
 
 namespace orbu {
@@ -10,15 +11,6 @@ namespace {
 
 constexpr int32_t kMaxBitRate = 100'000'000;
 constexpr int32_t kVbvGranule = 2048;
-
-struct qp_range {
-    int32_t lowest;
-    int32_t highest;
-};
-
-constexpr qp_range codec_range(rc_codec codec) {
-    return codec == RC_CODEC_MPEG4 ? qp_range{1, 31} : codec == RC_CODEC_OTHER ? qp_range{1, 100} : qp_range{0, 51};
-}
 
 // Applies a correction and notes it when it changed the field.
 class corrector {
@@ -128,7 +120,7 @@ int32_t rc_validate_params(rc_params* params) {
     if (p.time_scale < 1) fix.set(p.time_scale, 25, RC_CORRECTED_TIME_SCALE);
     if (p.codec_id == RC_CODEC_MPEG4 && p.time_scale > 65535) fix.set(p.time_scale, 65535, RC_CORRECTED_TIME_SCALE);
 
-    const qp_range range = codec_range(p.codec_id);
+    const rc_qp_range range = rc_codec_range(p.codec_id);
     if (p.qp != 0) fix.set(p.qp, std::clamp(p.qp, range.lowest, range.highest), RC_CORRECTED_QP);
     fix.set(p.min_qp, p.min_qp == 0 ? 6 : std::clamp(p.min_qp, range.lowest, range.highest), RC_CORRECTED_QP);
     fix.set(p.max_qp, p.max_qp == 0 ? 51 : std::clamp(p.max_qp, range.lowest, range.highest), RC_CORRECTED_QP);
