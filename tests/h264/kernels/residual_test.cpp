@@ -1,0 +1,232 @@
+#include <array>
+#include <gtest/gtest.h>
+#include <random>
+#include <vector>
+
+#include "h264/kernels/quantiser.h"
+#include "h264/kernels/registry.h"
+#include "h264/kernels/residual.h"
+#include "tests/h264/kernels/reference_decoder.h"
+
+using namespace orbu;
+
+namespace {
+
+/// A square area of samples with rows of `Size`.
+template <int Size>
+struct Area {
+    std::array<uint8_t, Size * Size> samples{};
+    uint8_t* at(int x, int y) { return &samples[y * Size + x]; }
+    const uint8_t* at(int x, int y) const { return &samples[y * Size + x]; }
+};
+
+template <int Size>
+Area<Size> filled(int value) {
+    Area<Size> area;
+    area.samples.fill(static_cast<uint8_t>(value));
+    return area;
+}
+
+/// Lists and counts for `Blocks` 4x4 blocks, and the DC lists.
+template <int Blocks>
+struct Residual {
+    int16_t dc_levels[16];
+    uint8_t dc_runs[16];
+    uint8_t dc_count = 0xEE;
+    int16_t ac_levels[16 * Blocks];
+    uint8_t ac_runs[16 * Blocks];
+    std::array<uint8_t, Blocks> ac_counts;
+    Residual() { ac_counts.fill(0xEE); }
+};
+
+class ResidualTest : public testing::Test {
+protected:
+    void SetUp() override { dsp_dispatch_init(dsp_registry); }
+};
+
+Area<16> encode_luma(const Area<16>& src, const Area<16>& pred, int qp, bool field, Residual<16>& out) {
+    Area<16> rec;
+    luma16x16_encode_dc(src.samples.data(), 16, pred.samples.data(), 16, qp, field, out.dc_levels, out.dc_runs,
+                        &out.dc_count, out.ac_levels, out.ac_runs, out.ac_counts.data(), rec.samples.data(), 16);
+    return rec;
+}
+
+Area<8> encode_chroma(const Area<8>& src, const Area<8>& pred, int qp, bool inter, bool field, Residual<4>& out) {
+    Area<8> rec;
+    chroma_encode(src.samples.data(), 8, pred.samples.data(), 8, qp, inter, field, out.dc_levels, out.dc_runs,
+                  &out.dc_count, out.ac_levels, out.ac_runs, out.ac_counts.data(), rec.samples.data(), 8);
+    return rec;
+}
+
+/// What a decoder makes of an Intra_16x16 macroblock's lists (8.5.2).
+Area<16> decode_luma(const Residual<16>& in, const Area<16>& pred, int qp, bool field) {
+    const auto dc_levels = reference::levels_by_position(in.dc_levels, in.dc_runs, in.dc_count, 15);
+    const reference::matrix dc = reference::luma_dc(reference::from_scan(dc_levels, field), qp);
+    Area<16> out;
+    for (int blk = 0; blk < 16; ++blk) {
+        // luma4x4BlkIdx: 8x8 quadrants in raster order, 4x4 blocks within each in raster order (6.4.3).
+        const int x = 8 * (blk / 4 % 2) + 4 * (blk % 2), y = 8 * (blk / 8) + 4 * (blk % 4 / 2);
+        const auto ac =
+            reference::levels_by_position(in.ac_levels + 16 * blk, in.ac_runs + 16 * blk, in.ac_counts[blk], 15);
+        const reference::matrix d = reference::scale(reference::from_scan(ac, field, 1), qp, &dc[y / 4][x / 4]);
+        reference::add_to(reference::inverse_transform(d), pred.at(x, y), 16, out.at(x, y), 16);
+    }
+    return out;
+}
+
+/// What a decoder makes of one chroma component's lists (8.5.8).
+Area<8> decode_chroma(const Residual<4>& in, const Area<8>& pred, int qp, bool field) {
+    const auto by_position = reference::levels_by_position(in.dc_levels, in.dc_runs, in.dc_count, 3);
+    const auto dc = reference::chroma_dc({by_position[0], by_position[1], by_position[2], by_position[3]}, qp);
+    Area<8> out;
+    for (int b = 0; b < 4; ++b) {
+        const int x = 4 * (b % 2), y = 4 * (b / 2);
+        const auto ac = reference::levels_by_position(in.ac_levels + 16 * b, in.ac_runs + 16 * b, in.ac_counts[b], 15);
+        const reference::matrix d = reference::scale(reference::from_scan(ac, field, 1), qp, &dc[b]);
+        reference::add_to(reference::inverse_transform(d), pred.at(x, y), 8, out.at(x, y), 8);
+    }
+    return out;
+}
+
+template <int Size>
+Area<Size> lopsided(std::mt19937& random) {
+    // Gradients of different steepness across and down, with noise: no symmetry to hide a transposition.
+    Area<Size> area;
+    const int a = static_cast<int>(random() % 9), b = static_cast<int>(random() % 4),
+              noise = static_cast<int>(random() % 40) + 1;
+    for (int y = 0; y < Size; ++y) {
+        for (int x = 0; x < Size; ++x) {
+            *area.at(x, y) = static_cast<uint8_t>(
+                std::clamp(30 + a * x * x / 3 + b * y + static_cast<int>(random() % noise), 0, 255));
+        }
+    }
+    return area;
+}
+
+TEST_F(ResidualTest, Intra16x16ListsDecodeToTheReconstructionAtTellingQps) {
+    std::mt19937 random(5);
+    for (int trial = 0; trial < 12; ++trial) {
+        const Area<16> src = lopsided<16>(random), pred = trial % 3 ? lopsided<16>(random) : filled<16>(128);
+        for (const int qp : {0, 5, 6, 11, 12, 28, 36, 51}) {
+            for (const bool field : {false, true}) {
+                Residual<16> residual;
+                const Area<16> rec = encode_luma(src, pred, qp, field, residual);
+                ASSERT_EQ(decode_luma(residual, pred, qp, field).samples, rec.samples)
+                    << "trial " << trial << ", qp " << qp << (field ? ", field" : ", frame");
+            }
+        }
+    }
+}
+
+TEST_F(ResidualTest, ChromaListsDecodeToTheReconstructionAtTellingQps) {
+    std::mt19937 random(9);
+    for (int trial = 0; trial < 20; ++trial) {
+        const Area<8> src = lopsided<8>(random), pred = trial % 2 ? lopsided<8>(random) : filled<8>(0);
+        for (const int qp : {0, 5, 6, 11, 12, 29, 39}) {
+            for (const bool inter : {false, true}) {
+                for (const bool field : {false, true}) {
+                    Residual<4> residual;
+                    const Area<8> rec = encode_chroma(src, pred, qp, inter, field, residual);
+                    ASSERT_EQ(decode_chroma(residual, pred, qp, field).samples, rec.samples)
+                        << "trial " << trial << ", qp " << qp;
+                }
+            }
+        }
+    }
+}
+
+struct FlatChromaCase {
+    int qp;
+    int code;
+    int reconstruction;
+};
+
+TEST_F(ResidualTest, CodesAFlatChromaComponentInItsDcAlone) {
+    const FlatChromaCase cases[] = {{20, 22, 10}, {0, 254, 10}, {39, 0, 7}};
+    for (const FlatChromaCase& c : cases) {
+        for (const bool inter : {false, true}) {
+            Residual<4> residual;
+            const Area<8> rec = encode_chroma(filled<8>(10), filled<8>(0), c.qp, inter, false, residual);
+            ASSERT_EQ(residual.dc_count, 1) << "qp " << c.qp;
+            EXPECT_EQ(residual.dc_levels[0], c.code) << "qp " << c.qp;
+            EXPECT_EQ(residual.dc_runs[0], 3);
+            EXPECT_EQ(residual.ac_counts, (std::array<uint8_t, 4>{}));
+            EXPECT_EQ(rec.samples, filled<8>(c.reconstruction).samples) << "qp " << c.qp;
+        }
+    }
+}
+
+TEST_F(ResidualTest, TakesTheHorizontalChromaDifferenceAsTheSecondDcTerm) {
+    Area<8> src = filled<8>(0);
+    for (int y = 0; y < 8; ++y) std::fill_n(src.at(0, y), 4, 20);
+    Residual<4> residual;
+    const Area<8> rec = encode_chroma(src, filled<8>(0), 20, false, false, residual);
+    ASSERT_EQ(residual.dc_count, 2);
+    EXPECT_EQ(residual.dc_levels[0], 22);
+    EXPECT_EQ(residual.dc_runs[0], 2);
+    EXPECT_EQ(residual.dc_levels[1], 22);
+    EXPECT_EQ(residual.dc_runs[1], 0);
+    EXPECT_EQ(residual.ac_counts, (std::array<uint8_t, 4>{}));
+    EXPECT_EQ(rec.samples, src.samples);
+}
+
+TEST_F(ResidualTest, CodesAFlatIntra16x16MacroblockInItsDcAlone) {
+    const struct { int qp, code, reconstruction; } cases[] = {{0, 510, 10}, {12, 126, 10}, {28, 18, 10}, {51, 0, 14}};
+    for (const auto& c : cases) {
+        Residual<16> residual;
+        const Area<16> rec = encode_luma(filled<16>(10), filled<16>(0), c.qp, false, residual);
+        ASSERT_EQ(residual.dc_count, 1) << "qp " << c.qp;
+        EXPECT_EQ(residual.dc_levels[0], c.code) << "qp " << c.qp;
+        EXPECT_EQ(residual.dc_runs[0], 15);
+        EXPECT_EQ(residual.ac_counts, (std::array<uint8_t, 16>{}));
+        EXPECT_EQ(rec.samples, filled<16>(c.reconstruction).samples) << "qp " << c.qp;
+    }
+}
+
+TEST_F(ResidualTest, DcTermsThatQuantiseToNothingLeaveThePrediction) {
+    Residual<16> luma;
+    const Area<16> pred16 = filled<16>(100);
+    EXPECT_EQ(encode_luma(filled<16>(101), pred16, 51, false, luma).samples, pred16.samples);
+    EXPECT_EQ(luma.dc_count, 0);
+    Residual<4> chroma;
+    const Area<8> pred8 = filled<8>(100);
+    EXPECT_EQ(encode_chroma(filled<8>(101), pred8, 39, false, false, chroma).samples, pred8.samples);
+    EXPECT_EQ(chroma.dc_count, 0);
+}
+
+TEST_F(ResidualTest, NumbersIntra16x16BlocksInDecodingOrder) {
+    Area<16> src = filled<16>(50);
+    *src.at(13, 1) = 200;  // block row 0, block column 3
+    Residual<16> residual;
+    encode_luma(src, filled<16>(50), 20, false, residual);
+    for (int blk = 0; blk < 16; ++blk) EXPECT_EQ(residual.ac_counts[blk] != 0, blk == 5) << "block " << blk;
+}
+
+TEST_F(ResidualTest, PartitionsWriteOnlyTheirOwnBlocks) {
+    std::mt19937 random(1);
+    const Area<8> src = lopsided<8>(random), pred = filled<8>(0);
+    const struct {
+        void (*function)(const uint8_t*, int, const uint8_t*, int, int, bool, int16_t*, uint8_t*, uint8_t*, uint8_t*,
+                         int);
+        std::array<bool, 4> written;
+    } cases[] = {{partition_encode_pair_h, {true, true, false, false}},
+                 {partition_encode_pair_v, {true, false, true, false}},
+                 {partition_encode_8x8, {true, true, true, true}}};
+    for (const auto& c : cases) {
+        Residual<4> residual;
+        Area<8> rec = filled<8>(0xEE);
+        c.function(src.samples.data(), 8, pred.samples.data(), 8, 20, false, residual.ac_levels, residual.ac_runs,
+                   residual.ac_counts.data(), rec.samples.data(), 8);
+        for (int b = 0; b < 4; ++b) {
+            EXPECT_EQ(residual.ac_counts[b] != 0xEE, c.written[b]) << "block " << b;
+            EXPECT_EQ(*rec.at(4 * (b % 2), 4 * (b / 2)) != 0xEE, c.written[b]) << "block " << b;
+        }
+    }
+    uint8_t counts[6] = {9, 9, 9, 9, 9, 9};
+    Area<8> rec;
+    recon_copy_8x8(src.samples.data(), 8, rec.samples.data(), 8, counts);
+    EXPECT_EQ(rec.samples, src.samples);
+    EXPECT_EQ((std::vector<uint8_t>(counts, counts + 6)), (std::vector<uint8_t>{0, 0, 0, 0, 9, 9}));
+}
+
+}  // namespace
