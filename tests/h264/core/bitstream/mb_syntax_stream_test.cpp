@@ -252,32 +252,52 @@ public:
 };
 
 // IDR, two P pictures and a B picture between them, each decided at random with the same seeds for both coders.
-std::vector<uint8_t> random_stream(bool cabac, unsigned seed, std::string& error) {
+struct random_stream {
+    std::vector<uint8_t> bytes;
+    std::vector<std::string> expected_types;  // in display order
+};
+
+random_stream make_random_stream(bool cabac, unsigned seed) {
     test_stream stream(80, 48, cabac);
+    random_stream result;
     stream.write_parameter_sets();
-    random_decider intra(seed, SLICE_I);
-    stream.write_picture({SLICE_I, true, true, 0, 0}, std::ref(intra));
-    random_decider p1(seed + 1, SLICE_P);
-    stream.write_picture({SLICE_P, false, true, 1, 4}, std::ref(p1));
-    random_decider p2(seed + 2, SLICE_P);
-    p2.l0_refs_ = 2;
-    stream.write_picture({SLICE_P, false, true, 2, 8, 2}, std::ref(p2));
-    random_decider b(seed + 3, SLICE_B);
-    b.l0_refs_ = 2;
-    stream.write_picture({SLICE_B, false, false, 3, 6, 2, 1}, std::ref(b));
-    return decode_stream(stream.bytes(), error);
+    const test_picture_kind kinds[] = {{SLICE_I, true, true, 0, 0},
+                                       {SLICE_P, false, true, 1, 4},
+                                       {SLICE_P, false, true, 2, 8, 2},
+                                       {SLICE_B, false, false, 3, 6, 2, 1}};
+    result.expected_types.resize(4);
+    constexpr int kDisplayed[] = {0, 1, 3, 2};
+    for (int i = 0; i < 4; ++i) {
+        random_decider decide(seed + static_cast<unsigned>(i), kinds[i].type);
+        decide.l0_refs_ = kinds[i].l0_refs;
+        stream.write_picture(kinds[i], std::ref(decide));
+        result.expected_types[kDisplayed[i]] = stream.expected_mb_types();
+    }
+    result.bytes = stream.bytes();
+    return result;
 }
 
 TEST(MacroblockStreams, DecodeRandomSyntaxAlikeWithBothCoders) {
     for (unsigned seed = 1; seed <= 40; seed += 4) {
-        std::string cavlc_error;
-        std::string cabac_error;
-        const std::vector<uint8_t> cavlc = random_stream(false, seed, cavlc_error);
-        const std::vector<uint8_t> cabac = random_stream(true, seed, cabac_error);
-        ASSERT_EQ(cavlc_error, "") << "CAVLC, seed " << seed;
-        ASSERT_EQ(cabac_error, "") << "CABAC, seed " << seed;
-        ASSERT_EQ(cavlc.size(), size_t{80 * 48 * 3 / 2 * 4}) << "seed " << seed;
-        ASSERT_TRUE(cavlc == cabac) << "seed " << seed;
+        std::vector<uint8_t> pictures[2];
+        for (const bool cabac : {false, true}) {
+            const random_stream stream = make_random_stream(cabac, seed);
+            std::string error;
+            pictures[cabac] = decode_stream(stream.bytes, error);
+            ASSERT_EQ(error, "") << (cabac ? "CABAC" : "CAVLC") << ", seed " << seed;
+            ASSERT_EQ(pictures[cabac].size(), size_t{80 * 48 * 3 / 2 * 4}) << "seed " << seed;
+            // The decoder must see the macroblock types, shapes and lists that the records hold. It shows its map of
+            // each picture as it outputs it.
+            const std::vector<std::string> maps = decoded_mb_types(stream.bytes, 5, 3);
+            ASSERT_GE(maps.size(), 4u);
+            for (size_t i = 0; i < 4; ++i) {
+                EXPECT_TRUE(mb_types_match(stream.expected_types[i], maps[maps.size() - 4 + i]))
+                    << (cabac ? "CABAC" : "CAVLC") << ", seed " << seed << ", picture " << i << "\n"
+                    << stream.expected_types[i] << "\n"
+                    << maps[maps.size() - 4 + i];
+            }
+        }
+        ASSERT_TRUE(pictures[0] == pictures[1]) << "seed " << seed;
     }
 }
 

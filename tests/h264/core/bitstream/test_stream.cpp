@@ -9,6 +9,7 @@
 
 #include "h264/core/bitstream/cabac_encoder.h"
 #include "h264/core/bitstream/cabac_writer.h"
+#include "h264/core/bitstream/mb_syntax.h"
 #include "h264/core/bitstream/mb_writer.h"
 #include "h264/core/bitstream/slice_header.h"
 #include "tests/support/decoder_bridge.h"
@@ -237,6 +238,75 @@ std::string trace_headers(const std::vector<uint8_t>& stream) {
     std::filesystem::remove(in);
     std::filesystem::remove(log);
     return trace;
+}
+
+std::string test_stream::expected_mb_types() const {
+    constexpr char kUse[] = {'?', '>', '<', 'X'};
+    std::string map;
+    for (const mb_record& rec : records_) {
+        const bool b_slice = enc_->slice.slice_type == SLICE_B;
+        char type = '?';
+        char shape = ' ';
+        switch (rec.mb_type) {
+            case MB_PCM: type = 'P'; break;
+            case MB_I4X4: type = 'i'; break;
+            case MB_I16X16: type = 'I'; break;
+            case MB_SKIP: type = b_slice ? 'd' : 'S', shape = b_slice ? '?' : ' '; break;
+            case MB_DIRECT: type = 'D', shape = '?'; break;
+            case MB_16X16: type = kUse[list_use_of(rec.blocks[0])]; break;
+            case MB_16X8:
+            case MB_8X16:
+                type = kUse[list_use_of(rec.blocks[0]) | list_use_of(rec.blocks[second_partition(rec.mb_type)])];
+                shape = rec.mb_type == MB_16X8 ? '-' : '|';
+                break;
+            default: {
+                int use = 0;
+                for (int q = 0; q < QUADRANTS; ++q) {
+                    use |= quadrant_is_direct(rec, q, enc_->slice.slice_type) ? 4 : list_use_of(rec.blocks[4 * q]);
+                }
+                type = use & 4 ? '?' : kUse[use];
+                shape = '+';
+            }
+        }
+        map += type;
+        map += shape;
+        map += ' ';
+    }
+    return map;
+}
+
+std::vector<std::string> decoded_mb_types(const std::vector<uint8_t>& stream, int width_mbs, int height_mbs) {
+    const auto in = scratch_file(".264");
+    const auto log = scratch_file(".log");
+    std::ofstream(in, std::ios::binary)
+        .write(reinterpret_cast<const char*>(stream.data()), static_cast<std::streamsize>(stream.size()));
+    const std::string command =
+        "ffmpeg -nostdin -hide_banner -threads 1 -debug mb_type -i " + in.string() + " -f null - 2> " + log.string();
+    std::system(command.c_str());
+    std::istringstream text(read_file(log));
+    std::filesystem::remove(in);
+    std::filesystem::remove(log);
+    std::vector<std::string> maps;
+    for (std::string line; std::getline(text, line);) {
+        if (line.find("New frame") == std::string::npos) continue;
+        std::string map;
+        for (int row = 0; row < height_mbs && std::getline(text, line); ++row) {
+            const size_t start = line.find("] ");
+            std::string cells = start == std::string::npos ? "" : line.substr(start + 2);
+            cells.resize(static_cast<size_t>(3 * width_mbs), ' ');
+            map += cells;
+        }
+        maps.push_back(map);
+    }
+    return maps;
+}
+
+bool mb_types_match(const std::string& expected, const std::string& decoded) {
+    if (expected.size() != decoded.size()) return false;
+    for (size_t i = 0; i < expected.size(); ++i) {
+        if (expected[i] != '?' && expected[i] != decoded[i]) return false;
+    }
+    return true;
 }
 
 std::vector<int64_t> trace_values(const std::string& trace, const std::string& name) {

@@ -51,6 +51,10 @@ public:
     // The record of a macroblock that has been decided.
     const mb_record& record(int address) const { return records_[address]; }
 
+    // What FFmpeg's macroblock map should show for the last picture: three characters per macroblock, '?' where the
+    // decoder derives what the stream does not say (the lists and shape of direct prediction).
+    std::string expected_mb_types() const;
+
 private:
     void set_up_macroblock(int address);
     void append_nal(const uint8_t* data, int length);
@@ -74,6 +78,12 @@ std::string trace_headers(const std::vector<uint8_t>& stream);
 
 // Every value that the trace gives a syntax element, in stream order.
 std::vector<int64_t> trace_values(const std::string& trace, const std::string& name);
+
+// FFmpeg's map of the macroblock types of every picture it decodes, in decoding order (see expected_mb_types).
+std::vector<std::string> decoded_mb_types(const std::vector<uint8_t>& stream, int width_mbs, int height_mbs);
+
+// Whether a map matches an expected one, '?' matching anything.
+bool mb_types_match(const std::string& expected, const std::string& decoded);
 
 // Fills residual lists from coefficients in scan order; returns the number of levels.
 int make_levels(const int* coeffs, int max_coeff, int16_t* levels, uint8_t* runs);
