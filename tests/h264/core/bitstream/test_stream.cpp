@@ -31,6 +31,21 @@ std::string read_file(const std::filesystem::path& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+// What FFmpeg says while it reads the stream with these options before and after its input.
+std::string ffmpeg_log(const std::vector<uint8_t>& stream, const std::string& before, const std::string& after) {
+    const auto in = scratch_file(".264");
+    const auto log = scratch_file(".log");
+    std::ofstream(in, std::ios::binary)
+        .write(reinterpret_cast<const char*>(stream.data()), static_cast<std::streamsize>(stream.size()));
+    const std::string command =
+        "ffmpeg -nostdin -hide_banner " + before + " -i " + in.string() + " " + after + " 2> " + log.string();
+    std::system(command.c_str());
+    std::string text = read_file(log);
+    std::filesystem::remove(in);
+    std::filesystem::remove(log);
+    return text;
+}
+
 }  // namespace
 
 int make_levels(const int* coeffs, int max_coeff, int16_t* levels, uint8_t* runs) {
@@ -227,17 +242,7 @@ std::vector<uint8_t> decode_stream(const std::vector<uint8_t>& stream, std::stri
 }
 
 std::string trace_headers(const std::vector<uint8_t>& stream) {
-    const auto in = scratch_file(".264");
-    const auto log = scratch_file(".log");
-    std::ofstream(in, std::ios::binary)
-        .write(reinterpret_cast<const char*>(stream.data()), static_cast<std::streamsize>(stream.size()));
-    const std::string command =
-        "ffmpeg -nostdin -hide_banner -i " + in.string() + " -c copy -bsf:v trace_headers -f null - 2> " + log.string();
-    std::system(command.c_str());
-    std::string trace = read_file(log);
-    std::filesystem::remove(in);
-    std::filesystem::remove(log);
-    return trace;
+    return ffmpeg_log(stream, "", "-c copy -bsf:v trace_headers -f null -");
 }
 
 std::string test_stream::expected_mb_types() const {
@@ -276,16 +281,7 @@ std::string test_stream::expected_mb_types() const {
 }
 
 std::vector<std::string> decoded_mb_types(const std::vector<uint8_t>& stream, int width_mbs, int height_mbs) {
-    const auto in = scratch_file(".264");
-    const auto log = scratch_file(".log");
-    std::ofstream(in, std::ios::binary)
-        .write(reinterpret_cast<const char*>(stream.data()), static_cast<std::streamsize>(stream.size()));
-    const std::string command =
-        "ffmpeg -nostdin -hide_banner -threads 1 -debug mb_type -i " + in.string() + " -f null - 2> " + log.string();
-    std::system(command.c_str());
-    std::istringstream text(read_file(log));
-    std::filesystem::remove(in);
-    std::filesystem::remove(log);
+    std::istringstream text(ffmpeg_log(stream, "-threads 1 -debug mb_type", "-f null -"));
     std::vector<std::string> maps;
     for (std::string line; std::getline(text, line);) {
         if (line.find("New frame") == std::string::npos) continue;
