@@ -9,7 +9,7 @@
 class UserRegistry {
 public:
     UserRegistry() {
-        m_path = "Software\\QuovGuiTests\\" + std::to_string(GetCurrentProcessId());
+        m_path = std::string(kParent) + "\\" + std::to_string(GetCurrentProcessId());
         RegCreateKeyExA(HKEY_CURRENT_USER, m_path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &m_root, nullptr);
         RegOverridePredefKey(HKEY_CURRENT_USER, m_root);
     }
@@ -17,6 +17,7 @@ public:
         RegOverridePredefKey(HKEY_CURRENT_USER, nullptr);
         RegCloseKey(m_root);
         RegDeleteTreeA(HKEY_CURRENT_USER, m_path.c_str());
+        RegDeleteKeyA(HKEY_CURRENT_USER, kParent);  // only once no other test program uses it
     }
     UserRegistry(const UserRegistry&) = delete;
     UserRegistry& operator=(const UserRegistry&) = delete;
@@ -26,6 +27,8 @@ public:
     void RemoveLanguage() { RegDeleteTreeA(m_root, "Software\\Tarve"); }
 
 private:
+    static constexpr const char* kParent = "Software\\QuovGuiTests";
+
     void Set(DWORD type, const void* data, DWORD size) {
         HKEY key;
         RegCreateKeyExA(m_root, "Software\\Tarve\\Shared", 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr);
