@@ -26,7 +26,8 @@ void bs_emulation_prevention(bs_writer& w) {
         } else if (p[0] != 0) {
             p += 1;
         } else if (p[2] <= 3) {
-            std::memmove(p + 3, p + 2, static_cast<size_t>(w.cur - (p + 2)) + 1);
+            const size_t partial = bs_aligned(w) ? 0 : 1;
+            std::memmove(p + 3, p + 2, static_cast<size_t>(w.cur - (p + 2)) + partial);
             p[2] = 0x03;
             ++w.cur;
             w.bits_written += 8;
