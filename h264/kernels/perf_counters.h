@@ -22,6 +22,9 @@ struct perf_counter_set {
     perf_stopwatch* watches;
 };
 
+// In the 32-bit build the header takes the room of one stopwatch.
+static_assert(sizeof(void*) != 4 || sizeof(perf_counter_set) == sizeof(perf_stopwatch));
+
 /// What reading a stopwatch outside the set gives.
 inline constexpr uint32_t PERF_NO_SUCH_COUNTER = UINT32_MAX;
 

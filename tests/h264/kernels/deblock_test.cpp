@@ -47,6 +47,7 @@ std::array<int16_t, 16> tc0_list(int16_t value) {
 class DeblockTest : public testing::Test {
 protected:
     void SetUp() override { dsp_dispatch_init(dsp_registry); }
+    void TearDown() override { dsp_emms_hook(); }
 };
 
 TEST_F(DeblockTest, FiltersLumaEdgesAsTheStandardDoes) {

@@ -72,6 +72,7 @@ void expect_standard_half_samples(PaddedPlane& plane, const HalfPlanes& half, in
 class PlanesTest : public testing::Test {
 protected:
     void SetUp() override { dsp_dispatch_init(dsp_registry); }
+    void TearDown() override { dsp_emms_hook(); }
 };
 
 TEST_F(PlanesTest, HalfSamplesAreThoseOfTheStandard) {

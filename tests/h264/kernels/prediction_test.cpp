@@ -12,6 +12,7 @@ namespace {
 class PredictionTest : public testing::Test {
 protected:
     void SetUp() override { dsp_dispatch_init(dsp_registry); }
+    void TearDown() override { dsp_emms_hook(); }
 };
 
 /// One sample through an 8x4 weighting, the smallest size that every member has.

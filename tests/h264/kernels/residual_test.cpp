@@ -42,6 +42,7 @@ struct Residual {
 class ResidualTest : public testing::Test {
 protected:
     void SetUp() override { dsp_dispatch_init(dsp_registry); }
+    void TearDown() override { dsp_emms_hook(); }
 };
 
 Area<16> encode_luma(const Area<16>& src, const Area<16>& pred, int qp, bool field, Residual<16>& out) {

@@ -48,6 +48,7 @@ int coefficient(const int16_t* coefs, int v, int u) { return coefs[4 * u + v]; }
 class TransformTest : public testing::Test {
 protected:
     void SetUp() override { dsp_dispatch_init(dsp_registry); }
+    void TearDown() override { dsp_emms_hook(); }
 };
 
 TEST_F(TransformTest, ForwardTransformIsTheMatrixProductStoredColumnByColumn) {

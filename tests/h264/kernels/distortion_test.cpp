@@ -1,0 +1,54 @@
+#include <array>
+#include <gtest/gtest.h>
+#include <vector>
+
+#include "h264/kernels/distortion.h"
+#include "h264/kernels/registry.h"
+
+using namespace orbu;
+
+namespace {
+
+/// Every member of an entry that this processor runs.
+template <class Kernel>
+std::vector<Kernel*> members_of(Kernel*& slot) {
+    cpu_flags flags = 0;
+    cpu_detect_flags(&flags);
+    std::vector<Kernel*> members;
+    for (dsp_dispatch_entry* const* entry = dsp_registry; *entry; ++entry) {
+        if ((*entry)->slot != static_cast<void*>(&slot)) continue;
+        for (uint32_t i = 0; i < (*entry)->count; ++i) {
+            const dsp_candidate& candidate = (*entry)->candidates[i];
+            if (cpu_flags_subset(&candidate.mask, &flags))
+                members.push_back(reinterpret_cast<Kernel*>(candidate.function));
+        }
+    }
+    return members;
+}
+
+TEST(Distortion, OppositeExtremesGiveTheLargestSumsWithEveryMember) {
+    alignas(16) std::array<uint8_t, 256> white, black{};
+    white.fill(255);
+    for (sad_kernel* sad_member : members_of(sad_16x16))
+        EXPECT_EQ(sad_member(white.data(), 16, black.data(), 16), 65280);
+    for (ssd_kernel* ssd_member : members_of(ssd_16x16)) {
+        EXPECT_EQ(ssd_member(white.data(), 16, black.data(), 16), 16646400);
+        EXPECT_EQ(ssd_member(white.data(), 16, white.data(), 16), 0);
+    }
+    dsp_emms_hook();
+}
+
+TEST(Distortion, AnEightBySixteenBlockIsItsTwoHalves) {
+    std::array<uint8_t, 128> a, b;
+    for (int i = 0; i < 128; ++i) {
+        a[i] = static_cast<uint8_t>(i * 37);
+        b[i] = static_cast<uint8_t>(255 - i * 11);
+    }
+    const auto halves = ssd_c<8, 8>(a.data(), 8, b.data(), 8) + ssd_c<8, 8>(a.data() + 64, 8, b.data() + 64, 8);
+    for (ssd_kernel* member : members_of(ssd_8x16)) EXPECT_EQ(member(a.data(), 8, b.data(), 8), halves);
+    EXPECT_EQ(sad_wxh_c(a.data(), 8, b.data(), 8, 0, 16), 0);
+    EXPECT_EQ(ssd_wxh_c(a.data(), 8, b.data(), 8, 8, -1), 0);
+    dsp_emms_hook();
+}
+
+}  // namespace
