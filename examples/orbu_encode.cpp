@@ -3,6 +3,7 @@
 // Encodes a 4:2:0 YUV4MPEG2 file into an H.264 byte stream with the orbu library. FIELD is any numeric field of
 // orbu_params by its own name, VALUE a decimal or 0x hexadecimal number. Every pass of the rate mode runs; the last is
 // written. --recon writes the pictures that a decoder reconstructs, as raw 4:2:0 in display order.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -181,29 +182,29 @@ bool read_y4m(const char* path, y4m_file& file, std::string& error) {
     return true;
 }
 
-// Writes into a file beside the target that takes the target's name only once it is complete.
+// Writes a regular file under a temporary name, which becomes the target's only once the file is complete. Anything
+// else, such as a pipe or a device, is written as it is.
 struct output_file {
     std::string path;
-    std::string partial;
+    std::string partial;  // empty when writing straight to the target
     FILE* file = nullptr;
     bool failed = false;
 
     bool open(const std::string& target) {
         path = target;
-        partial = target + ".partial";
-        file = std::fopen(partial.c_str(), "wb");
+        struct stat status;
+        const bool regular = stat(target.c_str(), &status) != 0 || S_ISREG(status.st_mode);
+        partial = regular ? target + ".partial" : std::string();
+        file = std::fopen(regular ? partial.c_str() : target.c_str(), "wb");
         return file != nullptr;
     }
     void write(const void* data, size_t length) {
         if (file && !failed && std::fwrite(data, 1, length, file) != length) failed = true;
     }
-    void rewind() {
-        if (file && std::fseek(file, 0, SEEK_SET) != 0) failed = true;
-        if (file && ftruncate(fileno(file), 0) != 0) failed = true;
-    }
     bool commit() {
         const bool closed = file && std::fclose(file) == 0;
         file = nullptr;
+        if (partial.empty()) return closed && !failed;
         if (!closed || failed || std::rename(partial.c_str(), path.c_str()) != 0) {
             std::remove(partial.c_str());
             return false;
@@ -211,16 +212,16 @@ struct output_file {
         return true;
     }
     ~output_file() {
-        if (file) {
-            std::fclose(file);
-            std::remove(partial.c_str());
-        }
+        if (!file) return;
+        std::fclose(file);
+        if (!partial.empty()) std::remove(partial.c_str());
     }
 };
 
 // The reconstructed pictures come in coding order; they leave in display order.
 struct recon_writer {
     output_file* out = nullptr;
+    bool active = false;  // only the last pass is written
     int next = 0;
     std::map<int, std::vector<uint8_t>> waiting;
 
@@ -236,6 +237,7 @@ struct recon_writer {
 void keep_reconstruction(const uint8_t* const planes[3], int32_t width, int32_t height, int32_t stride,
                          int32_t picture_number, int64_t, const uint8_t* const[6], int32_t, void* context) {
     auto& writer = *static_cast<recon_writer*>(context);
+    if (!writer.active) return;
     std::vector<uint8_t>& packed = writer.waiting[picture_number];
     packed.clear();
     for (int plane = 0; plane < 3; ++plane) {
@@ -339,10 +341,7 @@ int main(int argc, char** argv) {
     for (int pass = 0; pass < passes && code == ORBU_OK; ++pass) {
         if (pass > 0 && (code = orbu_next_pass(encoder)) != ORBU_OK) break;
         const bool last = pass + 1 == passes;
-        stream_out.rewind();
-        recon_out.rewind();
-        recon.waiting.clear();
-        recon.next = 0;
+        recon.active = last;
         bytes = 0;
         for (int i = 0; i < count && code == ORBU_OK; ++i) {
             const uint8_t* y = source.bytes.data() + source.pictures[size_t(i)];
