@@ -39,6 +39,44 @@ TEST(MacroblockStreams, SendPcmSamplesUnchanged) {
     }
 }
 
+// A macroblock that its type cannot carry is sent as I_PCM: an Intra 16x16 DC level beyond the CAVLC level syntax,
+// and a residual above the limit on a macroblock's bits.
+TEST(MacroblockStreams, SendWhatCannotBeCodedAsSamples) {
+    for (const bool cabac : {false, true}) {
+        test_stream stream(32, 32, cabac);
+        stream.through_mb_write = true;
+        std::mt19937 random(11);
+        for (uint8_t& sample : stream.source) sample = static_cast<uint8_t>(random());
+        stream.write_parameter_sets();
+        stream.write_picture(
+            {SLICE_I, true, true, 0, 0}, [&](test_stream&, int address, mb_record& rec, mb_residual& res) {
+                rec.mb_type = MB_I16X16;
+                rec.flags = MB_FLAG_I | MB_FLAG_INTRA;
+                rec.intra16x16_mode = I16X16_DC;
+                rec.qp.luma = 26;
+                int dc[16] = {};
+                dc[0] = 2100;
+                rec.dc_counts[PLANE_Y] = static_cast<uint8_t>(make_levels(dc, 16, res.dc_levels[0], res.dc_runs[0]));
+                if (address == 0 && !cabac) return;  // the level alone is too much for CAVLC
+                int ac[15];
+                for (int b = 0; b < LUMA_BLOCKS; ++b) {
+                    for (int& c : ac) c = static_cast<int>(random() % 401) - 200;
+                    rec.blocks[b].coeff_count = static_cast<uint8_t>(make_levels(ac, 15, res.levels[b], res.runs[b]));
+                }
+                rec.cbp = CBP_LUMA;
+            });
+        for (int address = 0; address < stream.mb_count(); ++address) {
+            EXPECT_EQ(stream.record(address).mb_type, MB_PCM) << "cabac " << cabac << ", macroblock " << address;
+        }
+        std::string error;
+        const std::vector<uint8_t> decoded = decode_stream(stream.bytes(), error);
+        ASSERT_EQ(error, "") << "cabac " << cabac;
+        std::vector<uint8_t> expected = stream.source;
+        for (uint8_t& sample : expected) sample = sample ? sample : 1;
+        EXPECT_TRUE(decoded == expected) << "cabac " << cabac;
+    }
+}
+
 // Random decisions, repeatable for both entropy coders.
 class random_decider {
 public:

@@ -220,7 +220,11 @@ void test_stream::write_picture(const test_picture_kind& kind, const decider& de
             }
             skip_run = skipped ? skip_run + 1 : 0;
         }
-        if (!skipped) (cabac ? cabac_mb_writers : cavlc_mb_writers)[rec.mb_type](e, w);
+        if (!skipped && through_mb_write) {
+            mb_write(e, w);
+        } else if (!skipped) {
+            (cabac ? cabac_mb_writers : cavlc_mb_writers)[rec.mb_type](e, w);
+        }
         if (rec.mb_type == MB_I16X16 || (rec.cbp && !skipped)) e.slice.qp = (e.slice.qp + rec.qp_delta + 52) % 52;
         bs_emulation_prevention(w);
     }

@@ -32,6 +32,9 @@ public:
     int mb_count() const { return width_mbs_ * height_mbs_; }
     int width_mbs() const { return width_mbs_; }
 
+    // Writes each macroblock through mb_write, which falls back to I_PCM, rather than with its type's writer.
+    bool through_mb_write = false;
+
     // The source planes that I_PCM macroblocks send, and whose reconstruction the PCM writer fills.
     std::vector<uint8_t> source;  // 4:2:0, planar, tightly packed
     std::vector<uint8_t> recon;
