@@ -18,6 +18,7 @@
 namespace orbu {
 namespace {
 
+constexpr int kModesFromSpeed = 3;   // Intra 16x16 and chroma choose among their modes
 constexpr int kRdFromSpeed = 4;      // costs in the rate-distortion domain
 constexpr int kRefineFromSpeed = 5;  // several candidates re-scored by their RD cost
 constexpr int kEverySpeed = 7;       // every available candidate re-scored
@@ -31,8 +32,8 @@ int saturate(int64_t cost) { return static_cast<int>(std::min<int64_t>(cost, MAX
 
 int mode_bits(int mode, int predicted) { return mode == predicted ? kPredictedModeBits : kOtherModeBits; }
 
-// Within 1.5 times the best SAD score.
-bool close_to_best(int score, int best) { return int64_t{score} * 1024 <= int64_t{best} * 3 * 512; }
+// Within 1.5 times the best SAD score, in 1024ths.
+bool close_to_best(int score, int best) { return int64_t{score} * 1024 <= int64_t{best} * 1536; }
 
 bool rd_domain(const enc_context& enc) { return enc.speed_level() >= kRdFromSpeed; }
 
@@ -169,7 +170,7 @@ void rd_intra16x16_decide(enc_context& enc, int& mode, int& cost) {
         cost = costs[mode];
         return;
     }
-    if (speed >= 3) {
+    if (speed >= kModesFromSpeed) {
         int scores[I16X16_MODES];
         for (int m = 0; m < I16X16_MODES; ++m) scores[m] = intra16x16_sad_cost(mb, m);
         mode = lowest(scores);
@@ -195,7 +196,7 @@ int rd_chroma_intra_cost(enc_context& enc, int mode) {
 void rd_chroma_decide(enc_context& enc, int& mode, int& cost) {
     mb_context& mb = enc.mb;
     const int speed = enc.speed_level();
-    if (enc.params.isBlackAndWhite || speed < 3) {
+    if (enc.params.isBlackAndWhite || speed < kModesFromSpeed) {
         mode = CHROMA_DC;
         cost = enc.params.isBlackAndWhite && speed >= kRdFromSpeed ? rd_chroma_intra_cost(enc, CHROMA_DC)
                                                                    : intra_chroma_sad_cost(mb, CHROMA_DC);

@@ -8,12 +8,17 @@
 namespace orbu {
 namespace {
 
+constexpr int kFourByFourFromSpeed = 2;
 constexpr int kRdFromSpeed = 4;
 constexpr int kExhaustiveSpeed = 7;
 constexpr int kGatedUpToQp = 35;
 constexpr int kNoPreanalysis = 65535;
 constexpr int kPcmCostBits = 2048;  // what an I_PCM candidate is charged, in lambdas
 constexpr int kMinActivityForIntraOnly = 255;
+// The gate's ratios between activity and pre-analysis cost, in 1024ths: inter is left out where the cost exceeds
+// twice the activity, intra where it stays below two thirds of it.
+constexpr int64_t kInterOffBelow = 512;
+constexpr int64_t kIntraOffBelow = 682;
 
 bool intra_worth_evaluating(const enc_context& enc, const analysis_gate& gate, const inter_decision* inter) {
     if (!inter) return true;
@@ -88,8 +93,8 @@ analysis_gate md_analysis_gate(const enc_context& enc) {
         const int64_t a = gate.activity;
         const int64_t b = gate.preanalysis;
         // A busy source that the pre-analysis predicted badly is left to intra; a well predicted one to inter.
-        if (1024 * a < 512 * b && a >= kMinActivityForIntraOnly) gate.inter = false;
-        if (1024 * b < 682 * a) gate.intra = false;
+        if (1024 * a < kInterOffBelow * b && a >= kMinActivityForIntraOnly) gate.inter = false;
+        if (1024 * b < kIntraOffBelow * a) gate.intra = false;
     }
     return gate;
 }
@@ -110,7 +115,7 @@ void md_decide_intra(enc_context& enc, intra_decision& decision) {
         return;
     }
     rd_intra16x16_decide(enc, decision.mode_16x16, decision.cost_16x16);
-    if (speed >= 2) rd_intra4x4_decide(enc, decision.modes_4x4, decision.cost_4x4);
+    if (speed >= kFourByFourFromSpeed) rd_intra4x4_decide(enc, decision.modes_4x4, decision.cost_4x4);
     if (speed >= kRdFromSpeed && pcm_cost < decision.cost_16x16 && pcm_cost < decision.cost_4x4) {
         decision.cost = pcm_cost;
         decision.mb_type = MB_PCM;

@@ -102,10 +102,12 @@ void mb_encode_pcm(enc_context& enc) {
 // The inter types join this table with their prediction.
 constexpr mb_encoder kEncoders[MB_CODE_COUNT] = {mb_encode_i16x16, mb_encode_i4x4, mb_encode_pcm};
 
-// 8.4.1.2.2: colZeroFlag needs a reference index 0 and a vector within one quarter sample, taken from list 0 when the
-// block uses it, else from list 1.
+// colZeroFlag of 8.4.1.2.2 for a block of one list: reference index 0 and a vector within one quarter sample.
 bool moves_at_most_a_quarter(const mv_entry& block) {
-    const list_motion& motion = block.motion[LIST_0].ref >= 0 ? block.motion[LIST_0] : block.motion[LIST_1];
+    const bool l0 = block.motion[LIST_0].ref >= 0;
+    const bool l1 = block.motion[LIST_1].ref >= 0;
+    if (l0 == l1) return false;
+    const list_motion& motion = block.motion[l0 ? LIST_0 : LIST_1];
     return motion.ref == 0 && enc_abs(motion.mv.x) <= 1 && enc_abs(motion.mv.y) <= 1;
 }
 
