@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -233,6 +234,42 @@ TEST(RcPicture, HoldsAConstantQpUnderThePeakRate) {
     }
     EXPECT_GT(last_qp, 20);
     EXPECT_LT(bits * 25 / 100, 600'000 * 11 / 10);
+}
+
+// Every macroblock brightens by the same factor from one picture to the next.
+void brighten(rc_frame_info& info, int count, int frame, double gain) {
+    for (int i = 0; i < count; ++i) {
+        rc_mb_entry& entry = info.mb_entries[i];
+        const double base = 40 + (i * 37) % 61;
+        const double before = base * std::pow(gain, frame - 1);
+        entry.ref_mean_luma = static_cast<uint8_t>(before + 0.5);
+        entry.mean_luma = static_cast<uint8_t>(before * gain + 0.5);
+        entry.ref_mean_cb = entry.mean_cb = entry.ref_mean_cr = entry.mean_cr = static_cast<uint8_t>(100 + i % 50);
+    }
+}
+
+TEST(RcPicture, FindsABrighteningFadeAndTheWeightsThatFollowIt) {
+    for (const int32_t weighted : {1, 0}) {
+        rc_params params = testing::cif_params(RC_MODE_CONSTANT_QP);
+        params.weighted_prediction = weighted;
+        controller c(params);
+        for (int f = 0; f < 4; ++f) {
+            rc_frame_info& info = c.coder.fresh_picture(f, {});
+            brighten(info, c.coder.mb_count(), f, 1.15);
+            ASSERT_EQ(rc_picture_analyse(c.rc, &info), RC_OK);
+            for (int i = 0; i < c.coder.mb_count(); ++i) info.mb_entries[i].inter_cost = 1000;
+            ASSERT_EQ(rc_picture_start(c.rc, &info, nullptr), RC_OK);
+            if (f == 0) continue;  // the first picture meets the flat start
+            EXPECT_EQ(info.fade, weighted) << f;
+            EXPECT_NEAR(info.luma_fit, 1024, 10) << f;
+            EXPECT_NEAR(info.luma_weight, 1178, 20) << f;
+            // A fade to be weighted ends a B run before it starts.
+            if (f == 1) {
+                EXPECT_EQ(info.type, weighted ? RC_TYPE_P : RC_TYPE_B);
+            }
+            EXPECT_EQ(info.cb_weight, 0) << f;  // chroma stays: no fade of its own, so no weights stored
+        }
+    }
 }
 
 TEST(RcPicture, MeasuresNothingWithoutMacroblocks) {
