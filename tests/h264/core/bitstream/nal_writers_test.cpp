@@ -105,6 +105,37 @@ TEST(NalWriters, MarkEveryPictureThatIsSentAsAReference) {
     EXPECT_EQ(error, "");
 }
 
+// One explicit weight set on the first reference, on the smallest denominators that hold the weights.
+TEST(NalWriters, WriteThePredictionWeights) {
+    test_stream stream(32, 32, false);
+    stream.enc().pps.weighted_pred_flag = true;
+    picture reference{};
+    reference.weights.present = true;
+    reference.weights.planes[PLANE_Y] = {80, -3};
+    reference.weights.planes[PLANE_CB] = {64, 0};
+    reference.weights.planes[PLANE_CR] = {96, 2};
+    stream.enc().ref_lists[LIST_0].pictures[0] = &reference;
+    stream.enc().ref_lists[LIST_0].pictures[1] = &reference;
+    stream.write_parameter_sets();
+    stream.write_picture({SLICE_I, true, true, 0, 0}, make_pcm);
+    stream.write_picture({SLICE_P, false, true, 1, 2}, make_pcm);
+    stream.write_picture({SLICE_P, false, true, 2, 4, 2}, make_pcm);
+    const std::string trace = trace_headers(stream.bytes());
+    EXPECT_EQ(trace_values(trace, "luma_log2_weight_denom"), (std::vector<int64_t>{2, 2}));
+    EXPECT_EQ(trace_values(trace, "chroma_log2_weight_denom"), (std::vector<int64_t>{1, 1}));
+    EXPECT_EQ(trace_values(trace, "luma_weight_l0[0]"), (std::vector<int64_t>{5, 5}));
+    EXPECT_EQ(trace_values(trace, "luma_offset_l0[0]"), (std::vector<int64_t>{-3, -3}));
+    EXPECT_EQ(trace_values(trace, "chroma_weight_l0[0][0]"), (std::vector<int64_t>{2, 2}));
+    EXPECT_EQ(trace_values(trace, "chroma_weight_l0[0][1]"), (std::vector<int64_t>{3, 3}));
+    EXPECT_EQ(trace_values(trace, "chroma_offset_l0[0][1]"), (std::vector<int64_t>{2, 2}));
+    // The second reference of the last picture keeps its default weights.
+    EXPECT_EQ(trace_values(trace, "luma_weight_l0_flag[1]"), (std::vector<int64_t>{0}));
+    EXPECT_EQ(trace_values(trace, "chroma_weight_l0_flag[1]"), (std::vector<int64_t>{0}));
+    std::string error;
+    decode_stream(stream.bytes(), error);
+    EXPECT_EQ(error, "");
+}
+
 // Writes one NAL unit into a buffer of `size` bytes.
 struct written_nal {
     std::vector<uint8_t> bytes;
