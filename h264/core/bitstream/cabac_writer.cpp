@@ -104,22 +104,26 @@ bool is_intra_type(mb_code type) { return type == MB_I4X4 || type == MB_I16X16 |
 void write_mb_type_i(enc_context& enc, bs_writer& w) {
     const mb_neighbours& n = enc.mb.neighbours;
     const int inc = (n.left && n.left->mb_type != MB_I4X4) + (n.top && n.top->mb_type != MB_I4X4);
-    write_intra_type(enc, w, {CTX_MB_TYPE_I + inc, 6, 7, 8, 9, 10});
+    write_intra_type(enc, w,
+                     {CTX_MB_TYPE_I + inc, CTX_MB_TYPE_I + 3, CTX_MB_TYPE_I + 4, CTX_MB_TYPE_I + 5, CTX_MB_TYPE_I + 6,
+                      CTX_MB_TYPE_I + 7});
 }
 
 void write_mb_type_p(enc_context& enc, bs_writer& w) {
     const mb_code type = enc.mb.record->mb_type;
     if (is_intra_type(type)) {
         decide(enc, w, CTX_MB_TYPE_P, 1);
-        write_intra_type(enc, w, {CTX_MB_TYPE_P_INTRA, 18, 19, 19, 20, 20});
+        constexpr int s = CTX_MB_TYPE_P_INTRA;
+        write_intra_type(enc, w, {s, s + 1, s + 2, s + 2, s + 3, s + 3});
         return;
     }
     decide(enc, w, CTX_MB_TYPE_P, 0);
+    constexpr int kBin1 = CTX_MB_TYPE_P + 1, kBin2After0 = CTX_MB_TYPE_P + 2, kBin2After1 = CTX_MB_TYPE_P + 3;
     switch (type) {
-        case MB_16X16: decide(enc, w, 15, 0), decide(enc, w, 16, 0); break;
-        case MB_16X8: decide(enc, w, 15, 1), decide(enc, w, 17, 1); break;
-        case MB_8X16: decide(enc, w, 15, 1), decide(enc, w, 17, 0); break;
-        default: decide(enc, w, 15, 0), decide(enc, w, 16, 1); break;
+        case MB_16X16: decide(enc, w, kBin1, 0), decide(enc, w, kBin2After0, 0); break;
+        case MB_16X8: decide(enc, w, kBin1, 1), decide(enc, w, kBin2After1, 1); break;
+        case MB_8X16: decide(enc, w, kBin1, 1), decide(enc, w, kBin2After1, 0); break;
+        default: decide(enc, w, kBin1, 0), decide(enc, w, kBin2After0, 1); break;
     }
 }
 
@@ -134,13 +138,15 @@ void write_mb_type_b(enc_context& enc, bs_writer& w) {
         return;
     }
     decide(enc, w, CTX_MB_TYPE_B + inc, 1);
+    // Bin 1, bin 2 after a 1, and every later bin.
+    constexpr int kBin1 = CTX_MB_TYPE_B + 3, kBin2After1 = CTX_MB_TYPE_B + 4, kLater = CTX_MB_TYPE_B + 5;
     const int code = is_intra_type(type) ? -1 : mb_type_code(enc, false);
     if (code == 1 || code == 2) {  // B_L0_16x16, B_L1_16x16
-        decide(enc, w, 30, 0);
-        decide(enc, w, 32, code - 1);
+        decide(enc, w, kBin1, 0);
+        decide(enc, w, kLater, code - 1);
         return;
     }
-    decide(enc, w, 30, 1);
+    decide(enc, w, kBin1, 1);
     // The rest of Table 9-37: four bins for codes 3 to 11, the intra prefix and B_8x8, five for codes 12 to 21.
     bin_string bins;
     if (code < 0) {
@@ -154,9 +160,10 @@ void write_mb_type_b(enc_context& enc, bs_writer& w) {
     } else {
         bins = {static_cast<uint32_t>(code + 4), 5};
     }
-    decide(enc, w, 31, (bins.value >> (bins.length - 1)) & 1);
-    cabac_encode_decisions(enc.cabac, 32, bins.value, bins.length - 1, w);
-    if (code < 0) write_intra_type(enc, w, {CTX_MB_TYPE_B_INTRA, 33, 34, 34, 35, 35});
+    decide(enc, w, kBin2After1, (bins.value >> (bins.length - 1)) & 1);
+    cabac_encode_decisions(enc.cabac, kLater, bins.value, bins.length - 1, w);
+    constexpr int s = CTX_MB_TYPE_B_INTRA;
+    if (code < 0) write_intra_type(enc, w, {s, s + 1, s + 2, s + 2, s + 3, s + 3});
 }
 
 // The macroblock holding a luma block's neighbour, and that neighbour's quadrant there.
