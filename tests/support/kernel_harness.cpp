@@ -8,7 +8,6 @@ using namespace orbu;
 
 namespace {
 
-constexpr int kVectorBytes = 16;
 constexpr size_t kGuardBytes = 32;
 constexpr uint8_t kGuard = 0xA5;
 
@@ -72,8 +71,9 @@ int KernelTrial::between(int low, int high) {
 }
 
 uint8_t* KernelTrial::allocate(size_t size, int misalignment) {
-    std::vector<uint8_t> storage(size + 2 * (kGuardBytes + kVectorBytes), kGuard);
-    const size_t start = kGuardBytes + -reinterpret_cast<uintptr_t>(storage.data()) % kVectorBytes + misalignment;
+    std::vector<uint8_t> storage(size + 2 * (kGuardBytes + KernelTrial::kVectorAlignment), kGuard);
+    const size_t start =
+        kGuardBytes + -reinterpret_cast<uintptr_t>(storage.data()) % KernelTrial::kVectorAlignment + misalignment;
     uint8_t* bytes = storage.data() + start;
     std::generate_n(bytes, size, [this] { return static_cast<uint8_t>(between(0, 255)); });
     buffers_.push_back({std::move(storage), start, size});
@@ -84,7 +84,8 @@ SampleBlock KernelTrial::samples(int width, int height, BlockLayout layout) {
     const int left = rounded_up(layout.margin, layout.alignment);
     const int stride = rounded_up(left + width + layout.margin + between(1, 9), layout.alignment);
     const int size = stride * (height + 2 * layout.margin);
-    uint8_t* bytes = allocate(size, between(0, kVectorBytes - 1) / layout.alignment * layout.alignment);
+    uint8_t* bytes =
+        allocate(size, between(0, KernelTrial::kVectorAlignment - 1) / layout.alignment * layout.alignment);
 
     enum { kNoise, kExtremes, kFlatExtreme, kNearlyFlat };
     const int level = between(0, 255), spread = between(0, 12);

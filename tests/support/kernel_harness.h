@@ -39,6 +39,8 @@ struct BlockLayout {
 /// The inputs and the outcome of one kernel call; the same seed gives the same inputs.
 class KernelTrial {
 public:
+    static constexpr int kVectorAlignment = 16;
+
     explicit KernelTrial(uint32_t seed, int repeats = 1);
 
     int between(int low, int high);
@@ -53,6 +55,14 @@ public:
     template <class Value>
     Value* array(int count) {
         return reinterpret_cast<Value*>(allocate(count * sizeof(Value), 0));
+    }
+
+    /// The same at an address that the values allow but no vector load would: aligned to one value, not to 8 bytes.
+    template <class Value>
+    Value* scattered(int count) {
+        const int values_per_vector = kVectorAlignment / static_cast<int>(sizeof(Value));
+        const int offset = (between(0, values_per_vector / 2 - 1) * 2 + 1) * static_cast<int>(sizeof(Value));
+        return reinterpret_cast<Value*>(allocate(count * sizeof(Value), values_per_vector > 1 ? offset : 0));
     }
 
     /// The same, with every value in low..high; in some trials all lie at the two ends.

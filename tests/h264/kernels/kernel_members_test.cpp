@@ -49,7 +49,7 @@ int some_qp(KernelTrial& trial) {
 
 /// Dequantised coefficients as the encoder makes them, or any 16-bit values at all.
 int16_t* coefficients(KernelTrial& trial) {
-    int16_t* coefs = trial.array<int16_t>(BLOCK_COEFS);
+    int16_t* coefs = trial.scattered<int16_t>(BLOCK_COEFS);
     if (trial.one_in(3)) {
         for (int i = 0; i < BLOCK_COEFS; ++i) coefs[i] = static_cast<int16_t>(trial.between(INT16_MIN, INT16_MAX));
         return coefs;
@@ -130,7 +130,7 @@ void add_prediction(KernelHarness& harness) {
 void add_statistics(KernelHarness& harness) {
     harness.add("pixel_activity_16x16", pixel_activity_16x16, [](KernelTrial& trial) {
         const SampleBlock block = trial.samples(16, 16);
-        uint32_t* out = trial.array<uint32_t>(3);
+        uint32_t* out = trial.scattered<uint32_t>(3);
         trial.call(pixel_activity_16x16, block.data, block.stride, out, out + 1, out + 2);
     });
     harness.add("pixel_mean_16x16", pixel_mean_16x16, [](KernelTrial& trial) {
@@ -162,15 +162,15 @@ void add_encoder(KernelHarness& harness, const char* name, Kernel*& slot) {
         const residual_pair pair = residual_blocks(trial);
         const int qp = some_qp(trial);
         const bool field = trial.one_in(2);
-        int16_t* levels = trial.array<int16_t>(BLOCK_COEFS);
-        uint8_t* runs = trial.array<uint8_t>(BLOCK_COEFS);
-        uint8_t* count = trial.array<uint8_t>(1);
+        int16_t* levels = trial.scattered<int16_t>(BLOCK_COEFS);
+        uint8_t* runs = trial.scattered<uint8_t>(BLOCK_COEFS);
+        uint8_t* count = trial.scattered<uint8_t>(1);
         if constexpr (std::is_same_v<Kernel, block4x4_encode_kernel>) {
             const SampleBlock rec = trial.samples(4, 4);
             trial.call(slot, pair.src.data, pair.src.stride, pair.pred.data, pair.pred.stride, qp, field, levels, runs,
                        count, rec.data, rec.stride);
         } else if constexpr (std::is_same_v<Kernel, block4x4_encode_ssd_inter_kernel>) {
-            uint32_t* ssds = trial.array<uint32_t>(2);
+            uint32_t* ssds = trial.scattered<uint32_t>(2);
             trial.call(slot, pair.src.data, pair.src.stride, pair.pred.data, pair.pred.stride, qp, field, levels, runs,
                        count, ssds, ssds + 1);
         } else {
@@ -183,7 +183,7 @@ void add_encoder(KernelHarness& harness, const char* name, Kernel*& slot) {
 void add_transform(KernelHarness& harness) {
     harness.add("dct4x4_residual", dct4x4_residual, [](KernelTrial& trial) {
         const residual_pair pair = residual_blocks(trial);
-        int16_t* coefs = trial.array<int16_t>(BLOCK_COEFS);
+        int16_t* coefs = trial.scattered<int16_t>(BLOCK_COEFS);
         trial.call(dct4x4_residual, pair.src.data, pair.src.stride, pair.pred.data, pair.pred.stride, coefs);
     });
     harness.add("idct4x4_add", idct4x4_add, [](KernelTrial& trial) {
@@ -223,7 +223,7 @@ void add_planes(KernelHarness& harness) {
 void add_intra(KernelHarness& harness) {
     harness.add("pred16x16_v", pred16x16_v, [](KernelTrial& trial) {
         const SampleBlock rec = trial.samples(16, 16, {1, 1});
-        uint8_t* pred = trial.array<uint8_t>(256);
+        uint8_t* pred = trial.scattered<uint8_t>(256);
         trial.call(pred16x16_v, rec.data, rec.stride, pred);
     });
     const auto add_cost = [&](const char* name, intra16x16_cost_kernel*& slot) {
@@ -255,7 +255,8 @@ void add_deblocking(KernelHarness& harness) {
         }
         const int alpha = trial.one_in(3) ? trial.between(182, 255) : trial.between(0, 255);
         const int beta = trial.one_in(3) ? trial.between(0, 255) : trial.between(0, 18);
-        int16_t* tc0 = trial.array<int16_t>(16, -1, 25);
+        int16_t* tc0 = trial.scattered<int16_t>(16);
+        for (int i = 0; i < 16; ++i) tc0[i] = static_cast<int16_t>(trial.between(-1, 25));
         if (trial.one_in(2)) {
             for (int i = 0; i < 16; ++i) tc0[i] = static_cast<int16_t>(trial.between(-1, 0));
         }
