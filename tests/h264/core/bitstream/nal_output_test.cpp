@@ -168,6 +168,7 @@ TEST(NalOutput, KeepsUserDataThatDoNotFitQueued) {
 // entry, and pending output includes what is still to be sent of the last one.
 TEST(NalOutput, FragmentsRebuildTheSameNalUnits) {
     std::vector<std::vector<uint8_t>> plain;
+    orbu_statistics plain_statistics{};
     {
         encoder e(176, 144, kCabac);
         for (int i = 0; i < 2; ++i) {
@@ -178,6 +179,7 @@ TEST(NalOutput, FragmentsRebuildTheSameNalUnits) {
                 plain.emplace_back(desc.data, desc.data + desc.length);
             }
         }
+        ASSERT_EQ(orbu_get_statistics(e.handle, &plain_statistics), ORBU_OK);
     }
     for (const bool own : {true, false}) {
         encoder e(176, 144, kCabac);
@@ -185,6 +187,7 @@ TEST(NalOutput, FragmentsRebuildTheSameNalUnits) {
         std::vector<uint8_t> unit;
         std::vector<uint8_t> caller(1400);
         int packets = 0;
+        int overhead = 0;  // two header bytes per packet, less the NAL header byte that none of them sends
         for (int i = 0; i < 2; ++i) {
             e.take(scene_kind::noise);
             orbu_nal_desc desc{};
@@ -197,6 +200,7 @@ TEST(NalOutput, FragmentsRebuildTheSameNalUnits) {
                     rebuilt.emplace_back(p, p + desc.length);
                     continue;
                 }
+                overhead += p[1] & 0x80 ? 1 : 2;
                 if (p[1] & 0x80) {
                     ASSERT_TRUE(unit.empty());
                     unit.push_back(static_cast<uint8_t>((p[0] & 0xE0) | (p[1] & 0x1F)));
@@ -207,6 +211,9 @@ TEST(NalOutput, FragmentsRebuildTheSameNalUnits) {
         }
         EXPECT_GT(packets, static_cast<int>(plain.size())) << "own " << own;
         EXPECT_TRUE(rebuilt == plain) << "own " << own;
+        orbu_statistics statistics{};
+        ASSERT_EQ(orbu_get_statistics(e.handle, &statistics), ORBU_OK);
+        EXPECT_EQ(statistics.bytes - plain_statistics.bytes, overhead) << "own " << own;
     }
 }
 
