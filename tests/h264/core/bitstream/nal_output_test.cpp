@@ -217,6 +217,23 @@ TEST(NalOutput, FragmentsRebuildTheSameNalUnits) {
     }
 }
 
+// A reset drops the rest of a fragmented NAL unit; nothing of it comes out afterwards.
+TEST(NalOutput, ForgetsUnsentFragmentsOnReset) {
+    encoder e(176, 144, kCabac);
+    e.take(scene_kind::noise);
+    orbu_nal_desc desc{};
+    std::vector<uint8_t> packet(200);
+    for (int i = 0; i < 6; ++i) ASSERT_EQ(orbu_get_nal_fragments(e.handle, packet.data(), 200, 0, &desc), ORBU_OK);
+    ASSERT_EQ(packet[0] & 0x1F, 28);
+    ASSERT_FALSE(packet[1] & 0x40);  // the slice is not through yet
+    ASSERT_TRUE(orbu_output_pending(e.handle));
+    ASSERT_EQ(orbu_reset(e.handle), ORBU_OK);
+    EXPECT_FALSE(orbu_output_pending(e.handle));
+    e.take(scene_kind::noise);
+    ASSERT_EQ(orbu_get_nal_fragments(e.handle, packet.data(), 200, 0, &desc), ORBU_OK);
+    EXPECT_EQ(desc.category & ORBU_NAL_DELIMITER, ORBU_NAL_DELIMITER);
+}
+
 // A two-byte length cannot describe a NAL unit above 65,535 bytes, so such a picture comes in more slices.
 TEST(NalOutput, SplitsSlicesForShortLengthPrefixes) {
     for (const int mode : {ORBU_AU_LENGTH_2, ORBU_AU_LENGTH_4}) {
