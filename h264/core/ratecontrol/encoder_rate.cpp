@@ -58,10 +58,10 @@ rc_params controller_params(const enc_context& enc, int pass) {
         .vbv_size = p.nVbvBufferSize,
         .vbv_occupancy = occupancy,
         .vbv_occupancy_percent = p.nVbvBufferSize == 0 ? 0 : rc_saturate(int64_t{100} * occupancy / p.nVbvBufferSize),
-        .write_callback = p.pStatsWriteCallback,
-        .write_context = p.pStatsWriteContext,
-        .read_callback = p.pStatsReadCallback,
-        .read_context = p.pStatsReadContext,
+        .write_callback = enc.rate.callbacks.write,
+        .write_context = enc.rate.callbacks.write_context,
+        .read_callback = enc.rate.callbacks.read,
+        .read_context = enc.rate.callbacks.read_context,
         .psy_level = p.psychovisualLevel,
         .gop_range = rc_saturate(int64_t{p.nMaxGopSize} - p.nMinGopSize),
         .scene_cut_threshold = 0,
@@ -134,31 +134,32 @@ rc_mb_class_result class_result(const orbu_mb_statistics& mbs) {
 }  // namespace
 
 int twopass_io_setup(enc_context& enc) {
-    orbu_params& p = enc.params;
+    const orbu_params& p = enc.params;
     twopass_buffer& store = enc.rate.twopass;
+    twopass_callbacks& in_use = enc.rate.callbacks;
     store = {};
+    in_use = {p.pStatsWriteCallback, p.pStatsWriteContext, p.pStatsReadCallback, p.pStatsReadContext};
     const bool two_pass = p.RateMode == ORBU_RATE_TWO_PASS;
-    const twopass_callback writer = p.pStatsWriteCallback;
-    const twopass_callback reader = p.pStatsReadCallback;
-    if (writer != nullptr && reader != nullptr && !two_pass) return ORBU_OK;
+    if (in_use.write != nullptr && in_use.read != nullptr && !two_pass) return ORBU_OK;
 
     store.buffer = static_cast<uint8_t*>(mem_alloc_zeroed(sizeof(rc_stats_block), enc.memory));
     if (store.buffer == nullptr) return ORBU_ERR_OUT_OF_MEMORY;
     store.size = sizeof(rc_stats_block);
 
-    if (two_pass || reader == nullptr) {
-        p.pStatsReadCallback = twopass_memory_read;
-        p.pStatsReadContext = &store;
-    }
-    if (two_pass || writer == nullptr) {
-        p.pStatsWriteCallback = twopass_memory_write;
-        p.pStatsWriteContext = &store;
-    } else if (reader == nullptr) {
+    const bool own_reader = two_pass || in_use.read == nullptr;
+    if (two_pass || in_use.write == nullptr) {
+        in_use.write = twopass_memory_write;
+        in_use.write_context = &store;
+    } else if (own_reader) {
         // The caller keeps the statistics, and the next pass reads them back from here.
-        store.forward = writer;
-        store.forward_context = p.pStatsWriteContext;
-        p.pStatsWriteCallback = twopass_memory_write_forward;
-        p.pStatsWriteContext = &store;
+        store.forward = in_use.write;
+        store.forward_context = in_use.write_context;
+        in_use.write = twopass_memory_write_forward;
+        in_use.write_context = &store;
+    }
+    if (own_reader) {
+        in_use.read = twopass_memory_read;
+        in_use.read_context = &store;
     }
     return ORBU_OK;
 }
@@ -243,6 +244,7 @@ void seq_end(enc_context& enc) {
     rate.controller = nullptr;
     mem_free_aligned(rate.twopass.buffer);
     rate.twopass = {};
+    rate.callbacks = {};
 }
 
 void picture_analyse(enc_context& enc, bool intra_requested) {

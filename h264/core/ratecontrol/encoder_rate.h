@@ -11,6 +11,15 @@ struct enc_context;
 struct picture;
 struct rc_context;
 
+// The statistics callbacks in use: the caller's, or the encoder's own over `twopass`. The parameter block keeps the
+// caller's, so that a block read back from the encoder never points into it.
+struct twopass_callbacks {
+    twopass_callback write;
+    void* write_context;
+    twopass_callback read;
+    void* read_context;
+};
+
 struct rate_state {
     rc_context* controller;  // null after a pass has failed to start
     int pass_index;
@@ -18,6 +27,7 @@ struct rate_state {
     int saved_quality;            // the caller's, which a first pass may run below
     int32_t vbv_occupancy_bytes;  // the caller's; the parameter block reports the target fullness in percent
     twopass_buffer twopass;
+    twopass_callbacks callbacks;
 };
 
 // At open, in this order; both return an orbu_error. twopass_io_setup installs the encoder's own statistics store

@@ -142,6 +142,25 @@ TEST(EncoderRate, KeepsTheCallbacksThatTheCallerGives) {
     encoder damaged(p);
     EXPECT_EQ(damaged.opened, ORBU_ERR_BAD_PARAMETER);
 
+    // A block read back holds the caller's callbacks, so that it opens another encoder after this one is gone.
+    p = small_params(ORBU_RATE_FIRST_PASS);
+    p.pStatsWriteCallback = captured_statistics::write;
+    p.pStatsWriteContext = &written;
+    orbu_params read_back = {};
+    read_back.nSize = sizeof read_back;
+    {
+        encoder e(p);
+        ASSERT_EQ(orbu_get_params(e.handle, &read_back), ORBU_OK);
+    }
+    EXPECT_EQ(read_back.pStatsWriteCallback, &captured_statistics::write);
+    EXPECT_EQ(read_back.pStatsReadCallback, nullptr);
+    written.writes = 0;
+    {
+        encoder again(read_back);
+        ASSERT_EQ(again.opened, ORBU_OK);
+    }
+    EXPECT_EQ(written.writes, 1);
+
     // The built-in two passes keep their statistics to themselves.
     captured_statistics ignored;
     p = small_params(ORBU_RATE_TWO_PASS);
