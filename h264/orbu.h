@@ -108,7 +108,7 @@ typedef struct orbu_params {
     int32_t nSize;
 
     // The source.
-    int32_t nWidth;        // even and positive
+    int32_t nWidth;        // even and positive; at most ORBU_MAX_MACROBLOCKS macroblocks in all
     int32_t nHeight;       // even and positive
     int32_t nStride;       // of the luma plane: even and at least nWidth; 0 = nWidth
     int32_t nAspectWidth;  // sample aspect ratio; 0 = unknown
