@@ -107,6 +107,31 @@ TEST(RateOracle, RecodesOnlyPicturesOfOneSlice) {
     }
 }
 
+// A long first pass of known length codes only runs of pictures and drops the rest; what it codes still decodes.
+TEST(RateOracle, DecodesTheSampledRunsOfALongFirstPass) {
+    constexpr int kLength = 10'000;
+    statistics_file file;
+    orbu_params p;
+    orbu_get_default_params(ORBU_PRESET_DEFAULT, &p);
+    p.nWidth = 16;
+    p.nHeight = 16;
+    p.nFrameRateNum = 25;
+    p.nFrameRateDen = 1;
+    p.RateMode = ORBU_RATE_SAMPLED_FIRST_PASS;
+    p.nBitRate = 20'000;
+    p.nTotalFrames = kLength;
+    p.pStatsWriteCallback = statistics_file::write;
+    p.pStatsWriteContext = &file;
+    bridge_options options;
+    options.scene = scene_kind::moving_shapes;
+    options.pictures = kLength;
+    const bridge_result r = encode_and_decode(p, options);
+    EXPECT_TRUE(r.decoded_equal) << r.failure;
+    // Pictures 256 to 1,535 are dropped.
+    EXPECT_EQ(int(r.reconstructed.size()), kLength - 1280);
+    EXPECT_EQ(r.statistics.stream.pictures, kLength - 1280);
+}
+
 // The rate settings of the H.264 profile templates, which are all second passes, each at its own size class.
 struct template_case {
     const char* name;
