@@ -228,4 +228,15 @@ TEST(DspRegistry, BindsALesserProcessorsMembers) {
     }
 }
 
+// In a 32-bit build MMX shares the x87 registers: without the hook, the next x87 load overflows its stack.
+TEST(DspRegistry, TheHookHandsTheRegistersBackToFloatingPoint) {
+    ASSERT_TRUE(dsp_dispatch_init(dsp_registry));
+    ASSERT_TRUE(dsp_init_emms());
+    const uint8_t a[256] = {1}, b[256] = {};
+    EXPECT_EQ(ssd_16x16(a, 16, b, 16), 1);
+    dsp_emms_hook();
+    volatile double x = 1.5, y = 2.0;
+    EXPECT_EQ(x * y + y, 5.0);
+}
+
 }  // namespace
