@@ -1,0 +1,188 @@
+// The collection and the server plumbing under it: creation by class and ProgID, plain and aggregated, automation,
+// indices, best match, and the script host driving the registered module.
+#include "tests/platform/test_programs.h"
+#include "tests/profiles/registered_module.h"
+
+namespace {
+
+using test::As;
+using test::ComPtr;
+using test::Create;
+
+ComPtr<IEnumProfiles> NewCollection() { return Create<IEnumProfiles>(CLSID_EnumProfiles, IID_IEnumProfiles); }
+
+std::wstring NameAt(IEnumProfiles* profiles, LONG index) {
+    ComPtr<IProfile> profile;
+    EXPECT_EQ(S_OK, profiles->get_Profile(index, profile.GetAddressOf()));
+    return profile ? test::NameOf(profile.Get()) : L"";
+}
+
+// A controlling object that keeps the inner object's unknown and counts its own references.
+class Outer final : public IUnknown {
+public:
+    STDMETHODIMP QueryInterface(REFIID iid, void** object) override {
+        if (iid == IID_IUnknown) {
+            *object = this;
+            AddRef();
+            return S_OK;
+        }
+        return inner ? inner->QueryInterface(iid, object) : E_NOINTERFACE;
+    }
+    STDMETHODIMP_(ULONG) AddRef() override { return ++references; }
+    STDMETHODIMP_(ULONG) Release() override { return --references; }
+
+    ComPtr<IUnknown> inner;
+    ULONG references = 1;
+};
+
+TEST(Collection, StartsWithTheOfferedTemplatesAndReportsTheMissingFile) {
+    const size_t reports_before = test::LogReports().size();
+    auto profiles = NewCollection();
+    LONG count = 0;
+    ASSERT_EQ(S_OK, profiles->get_count(&count));
+    EXPECT_EQ(15, count);
+    EXPECT_EQ(L"Mobile", NameAt(profiles.Get(), 0));
+    EXPECT_EQ(L"iPod Video - AVC", NameAt(profiles.Get(), 14));
+    ASSERT_EQ(reports_before + 1, test::LogReports().size());
+    const test::LogReport& report = test::LogReports().back();
+    EXPECT_EQ(L".\\EnumProfiles.cpp", report.file);
+    EXPECT_EQ(737, report.line);
+    EXPECT_EQ(5, report.level);
+    EXPECT_NE(std::wstring::npos, report.message.find(L"(0x80004005)"));
+}
+
+TEST(Collection, AnswersTheFirstEntryWhoseLimitsHoldThePicture) {
+    auto profiles = NewCollection();
+    const struct {
+        LONG width, height;
+        const wchar_t* name;
+    } cases[] = {
+        {176, 144, L"Portable"}, {1920, 1080, L"High Definition TV"}, {16, 16, L"Mobile"}, {4000, 3000, L"Mobile"}};
+    for (const auto& c : cases) {
+        ComPtr<IUnknown> match;
+        ASSERT_EQ(S_OK, profiles->GetBestMatch(c.width, c.height, 25.0f, match.GetAddressOf()));
+        EXPECT_EQ(c.name, test::NameOf(As<IProfile>(match.Get(), IID_IProfile).Get())) << c.width;
+    }
+}
+
+TEST(Collection, RefusesBadIndicesAndNullProfiles) {
+    auto profiles = NewCollection();
+    ComPtr<IProfile> profile;
+    EXPECT_EQ(E_INVALIDARG, profiles->get_Profile(15, profile.GetAddressOf()));
+    EXPECT_EQ(E_INVALIDARG, profiles->get_Profile(-1, profile.GetAddressOf()));
+    EXPECT_EQ(E_POINTER, profiles->get_Profile(99, nullptr));
+    auto mine = Create<IProfile>(CLSID_Profile, IID_IProfile);
+    EXPECT_EQ(E_POINTER, profiles->put_Profile(0, nullptr));
+    EXPECT_EQ(E_INVALIDARG, profiles->put_Profile(15, mine.Get()));
+    EXPECT_EQ(E_POINTER, profiles->Insert(nullptr, -1));
+    EXPECT_EQ(E_INVALIDARG, profiles->Insert(mine.Get(), -2));
+    EXPECT_EQ(E_INVALIDARG, profiles->Insert(mine.Get(), 16));
+    EXPECT_EQ(E_INVALIDARG, profiles->Remove(15));
+    EXPECT_EQ(E_INVALIDARG, profiles->Remove(-1));
+
+    // Insert before an index, at the end, or appended; entries are the client's own objects.
+    BSTR name = SysAllocString(L"Mine");
+    mine->put_name(name);
+    SysFreeString(name);
+    EXPECT_EQ(S_OK, profiles->Insert(mine.Get(), 0));
+    EXPECT_EQ(S_OK, profiles->Insert(mine.Get(), 16));
+    EXPECT_EQ(S_OK, profiles->Insert(mine.Get(), -1));
+    LONG count = 0;
+    profiles->get_count(&count);
+    EXPECT_EQ(18, count);
+    EXPECT_EQ(L"Mine", NameAt(profiles.Get(), 0));
+    EXPECT_EQ(L"Mobile", NameAt(profiles.Get(), 1));
+    EXPECT_EQ(L"Mine", NameAt(profiles.Get(), 17));
+    ASSERT_EQ(S_OK, profiles->put_Profile(5, mine.Get()));
+    name = SysAllocString(L"Seen through every reference");
+    mine->put_name(name);
+    SysFreeString(name);
+    EXPECT_EQ(L"Seen through every reference", NameAt(profiles.Get(), 5));
+
+    while (count > 0) EXPECT_EQ(S_OK, profiles->Remove(--count));
+    ComPtr<IUnknown> match;
+    EXPECT_EQ(E_FAIL, profiles->GetBestMatch(176, 144, 25.0f, match.GetAddressOf()));
+    EXPECT_EQ(E_POINTER, profiles->GetBestMatch(176, 144, 25.0f, nullptr));
+}
+
+TEST(Server, CreatesEachClassByProgIdPlainAndAggregated) {
+    const struct {
+        const wchar_t* prog_id;
+        const IID* iid;
+    } classes[] = {{L"VexaDigitalVideoEncoderUI.Vexa.Profile", &IID_IProfile},
+                   {L"VexaDigitalVideoEncoderUI.Vexa.EnumProfiles", &IID_IEnumProfiles},
+                   {L"VexaDigitalVideoEncoderUI.Vexa.BitrateCalculator", &IID_IBitrateCalculator}};
+    for (const auto& c : classes) {
+        SCOPED_TRACE(testing::PrintToString(std::wstring(c.prog_id)));
+        CLSID clsid;
+        ASSERT_EQ(S_OK, CLSIDFromProgID(c.prog_id, &clsid));
+        ComPtr<IUnknown> plain;
+        ASSERT_EQ(S_OK, CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, *c.iid,
+                                         reinterpret_cast<void**>(plain.GetAddressOf())));
+        ComPtr<IUnknown> marshal;
+        EXPECT_EQ(S_OK, plain->QueryInterface(IID_IMarshal, reinterpret_cast<void**>(marshal.GetAddressOf())));
+
+        Outer outer;
+        ASSERT_EQ(S_OK, CoCreateInstance(clsid, &outer, CLSCTX_INPROC_SERVER, IID_IUnknown,
+                                         reinterpret_cast<void**>(outer.inner.GetAddressOf())));
+        IUnknown* inside = nullptr;
+        ASSERT_EQ(S_OK, outer.QueryInterface(*c.iid, reinterpret_cast<void**>(&inside)));
+        IUnknown* controlling = nullptr;
+        ASSERT_EQ(S_OK, inside->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&controlling)));
+        EXPECT_EQ(static_cast<IUnknown*>(&outer), controlling);
+        controlling->Release();
+        inside->Release();
+        EXPECT_EQ(1u, outer.references);
+        outer.inner.Reset();
+    }
+}
+
+TEST(Server, ReadsAPropertyThroughTheTypeLibrary) {
+    auto profiles = NewCollection();
+    ComPtr<IProfile> profile;
+    profiles->get_Profile(0, profile.GetAddressOf());
+    auto dispatch = As<IDispatch>(profile.Get(), IID_IDispatch);
+    ASSERT_TRUE(dispatch);
+    LPOLESTR name = const_cast<LPOLESTR>(L"name");
+    DISPID id = 0;
+    ASSERT_EQ(S_OK, dispatch->GetIDsOfNames(IID_NULL, &name, 1, LOCALE_USER_DEFAULT, &id));
+    EXPECT_EQ(2, id);
+    DISPPARAMS none = {};
+    VARIANT result;
+    VariantInit(&result);
+    ASSERT_EQ(S_OK, dispatch->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_PROPERTYGET, &none, &result, nullptr,
+                                     nullptr));
+    EXPECT_EQ(VT_BSTR, result.vt);
+    EXPECT_EQ(L"Mobile", test::Text(result.bstrVal));
+}
+
+TEST(Server, MayUnloadOnceEveryObjectIsReleased) {
+    HMODULE module = GetModuleHandleW(L"QuovGui.dll");
+    ASSERT_NE(nullptr, module);
+    auto can_unload = reinterpret_cast<HRESULT(STDAPICALLTYPE*)()>(
+        reinterpret_cast<void*>(GetProcAddress(module, "DllCanUnloadNow")));
+    ASSERT_NE(nullptr, can_unload);
+    {
+        auto profiles = NewCollection();
+        ComPtr<IProfile> first;
+        profiles->get_Profile(0, first.GetAddressOf());
+        ComPtr<IUnknown> copy;
+        ASSERT_EQ(S_OK, first->Clone(copy.GetAddressOf()));
+        EXPECT_EQ(S_OK, profiles->Open(nullptr));
+        auto calculator = Create<IBitrateCalculator>(CLSID_BitrateCalculator, IID_IBitrateCalculator);
+        EXPECT_EQ(S_FALSE, can_unload());
+    }
+    EXPECT_EQ(S_OK, can_unload());
+}
+
+// The script host of the system drives the registered module: it creates the collection by ProgID, lists it,
+// renames one profile, saves the store, and finds the change in a new collection.
+TEST(Server, ServesAnAutomationScriptEndToEnd) {
+    const std::wstring store = test::TemporaryFile(L"script store.xml");
+    const DWORD code = test::RunAndWait(
+        L"cscript.exe //nologo \"" + test::BesideThisProgram(L"collection_roundtrip.vbs") + L"\" \"" + store + L"\"");
+    EXPECT_EQ(100u, code);
+    EXPECT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(store.c_str()));
+}
+
+}  // namespace
