@@ -437,3 +437,20 @@ TEST(EncoderBRuns, LoseNoPictureWhereverTheRunIsCut) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(EncoderSlices, CutAPictureAtTheMacroblockLimit) {
+    orbu_params p = small_params(352, 288);  // 396 macroblocks
+    p.nMaxGopSize = 1;
+    p.nMaxNumMacroblocksPerSlice = 50;
+    driver d(p, 1);
+    ASSERT_EQ(d.give(d.input(0)), ORBU_OK);
+    d.pull();
+    const orbu_statistics s = d.statistics();
+    EXPECT_EQ(s.stream.slices, 8);
+    EXPECT_EQ(s.i_pictures.slices, 8);
+    EXPECT_EQ(s.stream.all_mbs.count, 396);
+}
+
+}  // namespace
