@@ -454,3 +454,37 @@ TEST(EncoderSlices, CutAPictureAtTheMacroblockLimit) {
 }
 
 }  // namespace
+
+namespace {
+
+// Asking for a pass that the mode does not have is refused before anything changes, and the encoder goes on.
+TEST(EncoderPasses, RefusesAPassBeyondTheModeWithoutHarm) {
+    orbu_params p = small_params();
+    p.RateMode = ORBU_RATE_TWO_PASS;
+    p.nFrameRateNum = 25;
+    p.nBitRate = 300'000;
+    p.nTotalFrames = 3;
+    driver d(p, 3);
+    for (int pass = 0; pass < 2; ++pass) {
+        if (pass > 0) {
+            ASSERT_EQ(orbu_next_pass(d.handle), ORBU_OK);
+        }
+        d.stream.clear();
+        for (int i = 0; i < 3; ++i) {
+            ASSERT_EQ(d.give(d.input(i)), ORBU_OK) << "pass " << pass;
+            d.pull();
+        }
+    }
+    EXPECT_EQ(orbu_next_pass(d.handle), ORBU_ERR_STREAM_ENDED);
+    EXPECT_EQ(orbu_next_pass(d.handle), ORBU_ERR_STREAM_ENDED);
+    EXPECT_EQ(d.statistics().stream.pictures, 3);
+    ASSERT_EQ(orbu_reset(d.handle), ORBU_OK);
+    d.stream.clear();
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_EQ(d.give(d.input(i)), ORBU_OK);
+        d.pull();
+    }
+    EXPECT_FALSE(d.stream.empty());
+}
+
+}  // namespace
