@@ -207,7 +207,21 @@ ORBU_SIMD_INLINE void quantise_scan(block_registers& b, quantiser_state& q, std:
     (quantise_coefficient<Scan[BLOCK_COEFS - 1 - Position]>(b, q), ...);
 }
 
+/// True when every coefficient lies below its threshold: most blocks, which then need no walk at all.
+ORBU_SIMD_INLINE bool all_below_thresholds(const block_registers& b, int qp, bool inter) {
+    // The thresholds, at most 1994, pack into 16-bit lanes in the order of the registers.
+    const int32_t* thresholds = (inter ? quant_threshold_inter_tab : quant_threshold_intra_tab)[qp].data();
+    __m64 below = _mm_set1_pi16(-1);
+    for (int u = 0; u < 4; ++u) {
+        const __m64 lanes = _mm_packs_pi32(simd::load8(thresholds + 4 * u), simd::load8(thresholds + 4 * u + 2));
+        const __m64 magnitude = simd::pmaxsw(b.r[u], _mm_sub_pi16(_mm_setzero_si64(), b.r[u]));
+        below = _mm_and_si64(below, _mm_cmpgt_pi16(lanes, magnitude));
+    }
+    return (simd::low_int(below) & simd::low_int(_mm_srli_si64(below, 32))) == -1;
+}
+
 ORBU_SIMD_INLINE uint8_t quantise(block_registers& b, int qp, bool inter, bool field, int16_t* levels, uint8_t* runs) {
+    if (all_below_thresholds(b, qp, inter)) return 0;  // the callers then use the prediction alone
     quantiser_state q = {quant_mf_tab[qp].data(),
                          inter ? quant_round_inter_tab[qp].data() : quant_round_intra_tab[qp].data(),
                          inter ? quant_threshold_inter_tab[qp].data() : quant_threshold_intra_tab[qp].data(),
