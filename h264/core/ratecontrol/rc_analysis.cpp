@@ -51,13 +51,11 @@ void follow_fade(rc_context& rc, rc_frame_info& picture, rc_line_fit fit) {
     rc_fade_state& fade = rc.fade;
 
     if (fade.kind == RC_FADE_NONE) {
-        if (mean == previous || fit.r2 < 700 || change > 35) {
-            fade = {RC_FADE_NONE, 0};
-            picture.fade_end = 0;
-        } else if (brightening) {
+        const bool may_start = mean != previous && fit.r2 >= 700 && change <= 35;
+        if (may_start && brightening) {
             fade = {mean > previous ? RC_FADE_BRIGHTENING_RISING : RC_FADE_BRIGHTENING_FALLING,
                     fit.weight > 1200 ? 2 : 1};
-        } else if (darkening) {
+        } else if (may_start && darkening) {
             fade = {mean > previous ? RC_FADE_DARKENING_RISING : RC_FADE_DARKENING_FALLING, fit.weight < 873 ? 2 : 1};
         } else {
             fade = {RC_FADE_NONE, 0};

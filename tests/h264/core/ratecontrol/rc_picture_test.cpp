@@ -242,8 +242,8 @@ void brighten(rc_frame_info& info, int count, int frame, double gain) {
         rc_mb_entry& entry = info.mb_entries[i];
         const double base = 40 + (i * 37) % 61;
         const double before = base * std::pow(gain, frame - 1);
-        entry.ref_mean_luma = static_cast<uint8_t>(before + 0.5);
-        entry.mean_luma = static_cast<uint8_t>(before * gain + 0.5);
+        entry.ref_mean_luma = static_cast<uint8_t>(std::lround(before));
+        entry.mean_luma = static_cast<uint8_t>(std::lround(before * gain));
         entry.ref_mean_cb = entry.mean_cb = entry.ref_mean_cr = entry.mean_cr = static_cast<uint8_t>(100 + i % 50);
     }
 }
