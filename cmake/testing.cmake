@@ -25,18 +25,22 @@ function(quov_wine_test_properties name)
     ENVIRONMENT "QUOV_PREFIX=${QUOV_TEST_PREFIX};QUOV_TIMEOUT=${QUOV_WINE_TIMEOUT}")
 endfunction()
 
-# quov_add_test(NAME  PLATFORMS native|win64|win32...  SOURCES ...  LIBRARIES ...  [REGISTERED])
+# quov_add_test(NAME  PLATFORMS native|win64|win32...  SOURCES ...  LIBRARIES ...  [DEPENDS target...]  [REGISTERED])
 #
 # "native" includes the sanitizer build. There each case is a CTest test; under Wine, where a start is slow, the
-# whole program is one. REGISTERED runs it after QuovGui.dll has been registered in the tree's prefix.
+# whole program is one. DEPENDS names what the program loads at run time, such as a DLL beside it. REGISTERED runs
+# it after QuovGui.dll has been registered in the tree's prefix.
 function(quov_add_test name)
-  cmake_parse_arguments(PARSE_ARGV 1 arg "REGISTERED" "" "PLATFORMS;SOURCES;LIBRARIES")
+  cmake_parse_arguments(PARSE_ARGV 1 arg "REGISTERED" "" "PLATFORMS;SOURCES;LIBRARIES;DEPENDS")
   if(NOT QUOV_PLATFORM IN_LIST arg_PLATFORMS)
     return()
   endif()
   add_executable(${name} ${arg_SOURCES})
   target_link_libraries(${name} PRIVATE ${arg_LIBRARIES} gtest_main)
   target_compile_options(${name} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-O1>)
+  if(arg_DEPENDS)
+    add_dependencies(${name} ${arg_DEPENDS})
+  endif()
   if(WIN32)
     add_test(NAME ${name} COMMAND ${QUOV_WINE} $<TARGET_FILE:${name}>)
     quov_wine_test_properties(${name})

@@ -1,53 +1,19 @@
 // The platform's objects as the system's COM sees them: created through the sample server's class object,
-// aggregated, marshalled, dispatched through the type library and counted from several threads.
+// aggregated, marshalled and dispatched through the type library.
 #include <windows.h>
 #include <objbase.h>
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <thread>
-#include <vector>
 
 #include "platform/com_ptr.h"
-#include "tests/platform/sample/sample.h"
-#include "tests/platform/test_programs.h"
+#include "tests/platform/sample_server_test.h"
 
 using platform::ComPtr;
+using test::SampleServer;
 
 namespace {
-
-// The sample DLL, loaded directly so that the tests can ask its exports whether it may be unloaded.
-class SampleServer : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() {
-        s_library = LoadLibraryW(test::BesideThisProgram(L"platform_sample.dll").c_str());
-        ASSERT_NE(nullptr, s_library);
-        s_get_class_object = reinterpret_cast<decltype(&DllGetClassObject)>(
-            reinterpret_cast<void*>(GetProcAddress(s_library, "DllGetClassObject")));
-        s_can_unload_now = reinterpret_cast<decltype(&DllCanUnloadNow)>(
-            reinterpret_cast<void*>(GetProcAddress(s_library, "DllCanUnloadNow")));
-        ASSERT_TRUE(s_get_class_object && s_can_unload_now);
-    }
-
-    void TearDown() override { EXPECT_EQ(S_OK, s_can_unload_now()) << "an object or a lock outlived its test"; }
-
-    static ComPtr<IClassFactory> Factory(REFCLSID clsid = CLSID_Sample) {
-        ComPtr<IClassFactory> factory;
-        EXPECT_EQ(S_OK, s_get_class_object(clsid, IID_IClassFactory, &factory));
-        return factory;
-    }
-
-    static ComPtr<ISample> NewSample() {
-        ComPtr<ISample> sample;
-        EXPECT_EQ(S_OK, Factory()->CreateInstance(nullptr, IID_ISample, &sample));
-        return sample;
-    }
-
-    static inline HMODULE s_library = nullptr;
-    static inline decltype(&DllGetClassObject) s_get_class_object = nullptr;
-    static inline decltype(&DllCanUnloadNow) s_can_unload_now = nullptr;
-};
 
 // A minimal aggregating object: it counts its own references and hands everything else to the inner object.
 class Outer : public IUnknown {
@@ -196,27 +162,6 @@ TEST_F(SampleServer, TurnsEscapingExceptionsIntoResultCodes) {
         HRESULT expected;
     } kCases[] = {{0, E_OUTOFMEMORY}, {1, E_UNEXPECTED}, {E_ACCESSDENIED, E_ACCESSDENIED}, {S_FALSE, E_UNEXPECTED}};
     for (const auto& c : kCases) EXPECT_EQ(c.expected, sample->Fail(c.thrown)) << c.thrown;
-}
-
-TEST_F(SampleServer, CountsReferencesFromManyThreadsAtOnce) {
-    ComPtr<ISample> sample = NewSample();
-    ISample* shared = sample.Get();
-    std::atomic<bool> go{false};
-    std::vector<std::thread> threads;
-    for (int t = 0; t < 8; ++t) {
-        threads.emplace_back([&] {
-            while (!go) std::this_thread::yield();
-            for (int i = 0; i < 100000; ++i) {
-                shared->AddRef();
-                shared->Release();
-            }
-        });
-    }
-    go = true;
-    for (std::thread& thread : threads) thread.join();
-    EXPECT_EQ(2u, shared->AddRef());
-    EXPECT_EQ(1u, shared->Release());
-    // TearDown checks that the last release destroyed the object.
 }
 
 }  // namespace
