@@ -71,6 +71,21 @@ TEST(EncoderRate, KeepsTheCallersBufferOccupancyForLaterPasses) {
     EXPECT_EQ(e.controller().vbv_occupancy_percent, 50);
 }
 
+TEST(EncoderRate, ReportsTheControllersCorrections) {
+    orbu_params p = small_params(ORBU_RATE_AVERAGE_BIT_RATE);
+    p.nMinQuantizer = 0;
+    p.nMaxBitRate = 100'000;  // below three quarters of the bit rate
+    encoder e(p);
+    ASSERT_EQ(e.opened, ORBU_OK);
+    orbu_params out = {};
+    out.nSize = sizeof out;
+    ASSERT_EQ(orbu_get_params(e.handle, &out), ORBU_OK);
+    EXPECT_EQ(out.nMinQuantizer, 6);
+    EXPECT_EQ(out.nVbvBufferOccupancy, 25);
+    EXPECT_EQ(out.nMaxBitRate, 666'666);
+    EXPECT_EQ(out.nMaxBitRatePictures, 8);
+}
+
 TEST(EncoderRate, RunsEachModeForItsPasses) {
     struct row {
         int rate_mode;
