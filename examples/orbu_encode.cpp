@@ -29,6 +29,7 @@ struct field {
 #define WORD(name) \
     { #name, offsetof(orbu_params, name), sizeof(orbu_params::name) }
 constexpr field kFields[] = {
+    WORD(nSize),
     WORD(nWidth),
     WORD(nHeight),
     WORD(nStride),
