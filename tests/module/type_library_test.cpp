@@ -70,6 +70,28 @@ TEST(QuovGui, ServesNoClassItDoesNotKnowAndMayUnloadWhenIdle) {
     FreeLibrary(module);
 }
 
+std::string ResourceText(HMODULE module, UINT id, const wchar_t* type) {
+    HRSRC found = FindResourceW(module, MAKEINTRESOURCEW(id), type);
+    if (!found) return {};
+    const char* text = static_cast<const char*>(LockResource(LoadResource(module, found)));
+    return std::string(text, SizeofResource(module, found));
+}
+
+TEST(QuovGui, CarriesOneRegistrationScriptPerClassItsTypeLibraryAndItsDictionary) {
+    HMODULE module = LoadLibraryExW(kModule.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    ASSERT_NE(nullptr, module);
+    const std::string script = ResourceText(module, 104, L"REGISTRY");
+    EXPECT_NE(std::string::npos, script.find("ThreadingModel = s '%THREADING%'"));
+    for (UINT id : {105, 114, 125, 130, 146, 151, 154, 159, 162}) {
+        EXPECT_EQ(script, ResourceText(module, id, L"REGISTRY")) << id;
+    }
+    EXPECT_NE(nullptr, FindResourceW(module, MAKEINTRESOURCEW(1), L"TYPELIB"));
+    // The type's name is matched without regard to case.
+    EXPECT_NE(nullptr, FindResourceW(module, MAKEINTRESOURCEW(212), L"Dictionary"));
+    EXPECT_NE(nullptr, FindResourceW(module, MAKEINTRESOURCEW(VS_VERSION_INFO), MAKEINTRESOURCEW(16)));
+    FreeLibrary(module);
+}
+
 struct Member {
     const wchar_t* name;
     DISPID id;
