@@ -32,8 +32,20 @@ std::wstring HelpString(ITypeInfo* info) {
     return copy;
 }
 
-TEST(QuovGui, Regsvr32RegistersAndUnregistersTheTypeLibrary) {
+// Profile stands for every class: they share one script.
+const std::wstring kProfileKey = L"CLSID\\" + test::GuidText(CLSID_Profile);
+
+TEST(QuovGui, Regsvr32RegistersAndUnregistersTheClassesAndTypeLibrary) {
     ASSERT_EQ(0u, test::Regsvr32(L"/s", kModule));
+    EXPECT_EQ(L"VexaDigitalVideoEncoderUI.Vexa.Profile.1",
+              test::RegistryText(HKEY_CLASSES_ROOT, L"VexaDigitalVideoEncoderUI.Vexa.Profile\\CurVer"));
+    EXPECT_EQ(L"Profile Class", test::RegistryText(HKEY_CLASSES_ROOT, kProfileKey));
+    EXPECT_NE(std::wstring::npos,
+              test::RegistryText(HKEY_CLASSES_ROOT, kProfileKey + L"\\InprocServer32").find(L"QuovGui.dll"));
+    EXPECT_EQ(L"Apartment",
+              test::RegistryText(HKEY_CLASSES_ROOT, kProfileKey + L"\\InprocServer32", L"ThreadingModel"));
+    EXPECT_EQ(test::GuidText(LIBID_VEXADIGITALVIDEOENCODERUILib),
+              test::RegistryText(HKEY_CLASSES_ROOT, kProfileKey + L"\\TypeLib"));
     ComPtr<ITypeLib> library;
     ASSERT_EQ(S_OK, LoadRegTypeLib(LIBID_VEXADIGITALVIDEOENCODERUILib, 1, 0, 0x409, &library));
     BSTR name = nullptr, help = nullptr;
@@ -52,6 +64,10 @@ TEST(QuovGui, Regsvr32RegistersAndUnregistersTheTypeLibrary) {
 
     ASSERT_EQ(0u, test::Regsvr32(L"/u /s", kModule));
     EXPECT_NE(S_OK, LoadRegTypeLib(LIBID_VEXADIGITALVIDEOENCODERUILib, 1, 0, 0x409, &library));
+    EXPECT_FALSE(test::RegistryKeyExists(HKEY_CLASSES_ROOT, kProfileKey));
+    EXPECT_FALSE(test::RegistryKeyExists(HKEY_CLASSES_ROOT, L"VexaDigitalVideoEncoderUI.Vexa.Profile"));
+    EXPECT_FALSE(test::RegistryKeyExists(HKEY_CLASSES_ROOT, L"VexaDigitalVideoEncoderUI.Vexa.Profile.1"));
+    EXPECT_TRUE(test::RegistryKeyExists(HKEY_CLASSES_ROOT, L"CLSID"));
 }
 
 TEST(QuovGui, ServesNoClassItDoesNotKnowAndMayUnloadWhenIdle) {

@@ -8,30 +8,14 @@
 #include <thread>
 
 #include "platform/com_ptr.h"
+#include "tests/platform/outer_object.h"
 #include "tests/platform/sample_server_test.h"
 
 using platform::ComPtr;
+using test::Outer;
 using test::SampleServer;
 
 namespace {
-
-// A minimal aggregating object: it counts its own references and hands everything else to the inner object.
-class Outer : public IUnknown {
-public:
-    STDMETHODIMP QueryInterface(REFIID iid, void** object) override {
-        if (iid == IID_IUnknown) {
-            *object = static_cast<IUnknown*>(this);
-            AddRef();
-            return S_OK;
-        }
-        return inner->QueryInterface(iid, object);
-    }
-    STDMETHODIMP_(ULONG) AddRef() override { return ++references; }
-    STDMETHODIMP_(ULONG) Release() override { return --references; }
-
-    ULONG references = 1;
-    ComPtr<IUnknown> inner;
-};
 
 TEST_F(SampleServer, AnswersOneClassObjectPerClassAndRefusesOthers) {
     ComPtr<IUnknown> first, second;
