@@ -1,4 +1,5 @@
 // IProfileMpeg4Params: the MPEG-4 block field by field, the custom matrices and the statistics file.
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -60,17 +61,20 @@ STDMETHODIMP ProfileMpeg4Params::GetNthPassFile(char* buffer, LONG size) {
     if (HRESULT result = Mpeg4Allowed(); FAILED(result)) return result;
     if (!buffer) return E_POINTER;
     if (size <= 0) return E_INVALIDARG;
-    std::string path;
-    if (BSTR file = Data().nth_pass_file.Get()) {
-        int length = WideCharToMultiByte(CP_THREAD_ACP, 0, file, int(SysStringLen(file)), nullptr, 0, nullptr, nullptr);
-        path.resize(size_t(length > 0 ? length : 0));
-        if (length > 0)
-            WideCharToMultiByte(CP_THREAD_ACP, 0, file, int(SysStringLen(file)), path.data(), length, nullptr, nullptr);
-    }
-    const size_t kept = std::min(path.size(), size_t(size) - 1);
-    std::memcpy(buffer, path.data(), kept);
-    buffer[kept] = '\0';
-    return S_OK;
+    return platform::Guard([&] {
+        std::string path;
+        if (BSTR file = Data().nth_pass_file.Get()) {
+            const int wide_length = int(SysStringLen(file));
+            int length = WideCharToMultiByte(CP_THREAD_ACP, 0, file, wide_length, nullptr, 0, nullptr, nullptr);
+            path.resize(size_t(length > 0 ? length : 0));
+            if (length > 0)
+                WideCharToMultiByte(CP_THREAD_ACP, 0, file, wide_length, path.data(), length, nullptr, nullptr);
+        }
+        const size_t kept = std::min(path.size(), size_t(size) - 1);
+        std::memcpy(buffer, path.data(), kept);
+        buffer[kept] = '\0';
+        return S_OK;
+    });
 }
 
 STDMETHODIMP ProfileMpeg4Params::PutNthPassFile(const char* path) {

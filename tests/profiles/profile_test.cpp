@@ -249,6 +249,29 @@ TEST(ProfileInterfaces, AnswerByTheCodecOfTheLimits) {
     EXPECT_EQ(E_NOTIMPL, encoder->GetEncoderParam(ENCODER_PARAM_BITRATE, &bitrate));
 }
 
+TEST(ProfileInterfaces, ValidateTheMpeg4BlockInPlace) {
+    // The templates ask for a first pass without a statistics callback: the check refuses the block.
+    auto mobile = TemplateProfile(kMobile);
+    auto query = As<IProfileFormatQuery>(mobile.Get(), IID_IProfileFormatQuery);
+    LONG corrected = 0;
+    EXPECT_EQ(S_FALSE, query->ValidateParams(&corrected));
+    EXPECT_EQ(-1, corrected);
+    EXPECT_EQ(E_POINTER, query->ValidateParams(nullptr));
+
+    // In a one-pass mode it corrects what lies out of range, in the profile's own block.
+    query->PutRateMode(ASP_RC_VBR);
+    LONG* block = nullptr;
+    mobile->get_params(&block);
+    reinterpret_cast<OLE_IVRA_PARAMS*>(block)->dwQuant = 99;
+    mobile->put_params(block);
+    CoTaskMemFree(block);
+    EXPECT_EQ(S_OK, query->ValidateParams(&corrected));
+    EXPECT_NE(0, corrected & ASP_FIXED_QUANTIZERS);
+    mobile->get_params(&block);
+    EXPECT_EQ(31, reinterpret_cast<OLE_IVRA_PARAMS*>(block)->dwQuant);
+    CoTaskMemFree(block);
+}
+
 TEST(ProfileInterfaces, RefuseBadBuffersAndOutOfRangeSizes) {
     auto profile = TemplateProfile(kPortable);
     auto mpeg4 = As<IProfileMpeg4Params>(profile.Get(), IID_IProfileMpeg4Params);

@@ -101,9 +101,9 @@ std::wstring NameOf(IProfile* profile) {
 std::wstring TemporaryFile(const wchar_t* name) {
     wchar_t folder[MAX_PATH];
     GetTempPathW(MAX_PATH, folder);
-    static int counter = 0;
-    std::wstring path = std::wstring(folder) + L"quov-profiles-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
-                        std::to_wstring(++counter);
+    GUID unique;
+    CoCreateGuid(&unique);
+    std::wstring path = std::wstring(folder) + L"quov-profiles-" + GuidText(unique);
     CreateDirectoryW(path.c_str(), nullptr);
     return path + L"\\" + name;
 }
