@@ -10,15 +10,19 @@
 //         }
 //     };
 //
-// and takes one line in the module's object map (module/object_map.cpp) beside its script resource id:
+// and takes one line in the module's object map (module/object_map.cpp) beside its script resource id; the
+// registration script, ProgID and description follow from the coclass's name:
 //
 //     platform::ClassEntry::Of<CBitrateCalculator>(CLSID_BitrateCalculator, L"BitrateCalculator",
 //     IDR_BITRATECALCULATOR),
 //
-// A dual interface in the list (one derived from IDispatch) gets IDispatch from the type library, and the first
-// such interface answers IID_IDispatch. A class that needs work beyond its constructor overrides FinalConstruct; a
-// failure there destroys the object and fails the creation. A class that answers further identifiers for one of its
-// interfaces overrides QueryOtherInterface.
+// Every interface in the list needs an identifier that __uuidof finds: the type library's header gives its own,
+// and a header that declares an interface by hand adds __CRT_UUID_DECL(IName, ...). A dual interface in the list
+// (one derived from IDispatch) gets IDispatch from the type library, and the first such interface answers
+// IID_IDispatch. A class that needs work beyond its constructor overrides FinalConstruct; a failure there destroys
+// the object and fails the creation, and the free-threaded marshaler is aggregated after it. A class that answers
+// further identifiers for one of its interfaces overrides QueryOtherInterface. The object is always made as the
+// `Class` named first, so classes that share code share a template base, not a concrete class.
 #pragma once
 
 #include <windows.h>
