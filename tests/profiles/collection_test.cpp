@@ -51,6 +51,42 @@ TEST(Collection, StartsWithTheOfferedTemplatesAndReportsTheMissingFile) {
     EXPECT_NE(std::wstring::npos, report.message.find(L"(0x80004005)"));
 }
 
+TEST(Collection, OffersEachTemplateWithItsNameTypeAndIdentifier) {
+    const struct {
+        const wchar_t* name;
+        LONG type;
+        const wchar_t* id;
+    } offered[] = {
+        {L"Mobile", 1, L"{1BA233A3-DBE9-41C9-85DA-855C605D0255}"},
+        {L"Portable", 2, L"{C7804A27-1B2E-4476-BA62-3C79020621DD}"},
+        {L"Standard", 3, L"{455C4016-19A5-4CA6-8E62-28202F066888}"},
+        {L"Cinema", 4, L"{B8915AA6-3453-4938-9247-20634D07CCBB}"},
+        {L"High Definition TV", 5, L"{C4CEF6F9-43C4-4CDE-8017-CCEA9F827DCC}"},
+        {L"Mobile - AVC", 8, L"{7F0A7A7C-2854-432E-80B2-2C2A4E460533}"},
+        {L"Portable - AVC", 9, L"{B18369CD-B922-46F7-A799-4CEFD6961177}"},
+        {L"Standard - AVC", 10, L"{45B463B4-4F24-4DA0-98C8-8A7057CDB588}"},
+        {L"Cinema - AVC", 11, L"{64F27F32-F6D3-40AF-856B-612315B333BB}"},
+        {L"HDTV - AVC", 12, L"{DC0D6845-BCEE-4D1F-883A-D3A448DE7FEE}"},
+        {L"Sony HMP series", 6, L"{DE304C96-8BEC-41F8-9FFE-247FD6A34A55}"},
+        {L"Memory Stick Video (PSP)", 13, L"{F495B221-F2D8-4147-9894-DD6E67830700}"},
+        {L"Memory Stick Video", 14, L"{51B90543-5268-466F-A7D3-7ADC18E29311}"},
+        {L"iPod Video", 15, L"{C357C8D5-2904-40C5-97FA-077378CF9F66}"},
+        {L"iPod Video - AVC", 16, L"{58C7A0DF-557C-4AFC-B1A4-4BA8CBDA3177}"},
+    };
+    auto profiles = NewCollection();
+    for (LONG i = 0; i < LONG(std::size(offered)); ++i) {
+        ComPtr<IProfile> profile;
+        ASSERT_EQ(S_OK, profiles->get_Profile(i, profile.GetAddressOf()));
+        EXPECT_EQ(offered[i].name, test::NameOf(profile.Get()));
+        LONG type = 0;
+        profile->get_type(&type);
+        EXPECT_EQ(offered[i].type, type);
+        GUID id;
+        profile->get_unique_id(&id);
+        EXPECT_EQ(offered[i].id, test::GuidText(id));
+    }
+}
+
 TEST(Collection, AnswersTheFirstEntryWhoseLimitsHoldThePicture) {
     auto profiles = NewCollection();
     const struct {

@@ -49,6 +49,13 @@ TEST(Profile, StartsWithTheDefaultsOfANewProfile) {
     std::wstring path = test::Text(file);
     EXPECT_EQ(L"\\vexadigital.bin", path.substr(path.size() - 16));
 
+    // The limits of the template that allows the most, which is never offered.
+    ConstraintsBlock limits;
+    As<IProfileConstraints>(profile.Get(), IID_IProfileConstraints)->GetConstraints(&limits);
+    EXPECT_EQ(8192, limits.video.lMaxWidth);
+    EXPECT_EQ(2048, limits.avc.lMaxWidth);
+    EXPECT_EQ(640000, limits.audio.lcAAC.lMaxBitrateMulti);
+
     LONG* block = nullptr;
     ASSERT_EQ(S_OK, profile->get_params(&block));
     EXPECT_EQ(LONG(sizeof(OLE_IVRA_PARAMS)), block[0]);
