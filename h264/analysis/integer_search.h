@@ -1,0 +1,91 @@
+// Full-sample motion search: the cost of a position (SAD plus lambda times the bits of the vector difference), the two
+// rules by which a candidate vector may become the starting point, and the four patterns that walk from there to a
+// local minimum. Nothing here keeps state, allocates or fails.
+#pragma once
+
+#include <cstdint>
+
+#include "h264/analysis/rd_costs.h"
+#include "h264/core/mb_context.h"
+#include "h264/core/motion_vector.h"
+#include "h264/kernels/distortion.h"
+
+namespace orbu {
+
+struct enc_context;
+
+// A vector in quarter samples and what it costs.
+struct me_result {
+    motion_vector mv;
+    int cost;
+};
+
+// A full-sample position relative to the searched block, and its cost.
+struct me_position {
+    int x;
+    int y;
+    int cost;
+};
+
+// The block a search works on. `ref` is its co-located block in the reference's full-sample plane, so position (x, y)
+// reads ref + y * ref_stride + x. A position is inside the window only strictly between its bounds.
+struct me_search_block {
+    sad_kernel* sad;
+    const uint8_t* src;
+    int src_stride;
+    const uint8_t* ref;
+    int ref_stride;
+    mv_search_window window;
+    int lambda;
+    motion_vector predictor;  // quarter samples
+};
+
+// Code lengths of ue(v), se(v) and te(v) (9.1). te(v) takes the number of active references of its list.
+constexpr int me_ue_bits(int code) { return bits_ue(code); }
+constexpr int me_se_bits(int value) { return bits_se(value); }
+constexpr int me_te_bits(int count, int ref) { return bits_te(count, ref); }
+
+constexpr int me_min(int a, int b) { return a < b ? a : b; }
+constexpr int me_max(int a, int b) { return a > b ? a : b; }
+constexpr int me_clamp(int value, int lo, int hi) { return me_min(me_max(value, lo), hi); }
+constexpr int me_median3(int a, int b, int c) { return me_max(me_min(a, b), me_min(me_max(a, b), c)); }
+
+// The full-sample position nearest a quarter-sample component, halves rounding up.
+constexpr int me_full_sample(int quarter) { return (quarter + 2) >> 2; }
+
+constexpr bool me_inside(const mv_search_window& window, int x, int y) {
+    return window.min_x < x && x < window.max_x && window.min_y < y && y < window.max_y;
+}
+
+// lambda * (se(v) bits of both components of mv - predictor).
+constexpr int me_vector_cost(int lambda, motion_vector mv, motion_vector predictor) {
+    return lambda * (me_se_bits(mv.x - predictor.x) + me_se_bits(mv.y - predictor.y));
+}
+
+// SAD at the full-sample position plus the bits of its vector.
+int me_position_cost(const me_search_block& block, int x, int y);
+
+// Walks from `best` (which is neither tested against the window nor costed again) to a cheaper position, moving at
+// most max(max_steps, 1) times. A point replaces the best only when strictly cheaper, so earlier points win ties.
+using me_pattern_fn = void(const me_search_block& block, me_position& best, int max_steps);
+
+me_pattern_fn me_pattern_diamond;  // the four axis neighbours, never the one it came from
+me_pattern_fn me_pattern_square;   // the eight neighbours, then only those that are new
+me_pattern_fn me_pattern_large;    // diagonals at 1 and axis points at 2, then one pass of the axis neighbours
+me_pattern_fn me_pattern_full;     // every position within 8 of the start; has no step limit, and costs the start too
+
+// The pattern of the instance's speed level.
+me_pattern_fn* me_pattern_select(const enc_context& enc);
+
+// The pre-analysis rule: a 16x16 candidate against preanalysis_ref, costed with its own bits, that is skipped when it
+// falls on the best position. `best` is a full-sample position.
+void me_try_candidate(const mb_context& mb, motion_vector candidate, me_position& best, motion_vector predictor);
+
+// The partition rule: the candidate is skipped only when it equals the best vector itself, and is costed with the bits
+// of the full-sample vector it falls on. `best` is in quarter samples and stays on the full-sample grid.
+void me_partition_try(const me_search_block& block, motion_vector candidate, me_result& best);
+
+// What turns a cost charged at lambda_me into one charged at lambda_sad. It is negative where lambda_me is the larger.
+int me_lambda_rebase(const mb_context& mb, motion_vector mv, motion_vector predictor);
+
+}  // namespace orbu
