@@ -1,3 +1,4 @@
+// The object map of QuovGui.dll.
 #include "module/object_map.h"
 
 #include "profiles/bitrate_calculator.h"

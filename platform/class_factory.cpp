@@ -1,3 +1,4 @@
+// The class object: creation with the aggregation rule, and the server lock.
 #include "platform/class_factory.h"
 
 #include "platform/module.h"

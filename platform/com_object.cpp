@@ -1,3 +1,4 @@
+// The object root: construction, the inner unknown and its interlocked count.
 #include "platform/com_object.h"
 
 #include "platform/module.h"

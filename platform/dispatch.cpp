@@ -1,3 +1,4 @@
+// IDispatch through ITypeInfo, with each interface's type information loaded once.
 #include "platform/dispatch.h"
 
 #include <oleauto.h>

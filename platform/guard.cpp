@@ -1,3 +1,4 @@
+// The mapping from an escaping exception to a result code.
 #include "platform/guard.h"
 
 #include <new>

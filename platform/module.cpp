@@ -1,3 +1,4 @@
+// The module object: class objects made on first request, registration in map order.
 #include "platform/module.h"
 
 #include <string>

@@ -1,3 +1,4 @@
+// The image's handle and path.
 #include "platform/module_instance.h"
 
 // The linker places this symbol at the start of the image, so its address is the image's handle.

@@ -1,3 +1,4 @@
+// The registration-script processor: a parser into a tree of keys, then writing or removing them.
 #include "platform/registry_script.h"
 
 #include <cwctype>

@@ -1,3 +1,4 @@
+// Loading and registering the image's own type library.
 #include "platform/type_library.h"
 
 #include <oleauto.h>

@@ -1,3 +1,4 @@
+// CheckHResult: one report per failure code.
 #include "module/log/check_hresult.h"
 
 #include "module/log/log_client.h"

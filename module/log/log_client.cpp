@@ -1,3 +1,4 @@
+// The log client: a component instance per client, and the process-wide switch that a failed creation turns off.
 #include "module/log/log_client.h"
 
 #include <errors.h>

@@ -1,3 +1,4 @@
+// The fake log component and the class object registered for it.
 #include "tests/module/log/fake_log_component.h"
 
 #include <gtest/gtest.h>
