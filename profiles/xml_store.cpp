@@ -416,6 +416,9 @@ ComPtr<IXMLDOMDocument> NewDocument() {
     ThrowIfFailed(CoCreateInstance(document_class, nullptr, CLSCTX_INPROC_SERVER, IID_IXMLDOMDocument,
                                    reinterpret_cast<void**>(document.GetAddressOf())));
     ThrowIfFailed(document->put_async(VARIANT_FALSE));
+    // A store names no other file: entities and schemas outside it are not fetched.
+    ThrowIfFailed(document->put_resolveExternals(VARIANT_FALSE));
+    ThrowIfFailed(document->put_validateOnParse(VARIANT_FALSE));
     return document;
 }
 
