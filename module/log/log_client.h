@@ -34,5 +34,6 @@ private:
     LONG m_level;
 };
 
-// Sends a printf-style message through `client`, cut to 1,023 characters.
-void TraceFormat(CLogClient& client, const char* format, ...) __attribute__((format(printf, 2, 3)));
+// Sends a printf-style message through `client`, cut to 1,023 characters. The format is checked against the C
+// library that formats it, which takes the standard conversions (%zu, %lld).
+void TraceFormat(CLogClient& client, const char* format, ...) __attribute__((format(gnu_printf, 2, 3)));

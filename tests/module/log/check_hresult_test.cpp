@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 
 #include "module/log/check_hresult.h"
@@ -54,7 +55,7 @@ TEST_F(Logging, TraceFormatCutsLongMessagesTo1023Characters) {
     const std::string long_text(2000, 'x');
     {
         CLogClient client(nullptr, 206, kReportLevel);
-        TraceFormat(client, "%d of %s", 3, "four");
+        TraceFormat(client, "%zu of %s", sizeof(std::uint32_t) - 1, "four");
         TraceFormat(client, "%s", long_text.c_str());
         EXPECT_EQ(1, test::FakeLogComponent::alive) << "one instance serves the client's messages";
     }
