@@ -211,6 +211,31 @@ TEST(Server, MayUnloadOnceEveryObjectIsReleased) {
     EXPECT_EQ(S_OK, can_unload());
 }
 
+TEST(Server, RegistersAndUnregistersTheProfileClasses) {
+    const std::wstring dll = test::BesideThisProgram(L"QuovGui.dll");
+    const struct {
+        const wchar_t* name;
+        const CLSID* clsid;
+    } classes[] = {{L"Profile", &CLSID_Profile},
+                   {L"EnumProfiles", &CLSID_EnumProfiles},
+                   {L"BitrateCalculator", &CLSID_BitrateCalculator}};
+    for (const auto& c : classes) {
+        const std::wstring prog_id = std::wstring(L"VexaDigitalVideoEncoderUI.Vexa.") + c.name;
+        const std::wstring key = L"CLSID\\" + test::GuidText(*c.clsid);
+        EXPECT_EQ(prog_id + L".1", test::RegistryText(HKEY_CLASSES_ROOT, prog_id + L"\\CurVer"));
+        EXPECT_EQ(std::wstring(c.name) + L" Class", test::RegistryText(HKEY_CLASSES_ROOT, key));
+        EXPECT_EQ(L"Apartment", test::RegistryText(HKEY_CLASSES_ROOT, key + L"\\InprocServer32", L"ThreadingModel"));
+    }
+    ASSERT_EQ(0u, test::Regsvr32(L"/u /s", dll));
+    for (const auto& c : classes) {
+        EXPECT_FALSE(test::RegistryKeyExists(HKEY_CLASSES_ROOT, L"CLSID\\" + test::GuidText(*c.clsid)));
+        EXPECT_FALSE(
+            test::RegistryKeyExists(HKEY_CLASSES_ROOT, std::wstring(L"VexaDigitalVideoEncoderUI.Vexa.") + c.name));
+    }
+    EXPECT_TRUE(test::RegistryKeyExists(HKEY_CLASSES_ROOT, L"CLSID"));
+    ASSERT_EQ(0u, test::Regsvr32(L"/s", dll));
+}
+
 // The script host of the system drives the registered module: it creates the collection by ProgID, lists it,
 // renames one profile, saves the store, and finds the change in a new collection.
 TEST(Server, ServesAnAutomationScriptEndToEnd) {
