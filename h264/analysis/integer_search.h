@@ -85,6 +85,17 @@ void me_try_candidate(const mb_context& mb, motion_vector candidate, me_position
 // of the full-sample vector it falls on. `best` is in quarter samples and stays on the full-sample grid.
 void me_partition_try(const me_search_block& block, motion_vector candidate, me_result& best);
 
+// Writes a Width x Height partition's vector and reference into the `list` half of its 4x4 blocks' entries, so that
+// the partitions after it predict from them.
+template <int Width, int Height>
+void me_store_motion(mb_context& mb, int list, int ref, int block, motion_vector mv) {
+    for_each_block<Width, Height>(block, [&](int b) {
+        list_motion& motion = mb.blocks[b].entry->motion[list];
+        motion.mv = mv;
+        motion.ref = static_cast<int8_t>(ref);
+    });
+}
+
 // What turns a cost charged at lambda_me into one charged at lambda_sad. It is negative where lambda_me is the larger.
 int me_lambda_rebase(const mb_context& mb, motion_vector mv, motion_vector predictor);
 

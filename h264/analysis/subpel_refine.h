@@ -4,7 +4,10 @@
 // a move along one axis is charged for the component it changes only.
 #pragma once
 
+#include <cstdint>
+
 #include "h264/analysis/integer_search.h"
+#include "h264/core/picture.h"
 
 namespace orbu {
 
@@ -20,6 +23,45 @@ enum me_precision : int { ME_HALF_SAMPLE, ME_QUARTER_SAMPLE };
 template <int Width, int Height>
 void me_refine_block(enc_context& enc, int list, int ref, int block, me_precision precision, bool weighted,
                      me_result& result);
+
+// What the sub-sample steps of one block read; the rate-distortion refinement shares them.
+struct subpel_block {
+    int first;  // 4x4 block
+    int x;      // the block's position in the picture, in samples
+    int y;
+    const uint8_t* src;
+    int src_stride;
+    const uint8_t* full;  // the co-located block in the reference's reconstruction
+    int full_stride;
+    const luma_plane_set* planes;
+    const plane_weighting* weights;  // null unless the block is compared through explicit weights
+    motion_vector predictor;
+    int lambda;
+    uint8_t* slots;  // pred_buf, in 256-byte slots of stride 16
+};
+
+constexpr int SUBPEL_SLOT_SIZE = 256;
+constexpr int SUBPEL_SLOT_STRIDE = 16;
+constexpr int SUBPEL_NEIGHBOURS = 8;
+
+// The neighbours of a position in the order the steps score them (in quarter samples for the quarter step, twice
+// these for the half step): left, right, up, down, then up-left, up-right, down-left, down-right; the centre last.
+constexpr motion_vector SUBPEL_OFFSETS[SUBPEL_NEIGHBOURS + 1] = {{-1, 0}, {1, 0},  {0, -1}, {0, 1}, {-1, -1},
+                                                                 {1, -1}, {-1, 1}, {1, 1},  {0, 0}};
+
+template <int Width, int Height>
+subpel_block subpel_block_at(enc_context& enc, int list, int ref, int block, bool weighted);
+
+// The centre's cost, where it has to be measured again, and the half-sample step from it.
+template <int Width, int Height>
+void subpel_half_step(const subpel_block& b, me_result& result);
+
+// Forms the eight quarter-sample neighbours of `centre` in slots 0 to 7 and gives each its SAD cost.
+template <int Width, int Height>
+void subpel_quarter_candidates(const subpel_block& b, motion_vector centre, int costs[SUBPEL_NEIGHBOURS]);
+
+// The prediction at a full- or half-sample vector, read where it lies in its plane.
+const uint8_t* subpel_plane_block(const subpel_block& b, motion_vector mv);
 
 // The shapes. Partitions are refined in order and each one's motion goes into its 4x4 blocks' entries of the list
 // before the next, so that the next one's predictor sees it; the 16x16 operations store nothing.
