@@ -2,9 +2,11 @@
 // and completes the record for the writers, the deblocking filter and the macroblocks that follow.
 #include "h264/core/mb_encode.h"
 
+#include "h264/analysis/mv_prediction.h"
 #include "h264/core/deblock_window.h"
 #include "h264/core/deblocking.h"
 #include "h264/core/enc_context.h"
+#include "h264/core/prediction/inter_coding.h"
 #include "h264/core/prediction/intra_coding.h"
 #include "h264/core/qp_tables.h"
 #include "h264/kernels/integer_math.h"
@@ -99,8 +101,171 @@ void mb_encode_pcm(enc_context& enc) {
     clear_sub_types(record);
 }
 
-// The inter types join this table with their prediction.
-constexpr mb_encoder kEncoders[MB_CODE_COUNT] = {mb_encode_i16x16, mb_encode_i4x4, mb_encode_pcm};
+bool in_b_slice(const enc_context& enc) { return enc.slice.slice_type == SLICE_B; }
+
+uint32_t inter_flags(const enc_context& enc) { return MB_FLAG_INTER | (in_b_slice(enc) ? MB_FLAG_B : MB_FLAG_P); }
+
+partition_motion decided_motion(const enc_context& enc, int block) { return motion_of(*enc.mb.blocks[block].entry); }
+
+// A P macroblock predicts from list 0 alone, whatever the decision left in list 1.
+void drop_list1_in_p_slice(enc_context& enc) {
+    if (in_b_slice(enc)) return;
+    for (int block = 0; block < LUMA_BLOCKS; ++block) enc.mb.blocks[block].entry->motion[LIST_1].ref = NO_REFERENCE;
+}
+
+template <int Width, int Height>
+void predict_partition(enc_context& enc, int block) {
+    const partition_motion motion = decided_motion(enc, block);
+    if (in_b_slice(enc)) {
+        mc_predict_partition_bi<Width, Height>(enc, block, motion);
+    } else {
+        mc_predict_partition<Width, Height>(enc, LIST_0, motion.ref[LIST_0], block, motion.mv[LIST_0]);
+    }
+}
+
+// What every inter type does once its partitions are coded: the chroma, the modes that intra neighbours predict
+// from, the edge strengths and the QP.
+void finish_inter(enc_context& enc) {
+    mb_context& mb = enc.mb;
+    mb_record& record = *mb.record;
+    for (int block = 0; block < LUMA_BLOCKS; ++block) {
+        mv_entry& entry = *mb.blocks[block].entry;
+        entry.intra_mode = I4X4_DC;
+        entry.predicted_intra_mode = I4X4_DC;
+        deblock_bs_block(enc, block);
+    }
+    mc_predict_inter_chroma(enc);
+    record.intra16x16_mode = I16X16_DC;
+    record.chroma_mode = CHROMA_DC;
+}
+
+void mb_encode_skip(enc_context& enc) {
+    mb_context& mb = enc.mb;
+    mb_record& record = *mb.record;
+    set_type(record, MB_SKIP, inter_flags(enc) | MB_FLAG_SKIPPED);
+    if (in_b_slice(enc)) {
+        mc_predict_bdirect16x16(enc);
+    } else {
+        mc_predict_pskip(enc);
+        clear_sub_types(record);
+    }
+    for (int block = 0; block < LUMA_BLOCKS; ++block) {
+        mb.blocks[block].entry->intra_mode = I4X4_DC;
+        mb.blocks[block].entry->predicted_intra_mode = I4X4_DC;
+    }
+    deblock_bs_inter(enc);
+    record.intra16x16_mode = I16X16_DC;
+    record.chroma_mode = CHROMA_DC;
+    settle_qp(enc);
+}
+
+void mb_encode_16x16(enc_context& enc) {
+    mb_record& record = *enc.mb.record;
+    set_type(record, MB_16X16, inter_flags(enc));
+    drop_list1_in_p_slice(enc);
+    const partition_motion motion = decided_motion(enc, 0);
+    if (in_b_slice(enc)) {
+        mc_predict_partition_bi<16, 16>(enc, 0, motion);
+    } else {
+        mc_predict_p16x16(enc, LIST_0, motion.ref[LIST_0], motion.mv[LIST_0]);
+    }
+    finish_inter(enc);
+    clear_sub_types(record);
+    // Coded as P_Skip, the macroblock says the same in fewer bits.
+    if (!in_b_slice(enc) && record.cbp == 0 && mvp_is_pskip(enc.mb, motion.ref[LIST_0], LIST_0, motion.mv[LIST_0])) {
+        mb_encode_skip(enc);
+        return;
+    }
+    settle_qp(enc);
+}
+
+// 16x8 and 8x16: two partitions, the second starting at block `Second`.
+template <int Width, int Height, mb_code Type, int Second>
+void mb_encode_halves(enc_context& enc) {
+    mb_record& record = *enc.mb.record;
+    set_type(record, Type, inter_flags(enc));
+    predict_partition<Width, Height>(enc, 0);
+    predict_partition<Width, Height>(enc, Second);
+    finish_inter(enc);
+    clear_sub_types(record);
+    settle_qp(enc);
+}
+constexpr auto mb_encode_16x8 = mb_encode_halves<16, 8, MB_16X8, 8>;
+constexpr auto mb_encode_8x16 = mb_encode_halves<8, 16, MB_8X16, 4>;
+
+bool is_direct_quadrant(mb_code sub_type) { return sub_type == MB_SKIP || sub_type == MB_DIRECT; }
+
+void mb_encode_8x8(enc_context& enc) {
+    mb_record& record = *enc.mb.record;
+    set_type(record, MB_8X8, inter_flags(enc));
+    drop_list1_in_p_slice(enc);
+    for (int quadrant = 0; quadrant < QUADRANTS; ++quadrant) {
+        const int block = first_block_of(quadrant);
+        if (in_b_slice(enc) && is_direct_quadrant(record.sub_types[quadrant])) {
+            mc_predict_bdirect8x8(enc, block);
+        } else {
+            predict_partition<8, 8>(enc, block);
+        }
+    }
+    finish_inter(enc);
+    settle_qp(enc);
+}
+
+void mb_encode_8x8_sub(enc_context& enc) {
+    mb_record& record = *enc.mb.record;
+    set_type(record, MB_8X8_SUB, inter_flags(enc));
+    drop_list1_in_p_slice(enc);
+    for (int block = 0; block < LUMA_BLOCKS; ++block) {
+        const bool first = (block & 3) == 0;
+        switch (record.sub_types[quadrant_of(block)]) {
+            case MB_8X8:
+                if (first) predict_partition<8, 8>(enc, block);
+                break;
+            case MB_8X4:
+                if ((block & 1) == 0) predict_partition<8, 4>(enc, block);
+                break;
+            case MB_4X8:
+                if ((block & 2) == 0) predict_partition<4, 8>(enc, block);
+                break;
+            case MB_4X4: predict_partition<4, 4>(enc, block); break;
+            case MB_SKIP:
+                if (first && in_b_slice(enc)) mc_predict_bdirect8x8(enc, block);
+                if (first && !in_b_slice(enc)) mc_predict_p8x8_mvp(enc, block);
+                break;
+            case MB_DIRECT:
+                if (first) mc_predict_bdirect8x8(enc, block);
+                break;
+            default: break;
+        }
+    }
+    finish_inter(enc);
+    settle_qp(enc);
+}
+
+void mb_encode_direct(enc_context& enc) {
+    mb_context& mb = enc.mb;
+    mb_record& record = *mb.record;
+    set_type(record, MB_DIRECT, MB_FLAG_B | MB_FLAG_INTER);
+    mc_predict_bdirect16x16(enc);
+    for (int block = 0; block < LUMA_BLOCKS; ++block) {
+        mb.blocks[block].entry->intra_mode = I4X4_DC;
+        mb.blocks[block].entry->predicted_intra_mode = I4X4_DC;
+        deblock_bs_block(enc, block);
+    }
+    record.intra16x16_mode = I16X16_DC;
+    record.chroma_mode = CHROMA_DC;
+    // Without a residual B_Skip says the same in fewer bits.
+    if (record.cbp == 0) {
+        mb_encode_skip(enc);
+        return;
+    }
+    settle_qp(enc);
+}
+
+// Indexed by mb_type; the shapes below 8x8 exist only as sub-types.
+constexpr mb_encoder kEncoders[MB_CODE_COUNT] = {mb_encode_i16x16, mb_encode_i4x4,    mb_encode_pcm,  mb_encode_16x16,
+                                                 mb_encode_16x8,   mb_encode_8x16,    mb_encode_8x8,  nullptr,
+                                                 nullptr,          mb_encode_8x8_sub, mb_encode_skip, mb_encode_direct};
 
 // colZeroFlag of 8.4.1.2.2 for a block of one list: reference index 0 and a vector within one quarter sample.
 bool moves_at_most_a_quarter(const mv_entry& block) {

@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cstring>
 
+#include "h264/analysis/preanalysis.h"
 #include "h264/core/enc_context.h"
 #include "h264/core/identity.h"
 #include "h264/core/reference_planes.h"
+#include "h264/kernels/block_statistics.h"
 
 namespace orbu {
 
@@ -45,6 +47,30 @@ bool needs_import(const enc_context& enc, const orbu_picture_in& in) {
     const orbu_params& p = enc.params;
     return p.isBlackAndWhite || p.nWidth != enc.geometry.coded_width || p.nHeight != enc.geometry.coded_height ||
            p.nStride % 16 || !aligned(in.y, 16) || !aligned(in.u, 8) || !aligned(in.v, 8);
+}
+
+// The means of the block that each macroblock's vector points to in the first reference, which fit fade weights.
+void store_reference_means(enc_context& enc) {
+    const mb_context& mb = enc.mb;
+    const picture& ref = enc.reference(LIST_0, 0);
+    rc_mb_entry& entry = *mb.rc_entry;
+    const motion_vector mv = mb.info->analysis_mv;
+    const int x = mb.x + (mv.x >> 2);
+    const int y = mb.y + (mv.y >> 2);
+    const int cx = (x + 1) >> 1;
+    const int cy = (y + 1) >> 1;
+    const int chroma_stride = ref.rec_stride / 2;
+    entry.ref_mean_luma =
+        static_cast<uint8_t>(pixel_mean_16x16(ref.rec_y + ptrdiff_t{y} * ref.rec_stride + x, ref.rec_stride));
+    entry.ref_mean_cb =
+        static_cast<uint8_t>(pixel_mean_8x8(ref.rec_u + ptrdiff_t{cy} * chroma_stride + cx, chroma_stride));
+    entry.ref_mean_cr =
+        static_cast<uint8_t>(pixel_mean_8x8(ref.rec_v + ptrdiff_t{cy} * chroma_stride + cx, chroma_stride));
+}
+
+bool worth_preanalysing(const enc_context& enc, const rc_frame_info& info) {
+    return info.type != RC_TYPE_I && info.state != RC_STATE_DROP && info.state != RC_STATE_SKIP &&
+           enc.speed_level() != ORBU_QUALITY_RANDOM;
 }
 
 }  // namespace
@@ -96,6 +122,17 @@ void picture_encode(enc_context& enc) {
     rc_frame_info& info = *pic.rc_info;
     stream_state& stream = enc.stream;
     picture_analyse(enc, (pic.input_flags & ORBU_PICTURE_INTRA) != 0);
+    if (worth_preanalysing(enc, info)) {
+        if (pic.is(PIC_FIELD_PAIR) && pic.top_field && pic.bottom_field) {
+            for (picture* field : {pic.top_field, pic.bottom_field}) {
+                enc.cur_picture = field;
+                picture_preanalyse(enc);
+            }
+            enc.cur_picture = &pic;
+        } else {
+            picture_preanalyse(enc);
+        }
+    }
     rate_picture_start(enc);
 
     if (info.state == RC_STATE_DROP) {
@@ -118,6 +155,19 @@ void picture_encode(enc_context& enc) {
     stream.previous_pic_number = pic.pic_number;
     stream.poc_base = pic.poc_base;
     stream.previous_timestamp = pic.timestamp;
+}
+
+// Against the newest reference, before rate control types the picture.
+void picture_preanalyse(enc_context& enc) {
+    analysis_refs_prepare(enc);
+    if (enc.ref_lists[LIST_0].search_refs == 0) return;
+    const picture& pic = *enc.cur_picture;
+    const bool fade = pic.rc_info->fade != 0;
+    for (int address = 0; address < pic.mb_count; ++address) {
+        mb_setup_neighbours(enc, address);
+        me_preanalyse_mb(enc);
+        if (fade) store_reference_means(enc);
+    }
 }
 
 }  // namespace orbu

@@ -61,6 +61,18 @@ void draw_plane(scene_kind kind, plane_view p, int component, int index, uint32_
         case scene_kind::black_and_white:
             fill(p, [&](int x, int y) { return uint8_t(((x * scale / 8 + y * scale / 8 + index) & 1) ? 255 : 0); });
             break;
+        case scene_kind::fast_pan:
+            fill(p, [&](int x, int y) {
+                const int u = x * scale + 13 * index, v = y * scale - 9 * index;
+                return clip(128 + ((u * 5 + v * 3) % 41) + ((u / 8 + v / 8) & 1 ? 40 : -40) + 20 * component);
+            });
+            break;
+        case scene_kind::colour_change:
+            fill(p, [&](int x, int y) {
+                if (component == 0) return clip(96 + ((x * 3 + y * 5) % 32));
+                return clip(128 + (component == 1 ? 24 : -24) * ((index % 3) - 1) + ((x + y) % 4));
+            });
+            break;
     }
 }
 

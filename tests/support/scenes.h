@@ -6,12 +6,14 @@
 #include <vector>
 
 enum class scene_kind {
-    gradient,        // smooth ramps that drift
-    moving_shapes,   // a square and a disc crossing a ramp
-    noise,           // uniform random samples
-    fade,            // a texture that brightens from black
-    flat,            // one grey
-    black_and_white  // 8x8 tiles of 0 and 255
+    gradient,         // smooth ramps that drift
+    moving_shapes,    // a square and a disc crossing a ramp
+    noise,            // uniform random samples
+    fade,             // a texture that brightens from black
+    flat,             // one grey
+    black_and_white,  // 8x8 tiles of 0 and 255
+    fast_pan,         // a texture sliding by (13, -9) samples a picture, out of the picture and in again
+    colour_change     // a still luma texture whose colours change with every picture
 };
 
 // One 4:2:0 picture in a buffer of its own, with chosen strides and an offset that can misalign its planes.

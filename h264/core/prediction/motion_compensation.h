@@ -39,13 +39,14 @@ void mc_luma_qpel(const luma_plane_set& set, int x_q, int y_q, uint8_t* dst, int
     }
 }
 
-// `mv` is in eighths of a chroma sample, and `plane` points to the block's own position in the reference.
+// `mv` is in eighths of a chroma sample, and `plane` points to the block's own position in the reference. The block
+// is Width / 2 by Height / 2 (8.4.2.2.2).
 template <int Width, int Height>
 void mc_chroma_bilinear(motion_vector mv, const uint8_t* plane, int plane_stride, uint8_t* dst, int stride);
 
 struct chroma_source {
-    const uint8_t* plane;
-    motion_vector mv;
+    const uint8_t* plane;  // at the block's own position
+    motion_vector mv;      // with its chroma offset
     int poc;
 };
 
@@ -72,7 +73,20 @@ void mc_luma_single(const mb_context& mb, const picture& ref, int block, motion_
     apply_luma_weights<Width, Height>(ref, dst, stride);
 }
 
-// From one list or both.
+// The POC that selects implicit weights for two-list predictions of the current picture, or 0 for the average.
+int bipred_poc(const enc_context& enc);
+
+// Two predictions of one block combined: averaged, or weighted by the distances when `current_poc` is not 0.
+template <int Width, int Height>
+void mc_combine(const uint8_t* a, int a_poc, const uint8_t* b, int b_poc, int current_poc, uint8_t* dst, int stride) {
+    if (current_poc != 0) {
+        biweight_implicit<Width, Height>(a, Width, a_poc, b, Width, b_poc, current_poc, dst, stride);
+    } else {
+        avg<Width, Height>(a, Width, b, Width, dst, stride);
+    }
+}
+
+// From one list or both; a single list carries its explicit weights, two lists never do.
 template <int Width, int Height>
 void mc_luma(const enc_context& enc, int block, const partition_motion& motion, uint8_t* dst, int stride);
 template <int Width, int Height>

@@ -1,0 +1,80 @@
+// The skip tests: a prediction, the 4x4 transforms of its residual and the inter quantiser's dead zone, stopping at
+// the first coefficient that rules the skip out.
+#include "h264/analysis/skip_tests.h"
+
+#include <cstdlib>
+
+#include "h264/analysis/mv_prediction.h"
+#include "h264/core/enc_context.h"
+#include "h264/core/prediction/inter_coding.h"
+#include "h264/core/prediction/motion_compensation.h"
+#include "h264/kernels/distortion.h"
+#include "h264/kernels/quantiser.h"
+#include "h264/kernels/transform.h"
+
+namespace orbu {
+namespace {
+
+constexpr int kDirectHeaderBits = 8;
+constexpr int kPredStride = MB_SIZE;
+// How much a level of 1 at each of the first scan positions weighs in the direct test, and what it may add up to.
+constexpr int kDirectDcWeight = 4;
+constexpr int kDirectLowWeight = 1;
+constexpr int kDirectLimit = 8;
+constexpr int kPskipDcLimit = 1;
+
+// Calls weigh(scan index) for every coefficient of the macroblock's luma residual that quantises to a level of 1, and
+// stops with false at a larger level or when weigh says so.
+template <typename Weigh>
+bool luma_residual_passes(enc_context& enc, const uint8_t* pred, Weigh weigh) {
+    const mb_context& mb = enc.mb;
+    const int qp = mb.record->qp.luma;
+    const int qbits = 15 + qp / 6;
+    const scan4x4_table& scan = mb.field_scan() ? scan4x4_field_cm_tab : scan4x4_zigzag_cm_tab;
+    for (int k = 0; k < LUMA_BLOCKS; ++k) {
+        const int x = 4 * (k % 4);
+        const int y = 4 * (k / 4);
+        alignas(16) int16_t coefs[BLOCK_COEFS];
+        dct4x4_residual(mb.src[PLANE_Y] + y * mb.src_stride + x, mb.src_stride, pred + y * kPredStride + x, kPredStride,
+                        coefs);
+        for (int s = 0; s < BLOCK_COEFS; ++s) {
+            const int pos = scan[s];
+            const int magnitude = std::abs(coefs[pos]);
+            if (magnitude < quant_threshold_inter_tab[qp][pos]) continue;
+            const int level =
+                int((int64_t{magnitude} * quant_mf_tab[qp][pos] + quant_round_inter_tab[qp][pos]) >> qbits);
+            if (level >= 2) return false;
+            if (level == 1 && !weigh(s)) return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+bool me_pskip_test(enc_context& enc) {
+    mb_context& mb = enc.mb;
+    const picture& ref = enc.reference(LIST_0, 0);
+    const motion_vector mv = mv_clip(enc, mvp_pskip(mb));
+    mc_luma_single<16, 16>(mb, ref, 0, mv, mb.pred_buf, kPredStride);
+    int dc_levels = 0;
+    // Level-1 coefficients away from DC are left to the quantiser's dead zone of the coded macroblock.
+    return luma_residual_passes(enc, mb.pred_buf, [&](int s) { return s != 0 || ++dc_levels <= kPskipDcLimit; });
+}
+
+bool me_bdirect8x8_skip_test(enc_context& enc, int& cost) {
+    mb_context& mb = enc.mb;
+    for (int quadrant = 0; quadrant < QUADRANTS; ++quadrant) {
+        uint8_t* dst = mb.pred_buf + 8 * (quadrant >> 1) * kPredStride + 8 * (quadrant & 1);
+        mc_predict_direct8x8_luma(enc, first_block_of(quadrant), dst, kPredStride);
+    }
+    cost = sad_16x16(mb.src[PLANE_Y], mb.src_stride, mb.pred_buf, kPredStride) + kDirectHeaderBits * mb.lambda_sad;
+    int weight = 0;
+    return luma_residual_passes(enc, mb.pred_buf, [&](int s) {
+        if (s == 0) weight += kDirectDcWeight;
+        if (s == 1 || s == 2) weight += kDirectLowWeight;
+        return weight <= kDirectLimit;
+    });
+}
+
+}  // namespace orbu

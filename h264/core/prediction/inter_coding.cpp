@@ -1,0 +1,378 @@
+// Inter partitions and macroblocks with their decided motion: the final prediction, the luma residual of each
+// quadrant, the reconstruction and the motion that the writers, the deblocking filter and later pictures read.
+#include "h264/core/prediction/inter_coding.h"
+
+#include <algorithm>
+
+#include "h264/analysis/mv_prediction.h"
+#include "h264/core/enc_context.h"
+#include "h264/core/prediction/motion_compensation.h"
+#include "h264/kernels/residual.h"
+#include "h264/kernels/transform.h"
+
+namespace orbu {
+namespace {
+
+// Where in pred_buf the two lists of a bi-predicted partition go before they are combined, and where chroma goes.
+constexpr int kListScratch[LIST_COUNT] = {256, 512};
+constexpr int kCbPrediction = 64;
+constexpr int kCrPrediction = 128;
+
+constexpr uint8_t pattern_bit(int block) { return static_cast<uint8_t>(1 << quadrant_of(block)); }
+
+// The quadrants that a partition covers, by the first block of each and its offset in the prediction.
+struct quadrant_part {
+    int block;
+    int x;
+    int y;
+};
+
+template <int Width, int Height>
+constexpr int quadrant_parts(int block, quadrant_part (&parts)[QUADRANTS]) {
+    if constexpr (Width == 16 && Height == 16) {
+        for (int q = 0; q < QUADRANTS; ++q) parts[q] = {first_block_of(q), 8 * (q & 1), 8 * (q >> 1)};
+        return 4;
+    } else if constexpr (Width == 16 && Height == 8) {
+        parts[0] = {block, 0, 0};
+        parts[1] = {block + 4, 8, 0};
+        return 2;
+    } else if constexpr (Width == 8 && Height == 16) {
+        parts[0] = {block, 0, 0};
+        parts[1] = {block + 8, 0, 8};
+        return 2;
+    } else if constexpr (Width == 8 && Height == 8) {
+        parts[0] = {block, 0, 0};
+        return 1;
+    } else {
+        return 0;
+    }
+}
+
+// Codes the luma residual of a partition predicted at pred_buf with stride Width; a quadrant marked MB_SKIP keeps its
+// prediction. Leaves each block's count in `counts`, by block number.
+template <int Width, int Height>
+void code_partition_luma(enc_context& enc, int block, uint8_t (&counts)[LUMA_BLOCKS]) {
+    mb_context& mb = enc.mb;
+    const mb_record& record = *mb.record;
+    const int qp = record.qp.luma;
+    const bool field = mb.field_scan();
+    int16_t(&levels)[MB_BLOCKS][16] = mb.residual->levels;
+    uint8_t(&runs)[MB_BLOCKS][16] = mb.residual->runs;
+    const uint8_t* pred = mb.pred_buf;
+
+    quadrant_part parts[QUADRANTS];
+    const int count = quadrant_parts<Width, Height>(block, parts);
+    for (int i = 0; i < count; ++i) {
+        const quadrant_part& part = parts[i];
+        const uint8_t* p = pred + part.y * Width + part.x;
+        if (record.sub_types[quadrant_of(part.block)] == MB_SKIP) {
+            recon_copy_8x8(p, Width, mb.rec_block(part.block), mb.rec_stride, &counts[part.block]);
+        } else {
+            partition_encode_8x8(mb.src_block(part.block), mb.src_stride, p, Width, qp, field, levels[part.block],
+                                 runs[part.block], &counts[part.block], mb.rec_block(part.block), mb.rec_stride);
+        }
+    }
+    if constexpr (Width == 8 && Height == 4) {
+        partition_encode_pair_h(mb.src_block(block), mb.src_stride, pred, Width, qp, field, levels[block], runs[block],
+                                &counts[block], mb.rec_block(block), mb.rec_stride);
+    } else if constexpr (Width == 4 && Height == 8) {
+        partition_encode_pair_v(mb.src_block(block), mb.src_stride, pred, Width, qp, field, levels[block], runs[block],
+                                &counts[block], mb.rec_block(block), mb.rec_stride);
+    } else if constexpr (Width == 4 && Height == 4) {
+        block4x4_encode_inter(mb.src_block(block), mb.src_stride, pred, Width, qp, field, levels[block], runs[block],
+                              &counts[block], mb.rec_block(block), mb.rec_stride);
+    }
+}
+
+list_motion motion_of_list(const enc_context& enc, int list, int ref, motion_vector mv, motion_vector predictor) {
+    if (ref < 0) return {{}, {}, NO_REFERENCE, 0};
+    list_motion motion{};
+    motion.mv = mv;
+    motion.predictor = predictor;
+    motion.ref = static_cast<int8_t>(ref);
+    motion.chroma_offset = static_cast<int8_t>(mv_field_chroma_offset(enc, list, ref));
+    return motion;
+}
+
+// Stores the counts and the motion of both lists in the partition's blocks and adds their pattern.
+template <int Width, int Height>
+void store_partition(enc_context& enc, int block, const uint8_t (&counts)[LUMA_BLOCKS],
+                     const list_motion (&motion)[2]) {
+    mb_context& mb = enc.mb;
+    mb_record& record = *mb.record;
+    record.dc_counts[PLANE_Y] = 0;
+    if (block == 0) record.cbp = 0;
+    uint8_t pattern = 0;
+    for_each_block<Width, Height>(block, [&](int b) {
+        mv_entry& entry = *mb.blocks[b].entry;
+        entry.coeff_count = counts[b];
+        if (counts[b] != 0) pattern |= pattern_bit(b);
+        entry.motion[LIST_0] = motion[LIST_0];
+        entry.motion[LIST_1] = motion[LIST_1];
+    });
+    record.cbp |= pattern;
+}
+
+// A quadrant coded as a whole 8x8 partition: what it is called in the macroblock type's syntax afterwards.
+void settle_quadrant(mb_record& record, int block, mb_code kept_without_residual) {
+    mb_code& sub_type = record.sub_types[quadrant_of(block)];
+    if (sub_type == MB_SKIP) sub_type = kept_without_residual;
+    if (record.mb_type == MB_8X8 && sub_type != MB_DIRECT) sub_type = MB_8X8;
+}
+
+}  // namespace
+
+template <int Width, int Height>
+void mc_predict_partition(enc_context& enc, int list, int ref, int block, motion_vector mv) {
+    mb_context& mb = enc.mb;
+    const picture& reference = enc.reference(list, ref);
+    mc_luma_single<Width, Height>(mb, reference, block, mv, mb.pred_buf, Width);
+    uint8_t counts[LUMA_BLOCKS] = {};
+    code_partition_luma<Width, Height>(enc, block, counts);
+    const motion_vector predictor = mvp_partition<Width, Height>(mb, list, ref, block);
+    if constexpr (Width == 8 && Height == 8) settle_quadrant(*mb.record, block, MB_8X8);
+    list_motion motion[LIST_COUNT] = {};
+    motion[list] = motion_of_list(enc, list, ref, mv, predictor);
+    motion[1 - list] = motion_of_list(enc, 1 - list, NO_REFERENCE, {}, {});
+    store_partition<Width, Height>(enc, block, counts, motion);
+}
+
+template <int Width, int Height>
+void mc_predict_partition_bi(enc_context& enc, int block, const partition_motion& motion) {
+    if (!motion.uses(LIST_0) || !motion.uses(LIST_1)) {
+        const int list = motion.uses(LIST_0) ? LIST_0 : LIST_1;
+        mc_predict_partition<Width, Height>(enc, list, motion.ref[list], block, motion.mv[list]);
+        return;
+    }
+    mb_context& mb = enc.mb;
+    const picture* refs[LIST_COUNT];
+    for (int list = LIST_0; list < LIST_COUNT; ++list) {
+        refs[list] = &enc.reference(list, motion.ref[list]);
+        const int x_q = 4 * (mb.x + block_x(block)) + motion.mv[list].x;
+        const int y_q = 4 * (mb.y + block_y(block)) + motion.mv[list].y;
+        mc_luma_qpel<Width, Height>(refs[list]->luma_planes, x_q, y_q, mb.pred_buf + kListScratch[list], Width);
+    }
+    mc_combine<Width, Height>(mb.pred_buf + kListScratch[LIST_0], refs[LIST_0]->poc, mb.pred_buf + kListScratch[LIST_1],
+                              refs[LIST_1]->poc, bipred_poc(enc), mb.pred_buf, Width);
+    uint8_t counts[LUMA_BLOCKS] = {};
+    code_partition_luma<Width, Height>(enc, block, counts);
+    list_motion stored[LIST_COUNT];
+    for (int list = LIST_0; list < LIST_COUNT; ++list) {
+        const motion_vector predictor = mvp_partition<Width, Height>(mb, list, motion.ref[list], block);
+        stored[list] = motion_of_list(enc, list, motion.ref[list], motion.mv[list], predictor);
+    }
+    if constexpr (Width == 8 && Height == 8) settle_quadrant(*mb.record, block, MB_DIRECT);
+    store_partition<Width, Height>(enc, block, counts, stored);
+}
+
+void mc_predict_p8x8_mvp(enc_context& enc, int block) {
+    const motion_vector mv = mvp_median(enc.mb, 8, LIST_0, block, 0);
+    enc.mb.blocks[block].entry->motion[LIST_0].mv = mv;
+    mc_predict_partition<8, 8>(enc, LIST_0, 0, block, mv);
+}
+
+void mc_predict_bdirect8x8(enc_context& enc, int block) {
+    mb_context& mb = enc.mb;
+    mb_record& record = *mb.record;
+    const partition_motion derived = mvp_direct(enc, block);
+    const partition_motion decided = motion_of(*mb.blocks[block].entry);
+    // A quadrant without residual is direct only where direct prediction gives exactly its motion, both lists'
+    // references included: otherwise it is coded as the explicit prediction that was decided.
+    if (record.sub_types[quadrant_of(block)] == MB_SKIP && !(decided == derived)) {
+        mc_predict_partition_bi<8, 8>(enc, block, decided);
+        record.sub_types[quadrant_of(block)] = MB_8X8;
+        return;
+    }
+    partition_motion clipped = derived;
+    for (int list = LIST_0; list < LIST_COUNT; ++list) clipped.mv[list] = mv_clip(enc, derived.mv[list]);
+    mc_predict_partition_bi<8, 8>(enc, block, clipped);
+    record.sub_types[quadrant_of(block)] = MB_DIRECT;
+    // A decoder predicts from the derived vectors, not from those clipped for fetching samples.
+    for_each_block<8, 8>(block, [&](int b) {
+        mv_entry& entry = *mb.blocks[b].entry;
+        for (int list = LIST_0; list < LIST_COUNT; ++list) {
+            entry.motion[list] = motion_of_list(enc, list, derived.ref[list], derived.mv[list], derived.mv[list]);
+        }
+    });
+}
+
+void mc_predict_bdirect16x16(enc_context& enc) {
+    mb_context& mb = enc.mb;
+    mb_record& record = *mb.record;
+    const bool coded = record.mb_type == MB_DIRECT;
+    const int qp = record.qp.luma;
+    const bool field = mb.field_scan();
+    partition_motion derived[QUADRANTS];
+    uint8_t counts[LUMA_BLOCKS] = {};
+    record.cbp = 0;
+    for (int q = 0; q < QUADRANTS; ++q) {
+        const int block = first_block_of(q);
+        derived[q] = mvp_direct(enc, block);
+        partition_motion clipped = derived[q];
+        for (int list = LIST_0; list < LIST_COUNT; ++list) {
+            if (clipped.uses(list)) clipped.mv[list] = mv_clip(enc, derived[q].mv[list]);
+        }
+        mc_luma<8, 8>(enc, block, clipped, mb.pred_buf, 8);
+        if (coded && record.sub_types[q] != MB_SKIP) {
+            partition_encode_8x8(mb.src_block(block), mb.src_stride, mb.pred_buf, 8, qp, field,
+                                 mb.residual->levels[block], mb.residual->runs[block], &counts[block],
+                                 mb.rec_block(block), mb.rec_stride);
+        } else {
+            recon_copy_8x8(mb.pred_buf, 8, mb.rec_block(block), mb.rec_stride, &counts[block]);
+        }
+        list_motion stored[LIST_COUNT];
+        for (int list = LIST_0; list < LIST_COUNT; ++list) {
+            stored[list] = motion_of_list(enc, list, clipped.ref[list], clipped.mv[list], derived[q].mv[list]);
+        }
+        for_each_block<8, 8>(block, [&](int b) {
+            mv_entry& entry = *mb.blocks[b].entry;
+            entry.coeff_count = counts[b];
+            if (counts[b] != 0) record.cbp |= pattern_bit(b);
+            entry.motion[LIST_0] = stored[LIST_0];
+            entry.motion[LIST_1] = stored[LIST_1];
+        });
+    }
+
+    for (uint8_t& count : record.dc_counts) count = 0;
+    uint8_t* const pred[PLANE_COUNT] = {nullptr, mb.pred_buf + kCbPrediction, mb.pred_buf + kCrPrediction};
+    mc_chroma_mb(enc, pred[PLANE_CB], pred[PLANE_CR]);
+    const int src_stride = mb.src_stride / 2;
+    const int rec_stride = mb.rec_stride / 2;
+    bool any_dc = false;
+    bool any_ac = false;
+    for (int plane = PLANE_CB; plane <= PLANE_CR; ++plane) {
+        const int first = first_chroma_block(plane);
+        uint8_t ac_counts[CHROMA_BLOCKS] = {};
+        if (coded) {
+            chroma_encode(mb.src[plane], src_stride, pred[plane], CHROMA_MB_SIZE, record.qp.chroma, false, field,
+                          mb.residual->dc_levels[plane], mb.residual->dc_runs[plane], &record.dc_counts[plane],
+                          mb.residual->levels[first], mb.residual->runs[first], ac_counts, mb.rec[plane], rec_stride);
+        } else {
+            copy_8x8(pred[plane], CHROMA_MB_SIZE, mb.rec[plane], rec_stride);
+        }
+        any_dc |= record.dc_counts[plane] != 0;
+        for (int b = 0; b < CHROMA_BLOCKS; ++b) {
+            mb.blocks[first + b].entry->coeff_count = ac_counts[b];
+            any_ac |= ac_counts[b] != 0;
+        }
+    }
+    record.cbp |= any_ac ? CBP_CHROMA_AC : any_dc ? CBP_CHROMA_DC : 0;
+    for (mb_code& sub_type : record.sub_types) sub_type = record.mb_type;
+    for (int q = 0; q < QUADRANTS; ++q) {
+        for_each_block<8, 8>(first_block_of(q), [&](int b) {
+            for (int list = LIST_0; list < LIST_COUNT; ++list)
+                mb.blocks[b].entry->motion[list].mv = derived[q].mv[list];
+        });
+    }
+}
+
+void mc_predict_pskip(enc_context& enc) {
+    mb_context& mb = enc.mb;
+    mb_record& record = *mb.record;
+    const picture& ref = enc.reference(LIST_0, 0);
+    const motion_vector mv = mvp_pskip(mb);
+    const motion_vector clipped = mv_clip(enc, mv);
+    mc_luma_single<16, 16>(mb, ref, 0, clipped, mb.rec[PLANE_Y], mb.rec_stride);
+    const int offset = mv_field_chroma_offset(enc, LIST_0, 0);
+    const int chroma_stride = mb.rec_stride / 2;
+    for (int plane = PLANE_CB; plane <= PLANE_CR; ++plane) {
+        mc_chroma_bilinear<16, 16>({clipped.x, clipped.y + offset}, mb.ref_chroma(ref, plane), chroma_stride,
+                                   mb.rec[plane], chroma_stride);
+        if (ref.weights.present) {
+            const plane_weighting& w = ref.weights.planes[plane];
+            weight_8x8(mb.rec[plane], chroma_stride, w.weight, w.offset, mb.rec[plane], chroma_stride);
+        }
+    }
+    record.mb_type = MB_SKIP;
+    record.cbp = 0;
+    for (uint8_t& count : record.dc_counts) count = 0;
+    const list_motion l0 = motion_of_list(enc, LIST_0, 0, mv, mv);
+    const list_motion l1 = motion_of_list(enc, LIST_1, NO_REFERENCE, {}, {});
+    for (int b = 0; b < MB_BLOCKS; ++b) {
+        mv_entry& entry = *mb.blocks[b].entry;
+        entry.coeff_count = 0;
+        if (b >= LUMA_BLOCKS) continue;
+        entry.motion[LIST_0] = l0;
+        entry.motion[LIST_1] = l1;
+    }
+}
+
+void mc_predict_inter_chroma(enc_context& enc) {
+    mb_context& mb = enc.mb;
+    mb_record& record = *mb.record;
+    uint8_t* const pred[PLANE_COUNT] = {nullptr, mb.pred_buf + kCbPrediction, mb.pred_buf + kCrPrediction};
+    if (record.is(MB_FLAG_B) || record.mb_type < MB_16X16 || record.mb_type > MB_8X8) {
+        mc_chroma_mb(enc, pred[PLANE_CB], pred[PLANE_CR]);
+    } else {
+        constexpr int kUnits[][QUADRANTS] = {{0}, {0, 8}, {0, 4}, {0, 4, 8, 12}};
+        constexpr int kUnitCount[] = {1, 2, 2, 4};
+        const int shape = record.mb_type - MB_16X16;
+        for (int i = 0; i < kUnitCount[shape]; ++i) {
+            const int block = kUnits[shape][i];
+            const partition_motion motion = motion_of(*mb.blocks[block].entry);
+            const ptrdiff_t offset = block_x(block) / 2 + block_y(block) * 4;
+            uint8_t* cb = pred[PLANE_CB] + offset;
+            uint8_t* cr = pred[PLANE_CR] + offset;
+            switch (record.mb_type) {
+                case MB_16X16: mc_chroma<16, 16>(enc, block, motion, cb, cr, CHROMA_MB_SIZE); break;
+                case MB_16X8: mc_chroma<16, 8>(enc, block, motion, cb, cr, CHROMA_MB_SIZE); break;
+                case MB_8X16: mc_chroma<8, 16>(enc, block, motion, cb, cr, CHROMA_MB_SIZE); break;
+                default: mc_chroma<8, 8>(enc, block, motion, cb, cr, CHROMA_MB_SIZE); break;
+            }
+        }
+    }
+
+    const int src_stride = mb.src_stride / 2;
+    const int rec_stride = mb.rec_stride / 2;
+    bool any_dc = false;
+    bool any_ac = false;
+    for (int plane = PLANE_CB; plane <= PLANE_CR; ++plane) {
+        const int first = first_chroma_block(plane);
+        uint8_t ac_counts[CHROMA_BLOCKS];
+        // Inter chroma is quantised with the intra rounding, as intra chroma is.
+        chroma_encode(mb.src[plane], src_stride, pred[plane], CHROMA_MB_SIZE, record.qp.chroma, false, mb.field_scan(),
+                      mb.residual->dc_levels[plane], mb.residual->dc_runs[plane], &record.dc_counts[plane],
+                      mb.residual->levels[first], mb.residual->runs[first], ac_counts, mb.rec[plane], rec_stride);
+        any_dc |= record.dc_counts[plane] != 0;
+        for (int b = 0; b < CHROMA_BLOCKS; ++b) {
+            mb.blocks[first + b].entry->coeff_count = ac_counts[b];
+            any_ac |= ac_counts[b] != 0;
+        }
+    }
+    record.cbp = static_cast<uint8_t>((record.cbp & ~CBP_CHROMA) | (any_ac   ? CBP_CHROMA_AC
+                                                                    : any_dc ? CBP_CHROMA_DC
+                                                                             : 0));
+}
+
+namespace {
+
+// The direct motion of a quadrant, kept within the macroblock's search window for a trial prediction.
+partition_motion direct_within_window(const enc_context& enc, int block) {
+    partition_motion motion = mvp_direct(enc, block);
+    const mv_search_window& w = enc.mb.window;
+    for (int list = LIST_0; list < LIST_COUNT; ++list) {
+        motion_vector& mv = motion.mv[list];
+        mv = {std::clamp(mv.x, 4 * w.min_x, 4 * w.max_x), std::clamp(mv.y, 4 * w.min_y, 4 * w.max_y)};
+    }
+    return motion;
+}
+
+}  // namespace
+
+void mc_predict_direct8x8_luma(const enc_context& enc, int block, uint8_t* dst, int stride) {
+    mc_luma<8, 8>(enc, block, direct_within_window(enc, block), dst, stride);
+}
+
+void mc_predict_direct8x8_chroma(const enc_context& enc, int block, uint8_t* cb, uint8_t* cr, int stride) {
+    mc_chroma<8, 8>(enc, block, direct_within_window(enc, block), cb, cr, stride);
+}
+
+#define ORBU_PARTITION_SIZES(X) X(16, 16) X(16, 8) X(8, 16) X(8, 8) X(8, 4) X(4, 8) X(4, 4)
+#define ORBU_PARTITION_INSTANCES(W, H)                                                    \
+    template void mc_predict_partition<W, H>(enc_context&, int, int, int, motion_vector); \
+    template void mc_predict_partition_bi<W, H>(enc_context&, int, const partition_motion&);
+ORBU_PARTITION_SIZES(ORBU_PARTITION_INSTANCES)
+#undef ORBU_PARTITION_INSTANCES
+#undef ORBU_PARTITION_SIZES
+
+}  // namespace orbu
