@@ -1,0 +1,38 @@
+// The single page of the simple mode: the rate-control method, the bit rate and, for H.264, the automatic
+// deblocking choice. It edits the H.264 parameter block for an H.264 profile and the MPEG-4 block otherwise.
+#pragma once
+
+#include "pages/page_parts.h"
+#include "pages/profile_sub_page.h"
+#include "resources/resource.h"
+
+class CEncoderPage : public CProfileSubPage<CEncoderPage> {
+public:
+    enum { IDD = IDD_ENCODER };
+    using CProfileSubPage::CProfileSubPage;
+
+    // The mode-list bits 31 and 30 of the editor's pages mask (only zero or not matters); the list follows at the
+    // next load.
+    void SetCodecFlags(LONG bit31, LONG bit30) {
+        m_bit31 = bit31 != 0;
+        m_bit30 = bit30 != 0;
+    }
+
+private:
+    bool OnPageMessage(UINT message, WPARAM wparam, LPARAM lparam, LRESULT& result) override;
+
+    void OnInitDialog();
+    void Load();
+    void Store();
+    void FillMethodList();
+    void InitBitrateRange();
+    // Variable bit rate keeps the rate on a multiple of 400 bit/s.
+    void FollowMethodRounding();
+    void ShowBitrateControls() const;
+    void UpdateControls() const;
+    bool ShowsDeblockingChoice() const;
+
+    bool m_bit31 = false;
+    bool m_bit30 = false;
+    BitrateRow m_bitrate;
+};

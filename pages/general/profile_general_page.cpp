@@ -1,0 +1,152 @@
+#include "pages/general/profile_general_page.h"
+
+#include <oleauto.h>
+
+#include <vector>
+
+#include "localisation/localized_string.h"
+#include "pages/page_parts.h"
+#include "platform/bstr.h"
+
+namespace {
+
+constexpr Label kLabels[] = {
+    {IDC_NAME_LABEL, IDS_NAME},     {IDC_DESCRIPTION_LABEL, IDS_DESCRIPTION},
+    {IDC_READ_ONLY, IDS_READ_ONLY}, {IDC_PROFILE_TYPE_LABEL, IDS_PROFILE_TYPE},
+    {IDC_DEFAULT, IDS_DEFAULT},
+};
+
+// The longest name or description that the page writes back, in 8-bit characters.
+constexpr int kTextLimit = 254;
+
+// Types 7 to 12 name the H.264 templates; their names are never translated.
+constexpr const char* kAvcTypeNames[] = {"Maximum definition AVC", "Mobile AVC", "Portable AVC",
+                                         "Standard AVC",           "Cinema AVC", "HDTV AVC"};
+
+void SetProfileTypeText(HWND text, LONG type) {
+    static constexpr UINT kTranslated[] = {IDS_TYPE_CUSTOM,   IDS_TYPE_HANDHELD,     IDS_UNKNOWN,
+                                           IDS_TYPE_PORTABLE, IDS_TYPE_HOME_THEATER, IDS_TYPE_HIGH_DEFINITION_TV,
+                                           IDS_TYPE_SONY_HMP};
+    if (type >= 0 && type < 7) {
+        SetWindowTextA(text, CLocalizedString(kTranslated[type]));
+    } else if (type >= 7 && type <= 12) {
+        SetWindowTextA(text, kAvcTypeNames[type - 7]);
+    } else {
+        SetWindowTextA(text, CLocalizedString(IDS_UNKNOWN));
+    }
+}
+
+std::string ToAnsi(BSTR text) {
+    if (!text || !*text) return {};
+    int length = WideCharToMultiByte(CP_ACP, 0, text, -1, nullptr, 0, nullptr, nullptr);
+    if (length <= 0) return {};
+    std::string ansi(length, '\0');
+    WideCharToMultiByte(CP_ACP, 0, text, -1, ansi.data(), length, nullptr, nullptr);
+    ansi.resize(length - 1);
+    return ansi;
+}
+
+// The whole text of an edit.
+std::string EditText(HWND edit) {
+    std::vector<char> text(GetWindowTextLengthA(edit) + 1, '\0');
+    GetWindowTextA(edit, text.data(), static_cast<int>(text.size()));
+    return text.data();
+}
+
+platform::Bstr ToBstr(const std::string& text) {
+    int length = MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, nullptr, 0);
+    if (length <= 0) return {};
+    platform::Bstr wide = platform::Bstr::Attach(SysAllocStringLen(nullptr, length - 1));
+    if (wide) MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, wide.Get(), length);
+    return wide;
+}
+
+}  // namespace
+
+bool CProfileGeneralPage::OnPageMessage(UINT message, WPARAM wparam, LPARAM, LRESULT& result) {
+    switch (message) {
+        case WM_INITDIALOG: SetLabels(m_hWnd, kLabels); return false;
+        case WM_PAGE_EXCHANGE:
+            if (wparam != PAGE_STORE) {
+                Load();
+            } else {
+                Store();
+            }
+            result = 0;
+            return true;
+        case WM_COMMAND:
+            if (HIWORD(wparam) != BN_CLICKED) return false;
+            if (LOWORD(wparam) == IDC_READ_ONLY) {
+                StoreReadOnly();
+                EnableTextEdits();
+                return true;
+            }
+            if (LOWORD(wparam) == IDC_DEFAULT) {
+                OnDefault();
+                return true;
+            }
+            return false;
+        default: return false;
+    }
+}
+
+void CProfileGeneralPage::Load() {
+    IProfile* profile = Data().m_spProfile.Get();
+    m_loadedName.clear();
+    m_loadedDescription.clear();
+    if (profile) {
+        platform::Bstr name, description;
+        profile->get_name(name.Receive());
+        profile->get_description(description.Receive());
+        profile->get_read_only(&Data().m_vbReadOnly);
+        m_loadedName = ToAnsi(name.Get());
+        m_loadedDescription = ToAnsi(description.Get());
+    }
+    SetDlgItemTextA(m_hWnd, IDC_GENERAL_NAME, m_loadedName.c_str());
+    SetDlgItemTextA(m_hWnd, IDC_GENERAL_DESCRIPTION, m_loadedDescription.c_str());
+    // The edits may have changed what they were given (line ends, a length limit): compare against their text.
+    m_loadedName = EditText(Item(IDC_GENERAL_NAME));
+    m_loadedDescription = EditText(Item(IDC_GENERAL_DESCRIPTION));
+    SetChecked(IDC_READ_ONLY, Data().m_vbReadOnly == VARIANT_TRUE);
+    EnableWindow(Item(IDC_DEFAULT), TRUE);
+    SetProfileTypeText(Item(IDC_PROFILE_TYPE), Data().m_lType);
+    EnableTextEdits();
+}
+
+void CProfileGeneralPage::Store() {
+    IProfile* profile = Data().m_spProfile.Get();
+    if (profile) {
+        // Only an edited text goes back: 8-bit text would turn a name outside the code page into question marks.
+        std::string name = EditText(Item(IDC_GENERAL_NAME));
+        if (name != m_loadedName) {
+            name.resize(std::min<size_t>(name.size(), kTextLimit));
+            profile->put_name(ToBstr(name).Get());
+            m_loadedName = name;
+        }
+        std::string description = EditText(Item(IDC_GENERAL_DESCRIPTION));
+        if (description != m_loadedDescription) {
+            description.resize(std::min<size_t>(description.size(), kTextLimit));
+            profile->put_description(ToBstr(description).Get());
+            m_loadedDescription = description;
+        }
+    }
+    StoreReadOnly();
+}
+
+void CProfileGeneralPage::StoreReadOnly() {
+    Data().m_vbReadOnly = IsChecked(IDC_READ_ONLY) ? VARIANT_TRUE : VARIANT_FALSE;
+    if (IProfile* profile = Data().m_spProfile.Get()) profile->put_read_only(Data().m_vbReadOnly);
+}
+
+void CProfileGeneralPage::OnDefault() {
+    if (IProfile* profile = Data().m_spProfile.Get()) profile->Default();
+    Data().LoadFromProfile();
+    // Until the next load: the page's own controls still show what they showed.
+    EnableWindow(Item(IDC_DEFAULT), FALSE);
+}
+
+void CProfileGeneralPage::EnableTextEdits() const {
+    BOOL editable = Data().m_vbReadOnly == VARIANT_FALSE;
+    EnableWindow(Item(IDC_GENERAL_NAME), editable);
+    EnableWindow(Item(IDC_GENERAL_DESCRIPTION), editable);
+}

@@ -1,0 +1,17 @@
+// The root of the H.264 section. It carries only the encoder thread's priority, in controls that stay hidden.
+#pragma once
+
+#include "pages/profile_sub_page.h"
+#include "resources/resource.h"
+
+class CAvcEncoderPage : public CProfileSubPage<CAvcEncoderPage> {
+public:
+    enum { IDD = IDD_AVC_ENCODER };
+    using CProfileSubPage::CProfileSubPage;
+
+private:
+    bool OnPageMessage(UINT message, WPARAM wparam, LPARAM lparam, LRESULT& result) override;
+
+    // The list is hidden: a priority it does not hold is kept as it is.
+    bool m_priorityListed = false;
+};

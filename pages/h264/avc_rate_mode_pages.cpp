@@ -1,0 +1,145 @@
+#include "pages/h264/avc_rate_mode_pages.h"
+
+namespace {
+
+constexpr StatsFileRow kWriteRow = {IDC_AVC_WRITE_FILE_LABEL, IDC_AVC_WRITE_FILE, IDC_AVC_WRITE_BROWSE, true};
+constexpr StatsFileRow kReadRow = {IDC_AVC_READ_FILE_LABEL, IDC_AVC_READ_FILE, IDC_AVC_READ_BROWSE, false};
+
+// QP of ITU-T H.264 clause 7.4.2.2: 0 to 51 for 8-bit samples.
+constexpr QuantiserRange kQuantisers = {IDC_AVC_MIN_QUANTIZER, IDC_AVC_MAX_QUANTIZER, 0, 51};
+
+}  // namespace
+
+bool CAvcRateModePage::OnPageMessage(UINT message, WPARAM wparam, LPARAM lparam, LRESULT& result) {
+    switch (message) {
+        case WM_INITDIALOG:
+            m_bitrate.Attach(m_hWnd);
+            InitBitrateRange();
+            InitLabels();
+            result = 1;
+            return true;
+        case WM_SHOWWINDOW:
+            if (wparam) ShowBitrateControls();
+            return false;
+        case WM_HSCROLL:
+            if (!m_bitrate.Exists() || reinterpret_cast<HWND>(lparam) != Item(IDC_BITRATE_TRACK)) return false;
+            m_bitrate.OnScroll();
+            return true;
+        case WM_PAGE_EXCHANGE:
+            if (wparam != PAGE_STORE) {
+                InitBitrateRange();
+                // A page shown before the switch changed is loaded again without being shown again.
+                ShowBitrateControls();
+            } else {
+                // A rate typed without leaving the edit counts too.
+                m_bitrate.ReadEdit();
+            }
+            Exchange(wparam != PAGE_STORE);
+            result = 0;
+            return true;
+        case WM_COMMAND: {
+            if (LOWORD(wparam) == IDC_BITRATE_EDIT && HIWORD(wparam) == EN_KILLFOCUS) {
+                m_bitrate.ReadEdit();
+                return true;
+            }
+            const StatsFileRow* row = FileRow();
+            if (row && LOWORD(wparam) == row->browse && HIWORD(wparam) == BN_CLICKED) {
+                BrowseStatsFile(m_hWnd, *row, Data());
+                return true;
+            }
+            return false;
+        }
+        default: return false;
+    }
+}
+
+void CAvcRateModePage::InitBitrateRange() {
+    if (!m_bitrate.Exists()) return;
+    const AvcConstraints& limits = Data().m_constraints.avc;
+    m_bitrate.SetRange(static_cast<uint32_t>(limits.lMinBitrate), static_cast<uint32_t>(limits.lMaxBitrate));
+}
+
+void CAvcRateModePage::ShowBitrateControls() const { m_bitrate.Show(Data().m_bShowBitrate != FALSE); }
+
+void CAvcRateModePage::ShowFileRow(bool show) const {
+    if (const StatsFileRow* row = FileRow(); row && IsWindow()) ShowStatsFileRow(m_hWnd, *row, show);
+}
+
+// Constant quantiser
+
+void CAvcQuantizerModePage::Exchange(int load) {
+    orbu_params& params = Data().m_avcParams;
+    if (load) {
+        SetEditInt(IDC_AVC_QUANTIZER, params.nQuantizer);
+    } else {
+        params.nQuantizer = EditInt(IDC_AVC_QUANTIZER, false);
+    }
+}
+
+void CAvcQuantizerModePage::InitLabels() {
+    static constexpr Label kLabels[] = {{IDC_AVC_QUANTIZER_LABEL, IDS_AVC_QUANTIZER}};
+    SetLabels(m_hWnd, kLabels);
+}
+
+void CAvcQuantizerModePage::ValidateEdits(int, int) {
+    ClampEditValue(IDC_AVC_QUANTIZER, FALSE, kQuantisers.lowest, kQuantisers.highest, 1);
+}
+
+// Average bit rate
+
+void CAvcAverageBitrateModePage::Exchange(int load) {
+    orbu_params& params = Data().m_avcParams;
+    if (load) {
+        m_bitrate.SetValue(static_cast<uint32_t>(params.nBitRate));
+        SetEditInt(IDC_AVC_MIN_QUANTIZER, params.nMinQuantizer, false);
+        SetEditInt(IDC_AVC_MAX_QUANTIZER, params.nMaxQuantizer, false);
+    } else {
+        params.nBitRate = static_cast<int32_t>(m_bitrate.Value());
+        params.nMinQuantizer = EditInt(IDC_AVC_MIN_QUANTIZER, false);
+        params.nMaxQuantizer = EditInt(IDC_AVC_MAX_QUANTIZER, false);
+    }
+}
+
+void CAvcAverageBitrateModePage::InitLabels() {
+    static constexpr Label kLabels[] = {{IDC_AVC_MIN_QUANTIZER_LABEL, IDS_AVC_MIN_QUANTIZER},
+                                        {IDC_AVC_MAX_QUANTIZER_LABEL, IDS_AVC_MAX_QUANTIZER}};
+    SetLabels(m_hWnd, kLabels);
+}
+
+void CAvcAverageBitrateModePage::ValidateEdits(int, int) { ClampQuantiserRange(*this, kQuantisers); }
+
+// First passes
+
+void CAvcFirstPassModePage::Exchange(int load) {
+    CAvcAverageBitrateModePage::Exchange(load);
+    if (load) {
+        LoadStatsFile(m_hWnd, kWriteRow, Data());
+    } else {
+        StoreStatsFile(m_hWnd, kWriteRow, Data());
+    }
+}
+
+void CAvcFirstPassModePage::InitLabels() {
+    CAvcAverageBitrateModePage::InitLabels();
+    static constexpr Label kLabels[] = {{IDC_AVC_WRITE_FILE_LABEL, IDS_AVC_WRITE_TO_FILE}};
+    SetLabels(m_hWnd, kLabels);
+}
+
+const StatsFileRow* CAvcFirstPassModePage::FileRow() const { return &kWriteRow; }
+
+// Second pass
+
+void CAvcSecondPassModePage::Exchange(int load) {
+    if (load) {
+        LoadStatsFile(m_hWnd, kReadRow, Data());
+    } else {
+        StoreStatsFile(m_hWnd, kReadRow, Data());
+    }
+}
+
+void CAvcSecondPassModePage::InitLabels() {
+    static constexpr Label kLabels[] = {{IDC_AVC_READ_FILE_LABEL, IDS_AVC_READ_FROM_FILE}};
+    SetLabels(m_hWnd, kLabels);
+}
+
+const StatsFileRow* CAvcSecondPassModePage::FileRow() const { return &kReadRow; }

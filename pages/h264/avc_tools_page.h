@@ -1,0 +1,19 @@
+// The H.264 coding tools that the device limits permit, and the options of the deblocking filter: automatic
+// strengths or a fixed one. A read-only profile still allows every edit.
+#pragma once
+
+#include "pages/profile_sub_page.h"
+#include "resources/resource.h"
+
+class CAvcToolsPage : public CProfileSubPage<CAvcToolsPage> {
+public:
+    enum { IDD = IDD_AVC_TOOLS };
+    using CProfileSubPage::CProfileSubPage;
+
+private:
+    bool OnPageMessage(UINT message, WPARAM wparam, LPARAM lparam, LRESULT& result) override;
+    void Load();
+    void Store();
+    void UpdateControls() const;
+    void ShowStrength() const;
+};

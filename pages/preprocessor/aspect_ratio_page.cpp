@@ -1,0 +1,88 @@
+#include "pages/preprocessor/aspect_ratio_page.h"
+
+#include "pages/page_parts.h"
+#include "pages/preprocessor/page_picture.h"
+#include "pages/preprocessor/preprocessor_rules.h"
+
+using namespace preprocessor;
+
+namespace {
+
+constexpr int kAspectEdits[] = {IDC_DISPLAY_ASPECT_WIDTH, IDC_DISPLAY_ASPECT_HEIGHT, IDC_PIXEL_ASPECT_WIDTH,
+                                IDC_PIXEL_ASPECT_HEIGHT};
+
+}  // namespace
+
+bool CAspectRatioPage::OnPageMessage(UINT message, WPARAM wparam, LPARAM, LRESULT& result) {
+    static constexpr Label kLabels[] = {{IDC_ASPECT_AUTO, IDS_ASPECT_AUTO},
+                                        {IDC_PIXEL_ASPECT, IDS_PIXEL_ASPECT_RATIO},
+                                        {IDC_DISPLAY_ASPECT, IDS_DISPLAY_ASPECT_RATIO}};
+    switch (message) {
+        case WM_INITDIALOG:
+            SetLabels(m_hWnd, kLabels);
+            CheckRadioButton(m_hWnd, IDC_ASPECT_AUTO, IDC_DISPLAY_ASPECT, IDC_ASPECT_AUTO);
+            return false;
+        case WM_PAGE_EXCHANGE:
+            if (IsLoad(wparam)) {
+                Load();
+            } else {
+                Store();
+            }
+            result = 0;
+            return true;
+        case WM_COMMAND:
+            if (HIWORD(wparam) != BN_CLICKED) return false;
+            switch (LOWORD(wparam)) {
+                case IDC_ASPECT_AUTO: EnableRows(false, false); return false;
+                case IDC_PIXEL_ASPECT: EnableRows(false, true); return false;
+                case IDC_DISPLAY_ASPECT: EnableRows(true, false); return false;
+                default: return false;
+            }
+        default: return false;
+    }
+}
+
+void CAspectRatioPage::Load() {
+    PreprocessorImage& image = Data().m_preproc;
+    bool pixel = image.vbPixelAspectRatio == VARIANT_TRUE;
+    // One aspect at a time; the pixel's wins.
+    bool display = image.vbAspectRatio == VARIANT_TRUE && !pixel;
+    image.vbAspectRatio = ToVariantBool(display);
+    image.vbPixelAspectRatio = ToVariantBool(pixel);
+    SetEditInt(IDC_DISPLAY_ASPECT_WIDTH, image.lAspectWidth, false);
+    SetEditInt(IDC_DISPLAY_ASPECT_HEIGHT, image.lAspectHeight, false);
+    SetEditInt(IDC_PIXEL_ASPECT_WIDTH, image.lPixelAspectWidth, false);
+    SetEditInt(IDC_PIXEL_ASPECT_HEIGHT, image.lPixelAspectHeight, false);
+    EnableRows(display, pixel);
+    int chosen = pixel ? IDC_PIXEL_ASPECT : display ? IDC_DISPLAY_ASPECT : IDC_ASPECT_AUTO;
+    CheckRadioButton(m_hWnd, IDC_ASPECT_AUTO, IDC_DISPLAY_ASPECT, chosen);
+}
+
+void CAspectRatioPage::Store() {
+    PreprocessorImage& image = Data().m_preproc;
+    image.vbAspectRatio = ToVariantBool(IsChecked(IDC_DISPLAY_ASPECT));
+    image.lAspectWidth = EditInt(IDC_DISPLAY_ASPECT_WIDTH, false);
+    image.lAspectHeight = EditInt(IDC_DISPLAY_ASPECT_HEIGHT, false);
+    image.vbPixelAspectRatio = ToVariantBool(IsChecked(IDC_PIXEL_ASPECT));
+    image.lPixelAspectWidth = EditInt(IDC_PIXEL_ASPECT_WIDTH, false);
+    image.lPixelAspectHeight = EditInt(IDC_PIXEL_ASPECT_HEIGHT, false);
+}
+
+void CAspectRatioPage::EnableRows(bool display_chosen, bool pixel_chosen) const {
+    const CBasePropertyPage& data = Data();
+    bool enabled = SwitchEnabled(data, true);
+    EnableWindow(Item(IDC_DISPLAY_ASPECT), enabled);
+    EnableWindow(Item(IDC_DISPLAY_ASPECT_WIDTH), enabled && display_chosen);
+    EnableWindow(Item(IDC_DISPLAY_ASPECT_HEIGHT), enabled && display_chosen);
+    EnableWindow(Item(IDC_PIXEL_ASPECT), enabled);
+    EnableWindow(Item(IDC_PIXEL_ASPECT_WIDTH), enabled && pixel_chosen);
+    EnableWindow(Item(IDC_PIXEL_ASPECT_HEIGHT), enabled && pixel_chosen);
+    // "Auto" stays reachable in a read-only profile.
+    bool automatic = data.m_preproc.vbAutomatic == VARIANT_TRUE;
+    EnableWindow(Item(IDC_ASPECT_AUTO), !automatic && !IsFixedPictureType(data.m_lType));
+}
+
+void CAspectRatioPage::ValidateEdits(int, int control) {
+    for (int edit : kAspectEdits)
+        if (control == -1 || control == edit) ClampEditValue(edit, FALSE, 1, 255, 1);
+}

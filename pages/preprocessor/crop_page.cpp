@@ -1,0 +1,60 @@
+#include "pages/preprocessor/crop_page.h"
+
+#include "pages/page_parts.h"
+#include "pages/preprocessor/page_picture.h"
+#include "pages/preprocessor/preprocessor_rules.h"
+
+using namespace preprocessor;
+
+namespace {
+
+constexpr int kCropEdits[] = {IDC_CROP_TOP, IDC_CROP_BOTTOM, IDC_CROP_LEFT, IDC_CROP_RIGHT};
+constexpr LONG kMaxCropMargin = 1024;
+
+}  // namespace
+
+CCropPage::CCropPage(CBasePropertyPage* data) : CProfileSubPage(data), m_picture(LoadPagePicture(IDB_CROP_PICTURE)) {}
+
+CCropPage::~CCropPage() {
+    if (m_picture) DeleteObject(m_picture);
+}
+
+bool CCropPage::OnPageMessage(UINT message, WPARAM wparam, LPARAM, LRESULT& result) {
+    static constexpr Label kLabels[] = {{IDC_CROP, IDS_CROP}};
+    switch (message) {
+        case WM_INITDIALOG: SetLabels(m_hWnd, kLabels); return false;
+        case WM_PAGE_EXCHANGE: {
+            PreprocessorImage& image = Data().m_preproc;
+            LONG* margins[] = {&image.lCropUp, &image.lCropDown, &image.lCropLeft, &image.lCropRight};
+            if (IsLoad(wparam)) {
+                SetChecked(IDC_CROP, image.vbCrop == VARIANT_TRUE);
+                for (int i = 0; i < 4; ++i) SetEditInt(kCropEdits[i], *margins[i], false);
+                UpdateControls(image.vbCrop == VARIANT_TRUE);
+            } else {
+                image.vbCrop = ToVariantBool(IsChecked(IDC_CROP));
+                for (int i = 0; i < 4; ++i) *margins[i] = EditInt(kCropEdits[i], false);
+            }
+            result = 0;
+            return true;
+        }
+        case WM_COMMAND:
+            if (LOWORD(wparam) == IDC_CROP && HIWORD(wparam) == BN_CLICKED) UpdateControls(IsChecked(IDC_CROP));
+            return false;
+        case WM_PAINT:
+            PaintPagePicture(m_hWnd, m_picture, 40, 16);
+            result = 0;
+            return true;
+        default: return false;
+    }
+}
+
+void CCropPage::ValidateEdits(int, int control) {
+    for (int edit : kCropEdits)
+        if (control == -1 || control == edit) ClampEditValue(edit, FALSE, 0, kMaxCropMargin, 1);
+}
+
+void CCropPage::UpdateControls(bool fields_on) const {
+    bool enabled = SwitchEnabled(Data(), false);
+    EnableWindow(Item(IDC_CROP), enabled);
+    for (int edit : kCropEdits) EnableWindow(Item(edit), enabled && fields_on);
+}

@@ -1,0 +1,44 @@
+#include "pages/preprocessor/deinterlace_page.h"
+
+#include "pages/page_parts.h"
+#include "pages/preprocessor/preprocessor_rules.h"
+
+using namespace preprocessor;
+
+bool CDeinterlacePage::OnPageMessage(UINT message, WPARAM wparam, LPARAM, LRESULT& result) {
+    static constexpr Label kLabels[] = {{IDC_DEINTERLACE, IDS_TREE_DEINTERLACE}};
+    static constexpr ComboItem kMethods[] = {
+        {IDS_DEINTERLACE_AUTO, 0}, {IDS_DEINTERLACE_BOB, 1}, {IDS_DEINTERLACE_WEAVE, 2}};
+    switch (message) {
+        case WM_INITDIALOG:
+            FillCombo(Item(IDC_DEINTERLACE_METHOD), kMethods);
+            SendMessageW(Item(IDC_DEINTERLACE_METHOD), CB_SETCURSEL, 0, 0);
+            SetLabels(m_hWnd, kLabels);
+            return false;
+        case WM_PAGE_EXCHANGE: {
+            PreprocessorImage& image = Data().m_preproc;
+            if (IsLoad(wparam)) {
+                SetChecked(IDC_DEINTERLACE, image.vbDeinterlace == VARIANT_TRUE);
+                m_methodListed = SelectComboByData(Item(IDC_DEINTERLACE_METHOD),
+                                                   static_cast<uint32_t>(image.DeinterlaceMethod), false);
+                UpdateControls();
+            } else {
+                image.vbDeinterlace = ToVariantBool(IsChecked(IDC_DEINTERLACE));
+                if (m_methodListed)
+                    image.DeinterlaceMethod = static_cast<LONG>(GetComboSelData(Item(IDC_DEINTERLACE_METHOD)));
+            }
+            result = 0;
+            return true;
+        }
+        case WM_COMMAND:
+            if (LOWORD(wparam) == IDC_DEINTERLACE && HIWORD(wparam) == BN_CLICKED) UpdateControls();
+            return false;
+        default: return false;
+    }
+}
+
+void CDeinterlacePage::UpdateControls() const {
+    bool enabled = SwitchEnabled(Data(), false);
+    EnableWindow(Item(IDC_DEINTERLACE), enabled);
+    EnableWindow(Item(IDC_DEINTERLACE_METHOD), enabled && IsChecked(IDC_DEINTERLACE));
+}

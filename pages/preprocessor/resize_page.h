@@ -1,0 +1,22 @@
+// Resizing: a switch, the method, and the new width and height within the device limits of the codec.
+#pragma once
+
+#include "pages/profile_sub_page.h"
+#include "resources/resource.h"
+
+class CResizePage : public CProfileSubPage<CResizePage> {
+public:
+    enum { IDD = IDD_RESIZE };
+    explicit CResizePage(CBasePropertyPage* data);
+    ~CResizePage() override;
+
+private:
+    bool OnPageMessage(UINT message, WPARAM wparam, LPARAM lparam, LRESULT& result) override;
+    void ValidateEdits(int storing, int control) override;
+    void InitResizeLimits();
+    void UpdateControls(bool fields_on) const;
+
+    LONG m_minWidth = 16, m_maxWidth = 8176;
+    LONG m_minHeight = 16, m_maxHeight = 8176;
+    HBITMAP m_picture;
+};
