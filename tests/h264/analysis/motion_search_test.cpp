@@ -1,0 +1,280 @@
+// The searches on real planes: panned pictures must be found at full, half and quarter samples, every quarter-sample
+// candidate must be the standard's interpolation, and the rate-distortion step must leave what its choice coded.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "h264/analysis/mv_prediction.h"
+#include "h264/analysis/partition_search.h"
+#include "h264/analysis/rd_refine.h"
+#include "h264/analysis/subpel_refine.h"
+#include "h264/core/prediction/motion_compensation.h"
+#include "tests/h264/analysis/motion_scene.h"
+
+namespace orbu {
+namespace {
+
+constexpr int kWidthMbs = 4;
+constexpr int kHeightMbs = 3;
+constexpr int kWidth = 16 * kWidthMbs;
+constexpr int kHeight = 16 * kHeightMbs;
+constexpr int kMb = 5;  // at (16, 16), with all four neighbours
+constexpr uint32_t kFeatures = FEATURE_DEFAULT;
+
+// The current picture is the reference's texture seen through vector v (quarter samples).
+luma_fn seen_through(const luma_fn& reference, motion_vector v) {
+    return [=](int x, int y) { return qpel_sample(reference, kWidth, kHeight, 4 * x + v.x, 4 * y + v.y); };
+}
+
+const luma_fn kTexture = panned(0, 0);
+const luma_fn kNoise = [](int x, int y) { return noise_sample(x, y); };
+
+TEST(MotionSearch, FindsAWholeSamplePanAtEverySpeed) {
+    const motion_vector pan{20, -12};  // (5, -3) samples
+    for (const int speed : {1, 3, 6, 7}) {
+        motion_scene s(kWidthMbs, kHeightMbs, 26, speed, kFeatures, panned(5, -3), {{kTexture, 0}});
+        s.setup(kMb);
+        enc_context& e = s.enc();
+        // Two samples off in each direction: the pattern has to walk there.
+        const me_result mb = me_integer_16x16(e, LIST_0, 0, {12, -4});
+        EXPECT_EQ(mb.mv, pan) << speed;
+        EXPECT_EQ(e.mb.info->analysis_mv, pan) << speed;
+        me_result refined = mb;
+        me_refine_qpel_16x16(e, LIST_0, 0, refined);
+        EXPECT_EQ(refined.mv, pan) << speed;
+
+        me_result quadrants[QUADRANTS];
+        me_integer_8x8(e, LIST_0, 0, mb.mv, quadrants);
+        me_result halves[2];
+        me_integer_16x8(e, LIST_0, 0, mb.mv, quadrants, halves);
+        for (const me_result& q : quadrants) EXPECT_EQ(q.mv, pan) << speed;
+        for (const me_result& h : halves) EXPECT_EQ(h.mv, pan) << speed;
+    }
+}
+
+TEST(MotionSearch, FindsAFractionalPanAndEachStepLowersTheCost) {
+    // (5.25, -2.5) samples: (21, -10) in quarter samples.
+    motion_scene s(kWidthMbs, kHeightMbs, 22, 3, kFeatures, seen_through(kTexture, {21, -10}), {{kTexture, 0}});
+    s.setup(kMb);
+    enc_context& e = s.enc();
+    const me_result full = me_integer_16x16(e, LIST_0, 0, {20, -12});
+    EXPECT_EQ(full.mv.x, 20);
+    EXPECT_TRUE(full.mv.y == -8 || full.mv.y == -12) << full.mv.y;
+    me_result half = full;
+    me_refine_hpel_16x16(e, LIST_0, 0, half);
+    me_result quarter = full;
+    me_refine_qpel_16x16(e, LIST_0, 0, quarter);
+    EXPECT_EQ(quarter.mv, (motion_vector{21, -10}));
+    EXPECT_EQ(half.mv.y, -10);
+    EXPECT_TRUE(half.mv.x == 20 || half.mv.x == 22) << half.mv.x;
+    EXPECT_LT(half.cost, full.cost);
+    EXPECT_LT(quarter.cost, half.cost);
+
+    me_result halves[2] = {full, full};
+    me_refine_qpel_8x16(e, LIST_0, 0, halves);
+    for (const me_result& h : halves) EXPECT_EQ(h.mv, (motion_vector{21, -10}));
+}
+
+// For every phase of the half-sample winner, the eight candidates in pred_buf are the standard's quarter samples.
+TEST(SubpelRefinement, QuarterCandidatesAreTheStandardsInterpolationAtEveryCentrePhase) {
+    const motion_vector full{20, -12};
+    for (const motion_vector phase : {motion_vector{0, 0}, {2, 0}, {0, 2}, {2, 2}, {-2, -2}}) {
+        for (const int block : {0, 12}) {
+            const motion_vector exact = full + phase;
+            motion_scene s(kWidthMbs, kHeightMbs, 26, 3, kFeatures, seen_through(kNoise, exact), {{kNoise, 0}});
+            mb_context& mb = s.setup(kMb);
+            me_result result{full, 0};  // a first block keeps the cost it is given
+            if (phase != motion_vector{}) result.cost = 1 << 20;
+            const int size = block == 0 ? 16 : 8;
+            if (block == 0) {
+                me_refine_block<16, 16>(s.enc(), LIST_0, 0, block, ME_QUARTER_SAMPLE, true, result);
+            } else {
+                me_refine_block<8, 8>(s.enc(), LIST_0, 0, block, ME_QUARTER_SAMPLE, true, result);
+            }
+            EXPECT_EQ(result.mv, exact) << phase.x << "," << phase.y << " block " << block;
+            const motion_vector steps[8] = {{-1, 0}, {1, 0}, {0, -1}, {0, 1}, {-1, -1}, {1, -1}, {-1, 1}, {1, 1}};
+            for (int i = 0; i < 8; ++i) {
+                const uint8_t* slot = mb.pred_buf + 256 * i;
+                const int x_q = 4 * (mb.x + block_x(block)) + exact.x + steps[i].x;
+                const int y_q = 4 * (mb.y + block_y(block)) + exact.y + steps[i].y;
+                int wrong = 0;
+                for (int y = 0; y < size; ++y) {
+                    for (int x = 0; x < size; ++x)
+                        wrong += slot[16 * y + x] != s.qpel(LIST_0, 0, x_q + 4 * x, y_q + 4 * y);
+                }
+                EXPECT_EQ(wrong, 0) << "phase " << phase.x << "," << phase.y << " block " << block << " candidate "
+                                    << i;
+            }
+        }
+    }
+}
+
+TEST(SubpelRefinement, AxisMovesPayForOneComponentAndTiesKeepTheCentre) {
+    // A flat picture: every candidate has SAD 0, so only the vector bits decide.
+    const luma_fn flat = [](int, int) { return 90; };
+    motion_scene s(kWidthMbs, kHeightMbs, 26, 3, kFeatures, flat, {{flat, 0}});
+    s.setup(kMb, single_list_motion(LIST_0, 0, {8, 0}));  // predictor (8, 0)
+    enc_context& e = s.enc();
+    const int lambda = e.mb.lambda_sad;
+    // The zero vector's cost is measured again: both components, 9 + 1 bits. Half a sample up is charged for its
+    // vertical component alone, 5 bits, and beats both the centre and the move right (7 bits).
+    me_result r{{0, 0}, 12345};
+    me_refine_hpel_16x16(e, LIST_0, 0, r);
+    EXPECT_EQ(r.mv, (motion_vector{0, -2}));
+    EXPECT_EQ(r.cost, lambda * me_se_bits(-2));
+    // At the predictor itself the centre costs 2 bits and nothing is cheaper: it stays.
+    r = {{8, 0}, 2 * lambda};
+    me_refine_qpel_16x16(e, LIST_0, 0, r);
+    EXPECT_EQ(r.mv, (motion_vector{8, 0}));
+}
+
+TEST(RdRefinement, LeavesTheMaskAndCountsThatAFreshCostOfItsChoiceGives) {
+    // Noise seen through a fractional vector, at a QP where residual is worth coding.
+    const luma_fn current = [](int x, int y) {
+        return std::clamp(
+            qpel_sample(kTexture, kWidth, kHeight, 4 * x + 21, 4 * y - 10) + (noise_sample(x, y) & 15) - 8, 0, 255);
+    };
+    for (const int shape : {16, 8}) {
+        motion_scene s(kWidthMbs, kHeightMbs, 20, 7, kFeatures, current, {{kTexture, 0}});
+        mb_context& mb = s.setup(kMb);
+        enc_context& e = s.enc();
+        inter_mask mask = 0xAA;
+        me_result parts[QUADRANTS] = {{{20, -12}, 0}, {{20, -12}, 0}, {{20, -12}, 0}, {{20, -12}, 0}};
+        if (shape == 16) {
+            me_refine_rd_16x16(e, LIST_0, 0, parts[0], mask);
+        } else {
+            me_refine_rd_8x8(e, LIST_0, 0, parts, mask);
+        }
+        uint8_t counts[LUMA_BLOCKS];
+        for (int b = 0; b < LUMA_BLOCKS; ++b) counts[b] = mb.blocks[b].entry->coeff_count;
+
+        inter_mask fresh_mask = 0;
+        const int partitions = shape == 16 ? 1 : 4;
+        for (int n = 0; n < partitions; ++n) {
+            const int block = 4 * n;
+            const motion_vector mv = parts[n].mv;
+            const int x_q = 4 * (mb.x + block_x(block)) + mv.x;
+            const int y_q = 4 * (mb.y + block_y(block)) + mv.y;
+            alignas(16) uint8_t pred[256];
+            int cost;
+            motion_vector predictor;
+            if (shape == 16) {
+                mc_luma_qpel<16, 16>(s.reference(LIST_0, 0).luma_planes, x_q, y_q, pred, 16);
+                cost = rd_inter_cost_16x16(e, pred, 16, fresh_mask);
+                predictor = mvp_median(mb, 16, LIST_0, 0, 0);
+            } else {
+                mc_luma_qpel<8, 8>(s.reference(LIST_0, 0).luma_planes, x_q, y_q, pred, 16);
+                cost = rd_inter_cost_8x8(e, pred, 16, block, fresh_mask);
+                predictor = mvp_median(mb, 8, LIST_0, block, 0);
+                EXPECT_EQ(motion_vector(mb.blocks[block].entry->motion[LIST_0].mv), mv) << n;
+            }
+            // One reference in use: no reference bits.
+            EXPECT_EQ(parts[n].cost,
+                      cost + mb.lambda_rd * (me_se_bits(mv.x - predictor.x) + me_se_bits(mv.y - predictor.y)))
+                << shape << " partition " << n;
+        }
+        EXPECT_EQ(mask, fresh_mask) << shape;
+        EXPECT_NE(mask, 0) << shape;  // the test means something only with residual
+        for (int b = 0; b < LUMA_BLOCKS; ++b)
+            EXPECT_EQ(mb.blocks[b].entry->coeff_count, counts[b]) << shape << " " << b;
+    }
+}
+
+TEST(RdRefinement, AddsTheReferenceIndexBitsOfTheListsLength) {
+    const struct {
+        int references;
+        int bits;
+    } cases[] = {{1, 0}, {2, 1}, {3, 1}};
+    int base = 0;
+    for (const auto& c : cases) {
+        motion_scene s(kWidthMbs, kHeightMbs, 24, 7, kFeatures, seen_through(kTexture, {21, -10}), {{kTexture, 0}});
+        s.setup(kMb);
+        enc_context& e = s.enc();
+        e.ref_lists[LIST_0].num_ref_idx_active = c.references;
+        me_result r{{20, -12}, 0};
+        inter_mask mask;
+        me_refine_rd_16x16(e, LIST_0, 0, r, mask);
+        if (c.references == 1) base = r.cost;
+        EXPECT_EQ(r.cost - base, c.bits * e.mb.lambda_rd) << c.references;
+    }
+}
+
+TEST(PartitionSearch, WritesEachPartitionsMotionIntoItsOwnBlocksOfTheList) {
+    motion_scene s(kWidthMbs, kHeightMbs, 26, 3, kFeatures, panned(5, -3), {{kTexture, 0}});
+    mb_context& mb = s.setup(kMb);
+    for (int b = 0; b < LUMA_BLOCKS; ++b) mb.blocks[b].entry->motion[LIST_1].mv = motion_vector{99, 99};
+    const me_result quadrants[QUADRANTS] = {{{4, 0}, 0}, {{-8, 4}, 0}, {{0, 0}, 0}, {{16, 16}, 0}};
+    me_result halves[2];
+    me_integer_8x16(s.enc(), LIST_0, 0, {20, -12}, quadrants, halves);
+    for (int b = 0; b < LUMA_BLOCKS; ++b) {
+        const bool right = (b & 4) != 0;
+        EXPECT_EQ(motion_vector(mb.blocks[b].entry->motion[LIST_0].mv), halves[right ? 1 : 0].mv) << b;
+        EXPECT_EQ(mb.blocks[b].entry->motion[LIST_0].ref, 0) << b;
+        EXPECT_EQ(motion_vector(mb.blocks[b].entry->motion[LIST_1].mv), (motion_vector{99, 99})) << b;
+    }
+    EXPECT_EQ(halves[0].mv, (motion_vector{20, -12}));
+}
+
+TEST(PartitionSearch, ZeroVectorStartsWithoutBitsInListZeroAndWithThemInListOne) {
+    const luma_fn flat = [](int, int) { return 100; };
+    motion_scene s(kWidthMbs, kHeightMbs, 26, 3, kFeatures, flat, {{flat, 0}}, {{flat, 4}});
+    s.setup(kMb, {{0, 0}, {{8, 4}, {8, 4}}});
+    enc_context& e = s.enc();
+    const mb_context& mb = e.mb;
+    const int rebase = (mb.lambda_sad - mb.lambda_me) * (me_se_bits(-8) + me_se_bits(-4));
+    const me_result l0 = me_integer_16x16(e, LIST_0, 0, {0, 0});
+    EXPECT_EQ(l0.mv, (motion_vector{0, 0}));
+    EXPECT_EQ(l0.cost, rebase);  // may be negative where lambda_me is the larger
+    const me_result l1 = me_integer_16x16_l1(e, LIST_1, 0, {0, 0});
+    EXPECT_EQ(l1.mv, (motion_vector{8, 4}));  // the predictor is cheaper in bits than (0, 0)
+    EXPECT_EQ(l1.cost, (mb.lambda_sad) * 2);
+}
+
+TEST(PartitionSearch, ListOneCandidateIsTheListZeroVectorCarriedToItsDistance) {
+    const struct {
+        int l0_poc, l1_poc;
+        motion_vector motion;  // of the list-1 reference, found only through the candidate
+    } cases[] = {
+        {1, 4, {-80, 40}},  // twice as far ahead as behind
+        {0, 0, {-40, 20}},  // list 1 behind too: unscaled
+        {2, 4, {-40, 20}},  // list 0 at the current picture's own order count: unscaled
+    };
+    for (const auto& c : cases) {
+        const luma_fn list1 = [m = c.motion](int x, int y) { return noise_sample(x - m.x / 4, y - m.y / 4); };
+        motion_scene s(kWidthMbs, kHeightMbs, 26, 1, kFeatures, kNoise, {{kTexture, c.l0_poc}}, {{list1, c.l1_poc}});
+        s.setup(kMb);
+        const me_result r = me_integer_16x16_l1(s.enc(), LIST_1, 0, {-40, 20});
+        EXPECT_EQ(r.mv, c.motion) << c.l0_poc << " " << c.l1_poc;
+    }
+}
+
+TEST(PartitionSearch, CompleteSearchRefinesOnlyAsTheFlagsAsk) {
+    const luma_fn current = seen_through(kTexture, {21, -10});
+    const motion_vector quadrants[QUADRANTS] = {};
+    const struct {
+        uint32_t features;
+        int speed;
+        bool fractional;
+        bool rd;
+    } cases[] = {
+        {kFeatures & ~(FEATURE_HALF_SAMPLE | FEATURE_QUARTER_SAMPLE), 5, false, false},
+        {kFeatures & ~FEATURE_HALF_SAMPLE, 5, false, false},  // quarter without half: no step at all
+        {kFeatures & ~FEATURE_QUARTER_SAMPLE, 5, true, false},
+        {kFeatures, 4, true, false},
+        {kFeatures, 5, true, true},
+    };
+    for (const auto& c : cases) {
+        motion_scene s(kWidthMbs, kHeightMbs, 26, c.speed, c.features | FEATURE_HALF_SAMPLE, current, {{kTexture, 0}});
+        s.enc().params.Feature = c.features;
+        mb_context& mb = s.setup(kMb);
+        const me_part_result r = me_search_part_16x8(s.enc(), LIST_0, 8, 0, {20, -12}, quadrants);
+        EXPECT_EQ(r.mv.x % 4 == 0 && r.mv.y % 4 == 0, !c.fractional) << c.features << " " << c.speed;
+        // Before a rate-distortion step the mask is the partition's quadrants; after it, what its choice keeps.
+        const int expected_mask = c.rd ? (r.mask & 12) : 12;
+        EXPECT_EQ(r.mask, expected_mask) << c.features;
+        for (int b = 8; b < LUMA_BLOCKS; ++b) EXPECT_EQ(mb.blocks[b].entry->motion[LIST_0].ref, -1) << b;
+    }
+}
+
+}  // namespace
+}  // namespace orbu
