@@ -1,5 +1,7 @@
 #include "platform/dialog.h"
 
+#include <commctrl.h>
+
 #include <cstring>
 
 #include "platform/module_instance.h"
@@ -44,17 +46,28 @@ const WORD* SkipField(const WORD* field) {
     return field + 1;
 }
 
+// The window classes of the common controls that templates name: tree views, track bars, lists, and the rest.
+void RegisterCommonControls() {
+    static const bool registered = [] {
+        INITCOMMONCONTROLSEX classes{sizeof(classes), ICC_WIN95_CLASSES | ICC_STANDARD_CLASSES};
+        return InitCommonControlsEx(&classes) != FALSE;
+    }();
+    (void)registered;
+}
+
 }  // namespace
 
 Dialog::~Dialog() { DestroyWindow(); }
 
 HWND Dialog::Create(HWND parent, LPARAM init) {
+    RegisterCommonControls();
     m_init = init;
     return CreateDialogParamW(ModuleInstance(), MAKEINTRESOURCEW(m_template_id), parent, DialogProc,
                               reinterpret_cast<LPARAM>(this));
 }
 
 INT_PTR Dialog::DoModal(HWND owner, LPARAM init) {
+    RegisterCommonControls();
     m_init = init;
     return DialogBoxParamW(ModuleInstance(), MAKEINTRESOURCEW(m_template_id), owner, DialogProc,
                            reinterpret_cast<LPARAM>(this));
@@ -138,6 +151,12 @@ void SetDefaultGuiFont(HWND window) {
 
 void AddControlParentStyle(HWND window) {
     SetWindowLongPtrW(window, GWL_EXSTYLE, GetWindowLongPtrW(window, GWL_EXSTYLE) | WS_EX_CONTROLPARENT);
+}
+
+LRESULT KeepControlParentStyle(WPARAM which, LPARAM styles) {
+    if (which != static_cast<WPARAM>(GWL_EXSTYLE)) return 1;
+    reinterpret_cast<STYLESTRUCT*>(styles)->styleNew |= WS_EX_CONTROLPARENT;
+    return 0;
 }
 
 void GetItemText(HWND dialog, int id, char* text, int size) {

@@ -1,0 +1,351 @@
+#include "pages/profile_page.h"
+
+#include <cstring>
+#include <string>
+
+#include "localisation/localized_string.h"
+#include "module/log/check_hresult.h"
+#include "pages/encoder_profile.h"
+#include "pages/page_messages.h"
+#include "platform/bstr.h"
+#include "resources/resource.h"
+
+namespace {
+
+constexpr char kSourceFile[] = ".\\ProfilePage.cpp";
+constexpr int kCloneLine = 391;
+
+// The expert switch lives in the system's folder for private settings files.
+constexpr char kSettingsFile[] = "VexaDigital.ini";
+constexpr char kSettingsSection[] = "VexaDigitalUI";
+constexpr char kExpertKey[] = "Expert";
+
+}  // namespace
+
+CProfilePage::CProfilePage()
+    : CompositeControl(CLSID_ProfilePage, DIID_IProfilePageEvents, IDD_PROFILE_PAGE), m_pages(MakeSubPages(&m_data)) {
+    m_data.m_bShowBitrate = TRUE;
+}
+
+CProfilePage::~CProfilePage() {
+    // The window's sub-pages go before the objects behind them; the connections go last.
+    DestroyWindow();
+    for (auto page = m_pages.rbegin(); page != m_pages.rend(); ++page) page->reset();
+    ClearConnections();
+}
+
+HWND CProfilePage::PageWindow(SubPageIndex page) const { return m_pages[page] ? m_pages[page]->Window() : nullptr; }
+
+// IProfilePage
+
+STDMETHODIMP CProfilePage::get_Profile(IUnknown** profile) {
+    if (!profile) return E_POINTER;
+    *profile = nullptr;
+    return platform::Guard([&] {
+        if (!m_data.m_spProfile) return E_NOINTERFACE;
+        if (m_hwndCurrent && ::IsWindow(m_hwndCurrent)) SendMessageW(m_hwndCurrent, WM_PAGE_EXCHANGE, PAGE_STORE, 0);
+        platform::ComPtr<IProfile> edited = m_data.SaveToProfile();
+        HRESULT result = edited->Clone(profile);
+        if (CheckHResult(kSourceFile, kCloneLine, result)) {
+            *profile = nullptr;
+            return E_NOINTERFACE;
+        }
+        return S_OK;
+    });
+}
+
+STDMETHODIMP CProfilePage::put_Profile(IUnknown* profile) {
+    if (!profile) return E_POINTER;
+    return platform::Guard([&] {
+        platform::ComPtr<IProfile> edited;
+        if (FAILED(profile->QueryInterface(IID_IProfile, reinterpret_cast<void**>(edited.GetAddressOf()))))
+            return E_NOINTERFACE;
+        m_data.SetProfile(edited.Get());
+        // The shown page still holds the previous profile's values: hide it without a store.
+        if (m_hwndCurrent) {
+            EnableWindow(m_hwndCurrent, FALSE);
+            ShowWindow(m_hwndCurrent, SW_HIDE);
+            m_hwndCurrent = nullptr;
+        }
+        put_Pages(m_lPages);
+        if (m_hwndFrame && ::IsWindow(m_hwndFrame))
+            RedrawWindow(m_hwndFrame, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+        if (m_hwndCurrent && ::IsWindow(m_hwndCurrent)) SendMessageW(m_hwndCurrent, WM_PAGE_EXCHANGE, PAGE_LOAD, 0);
+        FireOnChanged();
+        return S_OK;
+    });
+}
+
+STDMETHODIMP CProfilePage::get_Pages(LONG* pages) {
+    if (!pages) return E_POINTER;
+    *pages = m_lPages;
+    return S_OK;
+}
+
+STDMETHODIMP CProfilePage::put_Pages(LONG pages) {
+    return platform::Guard([&] {
+        m_lPages = pages & ~PAGES_RESERVED;
+        if (IsWindow()) {
+            // The mode lists are refilled while the tree is built: the shown page stores its edits first.
+            StoreAndHideCurrent();
+            BuildTree(m_lPages);
+        }
+        return S_OK;
+    });
+}
+
+STDMETHODIMP CProfilePage::get_ShowBitrate(VARIANT_BOOL* show) {
+    if (!show) return E_POINTER;
+    *show = m_vbShowBitrate;
+    return S_OK;
+}
+
+STDMETHODIMP CProfilePage::put_ShowBitrate(VARIANT_BOOL show) {
+    m_vbShowBitrate = show;
+    m_data.m_bShowBitrate = show == VARIANT_TRUE;
+    if (IsWindow()) ShowWindow(m_hWnd, SW_SHOW);
+    return S_OK;
+}
+
+STDMETHODIMP CProfilePage::get_Filter(IUnknown** filter) {
+    if (!filter) return E_POINTER;
+    *filter = nullptr;
+    if (!m_data.m_spFilter) return E_NOINTERFACE;
+    return m_data.m_spFilter->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(filter));
+}
+
+STDMETHODIMP CProfilePage::put_Filter(IUnknown* filter) {
+    if (!filter) return E_NOINTERFACE;
+    platform::ComPtr<IUnknown> marker;
+    if (FAILED(filter->QueryInterface(IID_IEncoderFilter, reinterpret_cast<void**>(marker.GetAddressOf()))))
+        return E_NOINTERFACE;
+    m_data.m_spFilter = filter;
+    return S_OK;
+}
+
+// IProfilePageLanguage
+
+STDMETHODIMP CProfilePage::SetCurrentLanguage(BSTR language) {
+    return platform::Guard([&] {
+        std::string code;
+        if (language) {
+            int length = WideCharToMultiByte(CP_ACP, 0, language, -1, nullptr, 0, nullptr, nullptr);
+            if (length > 0) {
+                code.resize(length);
+                WideCharToMultiByte(CP_ACP, 0, language, -1, code.data(), length, nullptr, nullptr);
+                code.resize(length - 1);
+            }
+        }
+        InitTranslation(language ? code.c_str() : nullptr);
+        if (IsWindow()) {
+            // The sub-pages are made again: what the shown one holds goes into the page data first.
+            StoreAndHideCurrent();
+            OnDestroy();
+            OnInitDialog();
+        }
+        return S_OK;
+    });
+}
+
+STDMETHODIMP CProfilePage::GetCurrentLanguage(BSTR* language) {
+    if (!language) return E_POINTER;
+    *language = SysAllocString(CurrentLanguageCode());
+    return *language ? S_OK : E_OUTOFMEMORY;
+}
+
+// The window
+
+bool CProfilePage::OnWindowMessage(UINT message, WPARAM wparam, LPARAM lparam, LRESULT& result) {
+    switch (message) {
+        case WM_INITDIALOG:
+            OnInitDialog();
+            result = FALSE;  // the container decides where the focus goes
+            return true;
+        case WM_DESTROY: OnDestroy(); return false;
+        case WM_PAGE_CHANGED:
+            FireOnChanged();
+            result = 0;
+            return true;
+        case WM_NOTIFY: {
+            const auto* header = reinterpret_cast<const NMHDR*>(lparam);
+            if (header && header->idFrom == IDC_PAGE_TREE &&
+                (header->code == TVN_SELCHANGEDW || header->code == TVN_SELCHANGEDA)) {
+                OnSelChanged(*reinterpret_cast<const NMTREEVIEWW*>(lparam));
+                result = 0;
+                return true;
+            }
+            return false;
+        }
+        case WM_COMMAND:
+            if (LOWORD(wparam) == IDC_EXPERT_MODE && HIWORD(wparam) == BN_CLICKED) {
+                OnExpertMode();
+                result = 0;
+                return true;
+            }
+            return false;
+        case WM_STYLECHANGING: result = platform::KeepControlParentStyle(wparam, lparam); return true;
+        default: return false;
+    }
+}
+
+void CProfilePage::OnInitDialog() {
+    SetDlgItemTextA(m_hWnd, IDC_EXPERT_MODE, CLocalizedString(IDS_EXPERT_MODE));
+    m_data.m_hbrBackground = BackgroundBrush();
+    m_data.m_hwndNotify = m_hWnd;
+    m_hwndFrame = Item(IDC_PAGE_FRAME);
+    platform::AddControlParentStyle(m_hWnd);
+    platform::AddControlParentStyle(m_hwndFrame);
+    for (auto& page : m_pages) {
+        if (!page) continue;
+        if (HWND window = page->Create(m_hwndFrame)) platform::AddControlParentStyle(window);
+    }
+    m_tree = Item(IDC_PAGE_TREE);
+    m_bExpert = GetPrivateProfileIntA(kSettingsSection, kExpertKey, 0, kSettingsFile) != 0;
+    put_Pages(m_lPages);
+    platform::SetDefaultGuiFont(m_hWnd);
+}
+
+void CProfilePage::OnDestroy() {
+    m_bExpert = IsDlgButtonChecked(m_hWnd, IDC_EXPERT_MODE) == BST_CHECKED;
+    WritePrivateProfileStringA(kSettingsSection, kExpertKey, m_bExpert ? "1" : "0", kSettingsFile);
+    // Deleting the items first keeps the tree from announcing selections of pages that are going.
+    if (m_tree && ::IsWindow(m_tree)) {
+        m_rebuilding = true;
+        TreeView_DeleteAllItems(m_tree);
+        m_rebuilding = false;
+    }
+    for (auto& page : m_pages) {
+        if (page) page->DestroyWindow();
+    }
+    m_hwndCurrent = nullptr;
+}
+
+HTREEITEM CProfilePage::InsertItem(HTREEITEM parent, UINT text, SubPageIndex page) {
+    CLocalizedString label(text);
+    TVINSERTSTRUCTA insert{};
+    insert.hParent = parent;
+    insert.hInsertAfter = TVI_LAST;
+    insert.item.mask = TVIF_TEXT | TVIF_PARAM;
+    insert.item.pszText = const_cast<char*>(label.c_str());
+    insert.item.lParam = reinterpret_cast<LPARAM>(PageWindow(page));
+    return reinterpret_cast<HTREEITEM>(SendMessageA(m_tree, TVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&insert)));
+}
+
+void CProfilePage::BuildTree(LONG mask) {
+    m_rebuilding = true;
+    TreeView_DeleteAllItems(m_tree);
+    m_rebuilding = false;
+
+    mask = m_bExpert ? mask | PAGES_EXPERT : mask & ~PAGES_EXPERT;
+    const bool is_h264 = m_data.IsH264();
+    const DWORD bit31 = static_cast<DWORD>(mask) & kModeListBit31;
+    const DWORD bit30 = static_cast<DWORD>(mask) & kModeListBit30;
+    auto has = [mask](LONG bit) { return (mask & bit) != 0; };
+
+    HTREEITEM selected = nullptr;
+    HTREEITEM expand[4] = {};
+    if (has(PAGES_EXPERT)) {
+        CheckDlgButton(m_hWnd, IDC_EXPERT_MODE, BST_CHECKED);
+        HTREEITEM root = InsertItem(TVI_ROOT, IDS_TREE_PROFILE, PAGE_GENERAL);
+        expand[0] = root;
+        if (has(PAGES_PREPROCESSOR)) {
+            HTREEITEM preprocessor = InsertItem(root, IDS_TREE_PREPROCESSOR, PAGE_PREPROCESSOR);
+            expand[1] = preprocessor;
+            if (has(PAGES_DEINTERLACE)) InsertItem(preprocessor, IDS_TREE_DEINTERLACE, PAGE_DEINTERLACE);
+            if (has(PAGES_CROP)) InsertItem(preprocessor, IDS_TREE_CROP, PAGE_CROP);
+            if (has(PAGES_RESIZE)) InsertItem(preprocessor, IDS_TREE_RESIZE, PAGE_RESIZE);
+            if (has(PAGES_ASPECT_RATIO)) InsertItem(preprocessor, IDS_TREE_ASPECT_RATIO, PAGE_ASPECT_RATIO);
+            if (has(PAGES_FRAME_RATE)) InsertItem(preprocessor, IDS_TREE_FRAME_RATE, PAGE_FRAME_RATE);
+        }
+        if (has(PAGES_ENCODER) && !is_h264) {
+            HTREEITEM encoder = InsertItem(root, IDS_TREE_MPEG4_ENCODER, PAGE_MPEG4_ENCODER);
+            expand[2] = encoder;
+            if (has(PAGES_ENCODING_METHOD)) {
+                if (m_pages[PAGE_ENCODING_METHOD])
+                    SetCodecFlags(*m_pages[PAGE_ENCODING_METHOD], PAGE_ENCODING_METHOD, bit31, bit30);
+                InsertItem(encoder, IDS_TREE_ENCODING_METHOD, PAGE_ENCODING_METHOD);
+            }
+            if (has(PAGES_QUALITY_SPEED)) InsertItem(encoder, IDS_TREE_QUALITY_SPEED, PAGE_QUALITY_SPEED);
+            if (has(PAGES_ADVANCED)) InsertItem(encoder, IDS_TREE_ADVANCED, PAGE_MPEG4_ADVANCED);
+            if (has(PAGES_KEYFRAMES)) InsertItem(encoder, IDS_TREE_KEYFRAMES, PAGE_KEYFRAMES);
+            if (has(PAGES_ERROR_RESILIENCE)) InsertItem(encoder, IDS_TREE_ERROR_RESILIENCE, PAGE_ERROR_RESILIENCE);
+            if (has(PAGES_MATRICES)) {
+                HTREEITEM matrices = InsertItem(encoder, IDS_TREE_MATRICES, PAGE_MATRICES);
+                InsertItem(matrices, IDS_TREE_INTRA, PAGE_INTRA_MATRIX);
+                InsertItem(matrices, IDS_TREE_INTER, PAGE_INTER_MATRIX);
+            }
+        }
+        if (has(PAGES_ENCODER) && is_h264 && has(PAGES_AVC_ENCODER)) {
+            HTREEITEM encoder = InsertItem(root, IDS_TREE_AVC_ENCODER, PAGE_AVC_ENCODER);
+            expand[3] = encoder;
+            if (has(PAGES_AVC_RATE_CONTROL)) {
+                if (m_pages[PAGE_AVC_RATE_CONTROL])
+                    SetCodecFlags(*m_pages[PAGE_AVC_RATE_CONTROL], PAGE_AVC_RATE_CONTROL, bit31, bit30);
+                InsertItem(encoder, IDS_TREE_RATE_CONTROL, PAGE_AVC_RATE_CONTROL);
+            }
+            if (has(PAGES_AVC_GENERAL)) InsertItem(encoder, IDS_TREE_GENERAL_SETTINGS, PAGE_AVC_GENERAL);
+            if (has(PAGES_AVC_TOOLS)) InsertItem(encoder, IDS_TREE_ENCODING_TOOLS, PAGE_AVC_TOOLS);
+            if (has(PAGES_AVC_VISUAL)) InsertItem(encoder, IDS_TREE_VISUAL_ENHANCEMENTS, PAGE_AVC_VISUAL);
+        }
+        selected = root;
+    } else {
+        CheckDlgButton(m_hWnd, IDC_EXPERT_MODE, BST_UNCHECKED);
+        if (m_pages[PAGE_ENCODER]) SetCodecFlags(*m_pages[PAGE_ENCODER], PAGE_ENCODER, bit31, bit30);
+        selected = InsertItem(TVI_ROOT, IDS_TREE_ENCODER, PAGE_ENCODER);
+        expand[0] = selected;
+    }
+
+    TreeView_SelectItem(m_tree, selected);
+    // The selection change shows the page; a tree that announced nothing still shows it.
+    TVITEMW item{};
+    item.mask = TVIF_PARAM;
+    item.hItem = selected;
+    TreeView_GetItem(m_tree, &item);
+    auto page = reinterpret_cast<HWND>(item.lParam);
+    if (page != m_hwndCurrent) ShowPage(page);
+    m_hwndCurrent = page;
+
+    for (HTREEITEM parent : expand) {
+        if (parent) TreeView_Expand(m_tree, parent, TVE_EXPAND);
+    }
+    if (has(PAGES_EXPERT)) TreeView_EnsureVisible(m_tree, selected);
+}
+
+void CProfilePage::OnSelChanged(const NMTREEVIEWW& change) {
+    if (m_rebuilding || !change.itemNew.hItem) return;
+    auto page = reinterpret_cast<HWND>(change.itemNew.lParam);
+    if (page == m_hwndCurrent) return;
+    ShowPage(page);
+}
+
+void CProfilePage::ShowPage(HWND page) {
+    HWND previous = m_hwndCurrent;
+    // A page switch cannot be refused: the store's answer is not looked at.
+    if (previous) SendMessageW(previous, WM_PAGE_EXCHANGE, PAGE_STORE, 0);
+    if (page) {
+        SendMessageW(page, WM_PAGE_EXCHANGE, PAGE_LOAD, 0);
+        EnableWindow(page, TRUE);
+        ShowWindow(page, SW_SHOW);
+    }
+    if (previous) {
+        EnableWindow(previous, FALSE);
+        ShowWindow(previous, SW_HIDE);
+    }
+    m_hwndCurrent = page;
+}
+
+void CProfilePage::StoreAndHideCurrent() {
+    if (!m_hwndCurrent) return;
+    HWND shown = m_hwndCurrent;
+    if (::IsWindow(shown)) {
+        SendMessageW(shown, WM_PAGE_EXCHANGE, PAGE_STORE, 0);
+        EnableWindow(shown, FALSE);
+        ShowWindow(shown, SW_HIDE);
+    }
+    m_hwndCurrent = nullptr;
+}
+
+void CProfilePage::OnExpertMode() {
+    m_bExpert = !m_bExpert;
+    put_Pages(m_lPages);
+}
