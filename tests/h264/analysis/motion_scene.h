@@ -119,6 +119,16 @@ public:
     }
 
     enc_context& enc() { return *scene.enc; }
+
+    // Gives the first list-0 reference explicit luma weights and fills the encoder's weighted plane with it.
+    void weight_first_reference(int weight, int offset) {
+        picture& ref = reference(LIST_0, 0);
+        ref.weights.present = true;
+        ref.weights.planes[PLANE_Y] = {weight, offset};
+        weighted_.assign(size_t(ref.rec_stride) * (ref.height + 2 * ref.pad_y), 0);
+        scene.enc->store.weighted_plane = weighted_.data();
+        plane_weight(*scene.enc, ref);
+    }
     picture& reference(int list, int index) { return *scene.enc->ref_lists[list].pictures[index]; }
 
     // Sets up the macroblocks before `address` with every block on `before` (list 0), then `address` itself.
@@ -183,6 +193,7 @@ private:
     }
 
     std::vector<stored_reference> refs_;
+    std::vector<uint8_t> weighted_;
 };
 
 }  // namespace orbu

@@ -199,6 +199,40 @@ TEST(RdRefinement, AddsTheReferenceIndexBitsOfTheListsLength) {
     }
 }
 
+TEST(PartitionSearch, ComparesAWeightedFirstReferenceThroughItsWeights) {
+    constexpr int kWeight = 80;
+    constexpr int kOffset = -10;
+    const luma_fn brighter = [](int x, int y) {
+        return std::clamp(((panned(5, -3)(x, y) * kWeight + 32) >> 6) + kOffset, 0, 255);
+    };
+    motion_scene s(kWidthMbs, kHeightMbs, 26, 3, kFeatures, brighter, {{kTexture, 0}, {kTexture, -2}});
+    s.weight_first_reference(kWeight, kOffset);
+    mb_context& mb = s.setup(kMb);
+    enc_context& e = s.enc();
+    const motion_vector pan{20, -12};
+    const int rebase = me_lambda_rebase(mb, pan, mvp_median(mb, 16, LIST_0, 0, 0));
+
+    const me_result weighted = me_integer_16x16(e, LIST_0, 0, {16, -8});
+    EXPECT_EQ(weighted.mv, pan);
+    EXPECT_EQ(weighted.cost, me_vector_cost(mb.lambda_me, pan, {}) + rebase);  // no SAD left
+    // The second reference has no weights, and its search leaves the macroblock's analysis vector alone.
+    mb.info->analysis_mv = motion_vector{-4, -4};
+    const me_result plain = me_integer_16x16(e, LIST_0, 1, pan);
+    EXPECT_GT(plain.cost, weighted.cost + 16 * 16);
+    EXPECT_EQ(motion_vector(mb.info->analysis_mv), (motion_vector{-4, -4}));
+
+    // A weighted centre is always measured again, here to its bits alone.
+    me_result refined{pan, 12345};
+    me_refine_qpel_16x16(e, LIST_0, 0, refined);
+    EXPECT_EQ(refined.mv, pan);
+    EXPECT_EQ(refined.cost, me_vector_cost(mb.lambda_sad, pan, {}));
+
+    // The complete searches of B partitions compare with the plain reference.
+    e.params.Feature = kFeatures & ~(FEATURE_HALF_SAMPLE | FEATURE_QUARTER_SAMPLE);
+    const me_part_result part = me_search_part_8x8(e, LIST_0, 0, 0, pan);
+    EXPECT_GT(part.cost, 64 * 4);
+}
+
 TEST(PartitionSearch, WritesEachPartitionsMotionIntoItsOwnBlocksOfTheList) {
     motion_scene s(kWidthMbs, kHeightMbs, 26, 3, kFeatures, panned(5, -3), {{kTexture, 0}});
     mb_context& mb = s.setup(kMb);
