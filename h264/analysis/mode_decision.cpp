@@ -1,7 +1,9 @@
 // The top of the macroblock mode decision and its intra candidate.
 #include "h264/analysis/mode_decision.h"
 
+#include "h264/analysis/b_decision.h"
 #include "h264/analysis/intra_decision.h"
+#include "h264/analysis/p_decision.h"
 #include "h264/core/enc_context.h"
 #include "h264/core/qp_tables.h"
 
@@ -143,13 +145,68 @@ void md_choose(enc_context& enc, const analysis_gate& gate, const inter_decision
     }
 }
 
+inter_decision md_decide_inter(enc_context& enc) {
+    inter_decision inter{};
+    for (mb_code& sub_type : inter.sub_types) sub_type = MB_NONE;
+    if (enc.slice.slice_type == SLICE_B) {
+        b_decision b;
+        md_decide_b_mb(enc, b);
+        inter.cost = b.cost;
+        inter.mb_type = b.mb_type;
+        inter.mask = b.mask;
+        switch (b.mb_type) {
+            case MB_16X16: inter.motion[0] = b.motion_16x16; break;
+            case MB_16X8:
+            case MB_8X16: {
+                const b_shape<2>& halves = b.mb_type == MB_16X8 ? b.p16x8 : b.p8x16;
+                inter.motion[0] = halves.motion[0];
+                inter.motion[1] = halves.motion[1];
+                break;
+            }
+            case MB_8X8:
+                for (int q = 0; q < QUADRANTS; ++q) {
+                    inter.motion[q] = b.p8x8.motion[q];
+                    inter.sub_types[q] = b.sub_types[q];
+                }
+                break;
+            default: break;
+        }
+        return inter;
+    }
+    p_decision p;
+    md_decide_p_mb(enc, p);
+    inter.cost = p.cost;
+    inter.mb_type = p.mb_type;
+    inter.mask = p.mask;
+    switch (p.mb_type) {
+        case MB_16X16: inter.motion[0] = single_list_motion(LIST_0, p.p16x16.ref, p.p16x16.mvs[0]); break;
+        case MB_16X8:
+        case MB_8X16: {
+            const p_shape<2>& halves = p.mb_type == MB_16X8 ? p.p16x8 : p.p8x16;
+            for (int i = 0; i < 2; ++i) inter.motion[i] = single_list_motion(LIST_0, halves.ref, halves.mvs[i]);
+            break;
+        }
+        case MB_8X8:
+            for (int q = 0; q < QUADRANTS; ++q) inter.motion[q] = single_list_motion(LIST_0, p.p8x8.ref, p.p8x8.mvs[q]);
+            break;
+        default: break;
+    }
+    return inter;
+}
+
 void md_decide_mb(enc_context& enc) {
     mb_context& mb = enc.mb;
     if (enc.slice.slice_type == SLICE_B) {
         mb.lambda_sad *= 2;
         mb.lambda_rd *= 2;
     }
-    md_choose(enc, md_analysis_gate(enc), nullptr);
+    const analysis_gate gate = md_analysis_gate(enc);
+    if (!gate.inter) {
+        md_choose(enc, gate, nullptr);
+        return;
+    }
+    const inter_decision inter = md_decide_inter(enc);
+    md_choose(enc, gate, &inter);
 }
 
 }  // namespace orbu

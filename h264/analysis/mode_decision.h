@@ -43,6 +43,9 @@ struct analysis_gate {
 analysis_gate md_analysis_gate(const enc_context& enc);
 
 void md_decide_mb(enc_context& enc);
+
+// The P or B decision of an inter picture's macroblock, as md_choose takes it.
+inter_decision md_decide_inter(enc_context& enc);
 void md_decide_intra(enc_context& enc, intra_decision& decision);
 
 // Compares intra with the inter decision, when there is one, and writes the winner into the records.

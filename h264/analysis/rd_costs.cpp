@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "h264/analysis/mv_prediction.h"
 #include "h264/core/bitstream/cavlc_residual.h"
 #include "h264/core/enc_context.h"
 #include "h264/core/qp_tables.h"
@@ -128,6 +129,43 @@ int rd_inter_cost_16x8(enc_context& enc, const uint8_t* pred, int stride, int bl
 int rd_inter_cost_8x16(enc_context& enc, const uint8_t* pred, int stride, int block, inter_mask& mask) {
     const int quadrants[2] = {quadrant_of(block), quadrant_of(block) + 2};
     return partition_cost(enc, pred, stride, block, quadrants, mask);
+}
+
+int rd_motion_bits(const enc_context& enc, const rd_motion& motion, motion_vector predictor) {
+    return bits_te(enc.ref_lists[motion.list].num_ref_idx_active, motion.ref) + bits_se(motion.mv.x - predictor.x) +
+           bits_se(motion.mv.y - predictor.y);
+}
+
+namespace {
+
+int with_motion_bits(const enc_context& enc, int cost, const rd_motion& motion, motion_vector predictor) {
+    return saturate(int64_t{cost} + int64_t{enc.mb.lambda_rd} * rd_motion_bits(enc, motion, predictor));
+}
+
+}  // namespace
+
+int rd_inter_cost_mvp_16x16(enc_context& enc, const uint8_t* pred, int stride, const rd_motion& motion,
+                            inter_mask& mask) {
+    const int cost = rd_inter_cost_16x16(enc, pred, stride, mask);
+    return with_motion_bits(enc, cost, motion, mvp_median(enc.mb, 16, motion.list, 0, motion.ref));
+}
+
+int rd_inter_cost_mvp_8x8(enc_context& enc, const uint8_t* pred, int stride, int block, const rd_motion& motion,
+                          inter_mask& mask) {
+    const int cost = rd_inter_cost_8x8(enc, pred, stride, block, mask);
+    return with_motion_bits(enc, cost, motion, mvp_median(enc.mb, 8, motion.list, block, motion.ref));
+}
+
+int rd_inter_cost_mvp_16x8(enc_context& enc, const uint8_t* pred, int stride, int block, const rd_motion& motion,
+                           inter_mask& mask) {
+    const int cost = rd_inter_cost_16x8(enc, pred, stride, block, mask);
+    return with_motion_bits(enc, cost, motion, mvp_16x8(enc.mb, motion.list, motion.ref, block));
+}
+
+int rd_inter_cost_mvp_8x16(enc_context& enc, const uint8_t* pred, int stride, int block, const rd_motion& motion,
+                           inter_mask& mask) {
+    const int cost = rd_inter_cost_8x16(enc, pred, stride, block, mask);
+    return with_motion_bits(enc, cost, motion, mvp_8x16(enc.mb, motion.list, motion.ref, block));
 }
 
 int rd_chroma_ssd(const enc_context& enc, const uint8_t* u_pred, const uint8_t* v_pred, int stride, bool inter) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "h264/core/mb_context.h"
+#include "h264/core/motion_vector.h"
 
 namespace orbu {
 
@@ -31,6 +32,25 @@ int rd_inter_cost_16x16(enc_context& enc, const uint8_t* pred, int stride, inter
 int rd_inter_cost_8x8(enc_context& enc, const uint8_t* pred, int stride, int block, inter_mask& mask);
 int rd_inter_cost_16x8(enc_context& enc, const uint8_t* pred, int stride, int block, inter_mask& mask);
 int rd_inter_cost_8x16(enc_context& enc, const uint8_t* pred, int stride, int block, inter_mask& mask);
+
+// The same, charged also with the reference index and the vector difference from the predictor of the partition,
+// which starts at `block` (0 for 16x16) and predicts from `ref` of `list`.
+struct rd_motion {
+    int list;
+    int ref;
+    motion_vector mv;
+};
+int rd_inter_cost_mvp_16x16(enc_context& enc, const uint8_t* pred, int stride, const rd_motion& motion,
+                            inter_mask& mask);
+int rd_inter_cost_mvp_8x8(enc_context& enc, const uint8_t* pred, int stride, int block, const rd_motion& motion,
+                          inter_mask& mask);
+int rd_inter_cost_mvp_16x8(enc_context& enc, const uint8_t* pred, int stride, int block, const rd_motion& motion,
+                           inter_mask& mask);
+int rd_inter_cost_mvp_8x16(enc_context& enc, const uint8_t* pred, int stride, int block, const rd_motion& motion,
+                           inter_mask& mask);
+
+// The bits of a partition's reference index and vector difference.
+int rd_motion_bits(const enc_context& enc, const rd_motion& motion, motion_vector predictor);
 
 // The SSD of the reconstructed chroma of an inter prediction; chroma bits do not enter it. The residual is estimated
 // with the inter quantiser, although the encoder codes it with the intra one.

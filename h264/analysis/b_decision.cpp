@@ -1,0 +1,486 @@
+// The B decision: direct and skip first, then the three 16x16 candidates, and at the top speed the partitionings,
+// each partition choosing among list 0, list 1, both and (for 8x8) direct.
+#include "h264/analysis/b_decision.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#include "h264/analysis/mv_prediction.h"
+#include "h264/analysis/partition_search.h"
+#include "h264/analysis/rd_refine.h"
+#include "h264/analysis/skip_tests.h"
+#include "h264/analysis/subpel_refine.h"
+#include "h264/core/enc_context.h"
+#include "h264/core/prediction/inter_coding.h"
+#include "h264/core/prediction/motion_compensation.h"
+#include "h264/core/qp_tables.h"
+#include "h264/kernels/distortion.h"
+#include "h264/kernels/quantiser.h"
+#include "h264/kernels/transform.h"
+
+namespace orbu {
+namespace {
+
+constexpr int kRdFromSpeed = 4;
+constexpr int kRdRefineFromSpeed = 6;  // one level later than in P pictures
+constexpr int kExhaustiveSpeed = 7;
+constexpr inter_mask kAllQuadrants = 0xF;
+constexpr int kChromaStride = CHROMA_MB_SIZE;
+
+// Header bits: direct with and without residual; the single lists and both, with and without residual (RD domain);
+// the single lists and both in the SAD domain.
+constexpr int kDirectBitsWithResidual = 10;
+constexpr int kDirectBitsWithout = 6;
+constexpr int kSingleBitsWithResidual = 12;
+constexpr int kSingleBitsWithout = 8;
+constexpr int kBiBitsWithResidual = 14;
+constexpr int kBiBitsWithout = 10;
+constexpr int kSadSingleBits = 10;
+constexpr int kSadBiBits = 12;
+
+// mb_type 22 and the other headers of the partitioned macroblocks.
+constexpr int kB8x8TypeBits = 9;
+constexpr int kPartitionedBitsWithResidual = 9;
+constexpr int kPartitionedBitsWithout = 5;
+// sub_mb_type lengths of B_Direct_8x8, B_L0_8x8, B_L1_8x8 and B_Bi_8x8.
+constexpr int kSubTypeBits[4] = {1, 3, 3, 5};
+enum kind : int { KIND_L0 = 0, KIND_L1 = 1, KIND_BI = 2, KIND_DIRECT = 3 };
+
+// The chroma skip test looks at this many positions of the zig-zag scan, and allows this many small levels.
+constexpr int kChromaScanPositions = 13;
+constexpr int kChromaLevelsAllowed = 4;
+
+// mb_type of Table 7-14 for a 16x8 (or 8x16, one more) macroblock, by the kinds of its two partitions.
+constexpr int kHalvesType[3][3] = {{4, 8, 12}, {10, 6, 14}, {16, 18, 20}};
+constexpr int kFirstHalfBits[3] = {5, 5, 9};
+
+int saturate(int64_t cost) { return static_cast<int>(std::min<int64_t>(cost, MAX_COST)); }
+
+int reference_bits(const enc_context& enc, int list, int ref) {
+    return bits_te(enc.ref_lists[list].num_ref_idx_active, ref);
+}
+
+int vector_bits(motion_vector mv, motion_vector predictor) {
+    return bits_se(mv.x - predictor.x) + bits_se(mv.y - predictor.y);
+}
+
+// Counts of the blocks a candidate's cost left, so that the winner's can be put back.
+struct saved_counts {
+    uint8_t counts[LUMA_BLOCKS];
+    void save(const mb_context& mb) {
+        for (int b = 0; b < LUMA_BLOCKS; ++b) counts[b] = mb.blocks[b].entry->coeff_count;
+    }
+    void restore(mb_context& mb) const {
+        for (int b = 0; b < LUMA_BLOCKS; ++b) mb.blocks[b].entry->coeff_count = counts[b];
+    }
+};
+
+// Writes a partition's motion into all of its blocks, so that the partitions after it predict from it.
+template <int Width, int Height>
+void store_motion(mb_context& mb, int block, const partition_motion& motion) {
+    for_each_block<Width, Height>(block, [&](int b) {
+        for (int list = LIST_0; list < LIST_COUNT; ++list) {
+            list_motion& m = mb.blocks[b].entry->motion[list];
+            m.ref = static_cast<int8_t>(motion.ref[list]);
+            m.mv = motion.uses(list) ? motion.mv[list] : motion_vector{};
+        }
+    });
+}
+
+template <int Width, int Height>
+int inter_cost(enc_context& enc, const uint8_t* pred, int block, inter_mask& mask) {
+    if constexpr (Width == 16 && Height == 16) return rd_inter_cost_16x16(enc, pred, Width, mask);
+    if constexpr (Width == 16 && Height == 8) return rd_inter_cost_16x8(enc, pred, Width, block, mask);
+    if constexpr (Width == 8 && Height == 16) return rd_inter_cost_8x16(enc, pred, Width, block, mask);
+    return rd_inter_cost_8x8(enc, pred, Width, block, mask);
+}
+
+template <int Width, int Height>
+motion_vector predictor_of(const mb_context& mb, int list, int ref, int block) {
+    return mvp_partition<Width, Height>(mb, list, ref, block);
+}
+
+// A single-list candidate of a partition re-scored by its RD cost with its motion bits.
+template <int Width, int Height>
+int rescore(enc_context& enc, int list, int ref, int block, motion_vector mv, inter_mask& mask) {
+    mb_context& mb = enc.mb;
+    mc_luma_single<Width, Height>(mb, enc.reference(list, ref), block, mv, mb.pred_buf, Width);
+    mask = 0;
+    const int cost = inter_cost<Width, Height>(enc, mb.pred_buf, block, mask);
+    const int bits =
+        reference_bits(enc, list, ref) + vector_bits(mv, predictor_of<Width, Height>(mb, list, ref, block));
+    return saturate(int64_t{cost} + int64_t{mb.lambda_rd} * bits);
+}
+
+// Both lists combined, in the SAD or the RD domain, with the motion bits of both.
+template <int Width, int Height>
+int bi_cost(enc_context& enc, int block, const partition_motion& motion, bool rd, inter_mask& mask) {
+    mb_context& mb = enc.mb;
+    mc_luma<Width, Height>(enc, block, motion, mb.pred_buf, Width);
+    int bits = 0;
+    for (int list = LIST_0; list < LIST_COUNT; ++list) {
+        bits += reference_bits(enc, list, motion.ref[list]) +
+                vector_bits(motion.mv[list], predictor_of<Width, Height>(mb, list, motion.ref[list], block));
+    }
+    if (!rd) {
+        mask = kAllQuadrants;
+        return saturate(int64_t{sad<Width, Height>(mb.src_block(block), mb.src_stride, mb.pred_buf, Width)} +
+                        int64_t{mb.lambda_sad} * bits);
+    }
+    mask = 0;
+    return saturate(int64_t{inter_cost<Width, Height>(enc, mb.pred_buf, block, mask)} + int64_t{mb.lambda_rd} * bits);
+}
+
+// The direct chroma of the four quadrants, as two 8x8 blocks.
+void direct_chroma(const enc_context& enc, uint8_t* cb, uint8_t* cr) {
+    for (int q = 0; q < QUADRANTS; ++q) {
+        const int offset = 4 * (q & 1) + 4 * kChromaStride * (q >> 1);
+        mc_predict_direct8x8_chroma(enc, first_block_of(q), cb + offset, cr + offset, kChromaStride);
+    }
+}
+
+struct candidate {
+    partition_motion motion;
+    int cost;
+    inter_mask mask;
+    saved_counts counts;
+};
+
+void refine_16x16(enc_context& enc, int list, int ref, me_result& result, bool rd_refine, inter_mask& mask) {
+    if (rd_refine) {
+        me_refine_rd_16x16(enc, list, ref, result, mask);
+    } else if (enc.has(FEATURE_QUARTER_SAMPLE)) {
+        me_refine_qpel_16x16(enc, list, ref, result);
+    } else if (enc.has(FEATURE_HALF_SAMPLE)) {
+        me_refine_hpel_16x16(enc, list, ref, result);
+    }
+}
+
+candidate search_list0(enc_context& enc, bool rd, bool rd_refine) {
+    candidate best{{{0, NO_REFERENCE}, {}}, MAX_COST, kAllQuadrants, {}};
+    for (int ref = 0; ref < enc.ref_lists[LIST_0].search_refs; ++ref) {
+        me_result result = me_integer_16x16(enc, LIST_0, ref, enc.mb.info->analysis_mv);
+        inter_mask mask = kAllQuadrants;
+        refine_16x16(enc, LIST_0, ref, result, rd_refine, mask);
+        if (result.cost < best.cost) best = {single_list_motion(LIST_0, ref, result.mv), result.cost, mask, {}};
+    }
+    if (rd && best.cost != MAX_COST) {
+        best.cost = rescore<16, 16>(enc, LIST_0, best.motion.ref[LIST_0], 0, best.motion.mv[LIST_0], best.mask);
+    }
+    return best;
+}
+
+candidate search_list1(enc_context& enc, motion_vector list0_mv, bool rd, bool rd_refine) {
+    candidate c{{{NO_REFERENCE, NO_REFERENCE}, {}}, MAX_COST, kAllQuadrants, {}};
+    if (enc.ref_lists[LIST_1].search_refs <= 0) return c;
+    me_result result = me_integer_16x16_l1(enc, LIST_1, 0, {-list0_mv.x, -list0_mv.y});
+    inter_mask mask = kAllQuadrants;
+    refine_16x16(enc, LIST_1, 0, result, rd_refine, mask);
+    c.motion = single_list_motion(LIST_1, 0, result.mv);
+    c.cost = result.cost;
+    c.mask = mask;
+    if (rd && !rd_refine) c.cost = rescore<16, 16>(enc, LIST_1, 0, 0, result.mv, c.mask);
+    return c;
+}
+
+void add_bits(candidate& c, int64_t cost) { c.cost = saturate(int64_t{c.cost} + cost); }
+
+template <int Width, int Height>
+candidate partition_single(enc_context& enc, int list, int block, motion_vector seed,
+                           const motion_vector (*quadrants)[QUADRANTS]) {
+    me_part_result r;
+    if constexpr (Width == 8 && Height == 8) {
+        r = me_search_part_8x8(enc, list, block, 0, seed);
+    } else if constexpr (Width == 16) {
+        r = me_search_part_16x8(enc, list, block, 0, seed, *quadrants);
+    } else {
+        r = me_search_part_8x16(enc, list, block, 0, seed, *quadrants);
+    }
+    candidate c{single_list_motion(list, 0, r.mv), r.cost, r.mask, {}};
+    // Without the rate-distortion step the search scores by SAD, which cannot stand beside the other RD costs.
+    if (!enc.has(FEATURE_QUARTER_SAMPLE)) c.cost = rescore<Width, Height>(enc, list, 0, block, r.mv, c.mask);
+    c.counts.save(enc.mb);
+    return c;
+}
+
+template <int Width, int Height>
+candidate partition_bi(enc_context& enc, int block, const candidate& l0, const candidate& l1) {
+    candidate c{{{0, 0}, {l0.motion.mv[LIST_0], l1.motion.mv[LIST_1]}}, MAX_COST, 0, {}};
+    c.cost = bi_cost<Width, Height>(enc, block, c.motion, true, c.mask);
+    c.counts.save(enc.mb);
+    return c;
+}
+
+void search_8x8(enc_context& enc, b_decision& d, const motion_vector (&seeds)[LIST_COUNT],
+                motion_vector (&explicit_mvs)[LIST_COUNT][QUADRANTS]) {
+    mb_context& mb = enc.mb;
+    const int lambda = mb.lambda_rd;
+    int64_t total = int64_t{lambda} * kB8x8TypeBits;
+    d.p8x8.mask = 0;
+    for (int q = 0; q < QUADRANTS; ++q) {
+        const int block = first_block_of(q);
+        candidate kinds[4];
+        kinds[KIND_L0] = partition_single<8, 8>(enc, LIST_0, block, seeds[LIST_0], nullptr);
+        kinds[KIND_L1] = partition_single<8, 8>(enc, LIST_1, block, seeds[LIST_1], nullptr);
+        explicit_mvs[LIST_0][q] = kinds[KIND_L0].motion.mv[LIST_0];
+        explicit_mvs[LIST_1][q] = kinds[KIND_L1].motion.mv[LIST_1];
+        kinds[KIND_BI] = partition_bi<8, 8>(enc, block, kinds[KIND_L0], kinds[KIND_L1]);
+        kinds[KIND_DIRECT].motion = mvp_direct(enc, block);
+        mc_predict_direct8x8_luma(enc, block, mb.pred_buf, 8);
+        kinds[KIND_DIRECT].mask = 0;
+        kinds[KIND_DIRECT].cost = rd_inter_cost_8x8(enc, mb.pred_buf, 8, block, kinds[KIND_DIRECT].mask);
+        kinds[KIND_DIRECT].counts.save(mb);
+        const int sub_bits[4] = {kSubTypeBits[1], kSubTypeBits[2], kSubTypeBits[3], kSubTypeBits[0]};
+        for (int k = 0; k < 4; ++k) add_bits(kinds[k], int64_t{lambda} * sub_bits[k]);
+
+        const auto& c = kinds;
+        int chosen = KIND_DIRECT;
+        if (c[KIND_BI].cost < c[KIND_L0].cost && c[KIND_BI].cost < c[KIND_L1].cost &&
+            c[KIND_BI].cost < c[KIND_DIRECT].cost) {
+            chosen = KIND_BI;
+        } else if (c[KIND_L0].cost < c[KIND_L1].cost && c[KIND_L0].cost < c[KIND_DIRECT].cost) {
+            chosen = KIND_L0;
+        } else if (c[KIND_L1].cost < c[KIND_DIRECT].cost) {
+            chosen = KIND_L1;
+        }
+        const candidate& winner = kinds[chosen];
+        winner.counts.restore(mb);
+        d.p8x8.motion[q] = winner.motion;
+        d.sub_types[q] = chosen == KIND_DIRECT ? MB_DIRECT : MB_8X8;
+        total += winner.cost;
+        d.p8x8.mask |= winner.mask & static_cast<inter_mask>(1 << q);
+        store_motion<8, 8>(mb, block, winner.motion);
+    }
+    total += int64_t{lambda} * (d.p8x8.mask ? kPartitionedBitsWithResidual : kPartitionedBitsWithout);
+    d.p8x8.cost = saturate(total);
+}
+
+template <int Width, int Height>
+void search_halves(enc_context& enc, b_shape<2>& shape, const motion_vector (&seeds)[LIST_COUNT],
+                   const motion_vector (&explicit_mvs)[LIST_COUNT][QUADRANTS]) {
+    mb_context& mb = enc.mb;
+    const int lambda = mb.lambda_rd;
+    constexpr bool wide = Width == 16;
+    constexpr int type_step = wide ? 0 : 1;  // 8x16 types follow their 16x8 twins
+    int64_t total = 0;
+    shape.mask = 0;
+    int first_kind = KIND_L0;
+    for (int p = 0; p < 2; ++p) {
+        const int block = wide ? 8 * p : 4 * p;
+        candidate kinds[3];
+        kinds[KIND_L0] = partition_single<Width, Height>(enc, LIST_0, block, seeds[LIST_0], &explicit_mvs[LIST_0]);
+        kinds[KIND_L1] = partition_single<Width, Height>(enc, LIST_1, block, seeds[LIST_1], &explicit_mvs[LIST_1]);
+        kinds[KIND_BI] = partition_bi<Width, Height>(enc, block, kinds[KIND_L0], kinds[KIND_L1]);
+        for (int k = 0; k < 3; ++k) {
+            const int bits =
+                p == 0 ? kFirstHalfBits[k] : bits_ue(kHalvesType[first_kind][k] + type_step) - kFirstHalfBits[k];
+            add_bits(kinds[k], int64_t{lambda} * bits);
+        }
+        int chosen = KIND_L1;
+        if (kinds[KIND_BI].cost < kinds[KIND_L0].cost && kinds[KIND_BI].cost < kinds[KIND_L1].cost) {
+            chosen = KIND_BI;
+        } else if (kinds[KIND_L0].cost < kinds[KIND_L1].cost) {
+            chosen = KIND_L0;
+        }
+        if (p == 0) first_kind = chosen;
+        const candidate& winner = kinds[chosen];
+        winner.counts.restore(mb);
+        shape.motion[p] = winner.motion;
+        const inter_mask covered = static_cast<inter_mask>(wide ? 3 << (2 * p) : 5 << p);
+        shape.mask |= winner.mask & covered;
+        total += winner.cost;
+        store_motion<Width, Height>(mb, block, winner.motion);
+    }
+    total += int64_t{lambda} * (shape.mask ? kPartitionedBitsWithResidual : kPartitionedBitsWithout);
+    shape.cost = saturate(total);
+}
+
+}  // namespace
+
+void md_bdirect_cost_16x16(enc_context& enc, b_decision& d) {
+    mb_context& mb = enc.mb;
+    for (int q = 0; q < QUADRANTS; ++q) {
+        uint8_t* dst = mb.pred_buf + 8 * (q >> 1) * MB_SIZE + 8 * (q & 1);
+        mc_predict_direct8x8_luma(enc, first_block_of(q), dst, MB_SIZE);
+    }
+    d.skip_distortion = ssd_16x16(mb.src[PLANE_Y], mb.src_stride, mb.pred_buf, MB_SIZE);
+    d.direct_mask = 0;
+    const int cost = rd_inter_cost_16x16(enc, mb.pred_buf, MB_SIZE, d.direct_mask);
+    const int bits = d.direct_mask ? kDirectBitsWithResidual : kDirectBitsWithout;
+    d.direct_cost = saturate(int64_t{cost} + int64_t{mb.lambda_rd} * bits);
+}
+
+bool md_bdirect_chroma_skip_test(enc_context& enc) {
+    const mb_context& mb = enc.mb;
+    alignas(16) uint8_t pred[PLANE_COUNT][CHROMA_MB_SIZE * CHROMA_MB_SIZE];
+    direct_chroma(enc, pred[PLANE_CB], pred[PLANE_CR]);
+    const int qp = mb.record->qp.luma;  // the luma QP, as the test was tuned
+    const int qbits = 15 + qp / 6;
+    const int src_stride = mb.src_stride / 2;
+    for (int plane = PLANE_CB; plane <= PLANE_CR; ++plane) {
+        int counted = 0;
+        for (int b = 0; b < CHROMA_BLOCKS; ++b) {
+            const int x = 4 * (b & 1);
+            const int y = 4 * (b >> 1);
+            alignas(16) int16_t coefs[BLOCK_COEFS];
+            dct4x4_residual(mb.src[plane] + y * src_stride + x, src_stride, pred[plane] + y * kChromaStride + x,
+                            kChromaStride, coefs);
+            for (int s = 0; s < kChromaScanPositions; ++s) {
+                const int pos = scan4x4_zigzag_cm_tab[s];
+                const int magnitude = std::abs(coefs[pos]);
+                if (magnitude < quant_threshold_inter_tab[qp][pos]) continue;
+                const int64_t level =
+                    (int64_t{magnitude} * quant_mf_tab[qp][pos] + quant_round_inter_tab[qp][pos]) >> qbits;
+                if (level > 1 || s == 0 || ++counted > kChromaLevelsAllowed) return false;
+            }
+        }
+    }
+    return true;
+}
+
+void md_bdirect_chroma_cost(enc_context& enc, int& cost, int& ssd) {
+    alignas(16) uint8_t cb[CHROMA_MB_SIZE * CHROMA_MB_SIZE];
+    alignas(16) uint8_t cr[CHROMA_MB_SIZE * CHROMA_MB_SIZE];
+    direct_chroma(enc, cb, cr);
+    cost = rd_chroma_inter_cost(enc, cb, cr, kChromaStride);
+    const int src_stride = enc.mb.src_stride / 2;
+    ssd = ssd_8x8(enc.mb.src[PLANE_CB], src_stride, cb, kChromaStride) +
+          ssd_8x8(enc.mb.src[PLANE_CR], src_stride, cr, kChromaStride);
+}
+
+b_chroma_costs md_bi_chroma_cost_16x16(enc_context& enc, const partition_motion& bi) {
+    alignas(16) uint8_t cb[LIST_COUNT + 1][CHROMA_MB_SIZE * CHROMA_MB_SIZE];
+    alignas(16) uint8_t cr[LIST_COUNT + 1][CHROMA_MB_SIZE * CHROMA_MB_SIZE];
+    int costs[LIST_COUNT + 1];
+    for (int list = LIST_0; list < LIST_COUNT; ++list) {
+        mc_chroma<16, 16>(enc, 0, single_list_motion(list, bi.ref[list], bi.mv[list]), cb[list], cr[list],
+                          kChromaStride);
+        costs[list] = rd_chroma_inter_cost(enc, cb[list], cr[list], kChromaStride);
+    }
+    const int current = bipred_poc(enc);
+    const int poc0 = enc.reference(LIST_0, bi.ref[LIST_0]).poc;
+    const int poc1 = enc.reference(LIST_1, bi.ref[LIST_1]).poc;
+    uint8_t* const both[2] = {cb[LIST_COUNT], cr[LIST_COUNT]};
+    for (int plane = 0; plane < 2; ++plane) {
+        const uint8_t* a = plane ? cr[LIST_0] : cb[LIST_0];
+        const uint8_t* b = plane ? cr[LIST_1] : cb[LIST_1];
+        if (current != 0) {
+            biweight_implicit_8x8(a, kChromaStride, poc0, b, kChromaStride, poc1, current, both[plane], kChromaStride);
+        } else {
+            avg_8x8(a, kChromaStride, b, kChromaStride, both[plane], kChromaStride);
+        }
+    }
+    costs[LIST_COUNT] = rd_chroma_inter_cost(enc, both[0], both[1], kChromaStride);
+    return {costs[LIST_0], costs[LIST_1], costs[LIST_COUNT]};
+}
+
+void md_decide_b_mb(enc_context& enc, b_decision& d) {
+    mb_context& mb = enc.mb;
+    const int speed = enc.speed_level();
+    const bool rd = speed >= kRdFromSpeed;
+    const bool rd_refine = speed >= kRdRefineFromSpeed && enc.has(FEATURE_QUARTER_SAMPLE);
+    const bool chroma_switch = enc.params.isCartoon != 0;
+    d = {};
+    for (mb_code& sub_type : d.sub_types) sub_type = MB_NONE;
+
+    if (rd) {
+        md_bdirect_cost_16x16(enc, d);
+    } else {
+        const bool passes = me_bdirect8x8_skip_test(enc, d.direct_cost);
+        if (passes && md_bdirect_chroma_skip_test(enc)) {
+            d.cost = 0;
+            d.mb_type = MB_SKIP;
+            d.mask = 0;
+            return;
+        }
+        d.skip_distortion = MAX_COST;
+        d.direct_mask = kAllQuadrants;
+    }
+
+    candidate l0 = search_list0(enc, rd, rd_refine);
+    candidate l1 = search_list1(enc, l0.motion.mv[LIST_0], rd, rd_refine);
+    candidate bi{{{l0.motion.ref[LIST_0], l1.motion.ref[LIST_1]}, {l0.motion.mv[LIST_0], l1.motion.mv[LIST_1]}},
+                 MAX_COST,
+                 kAllQuadrants,
+                 {}};
+    if (bi.motion.uses(LIST_0) && bi.motion.uses(LIST_1)) bi.cost = bi_cost<16, 16>(enc, 0, bi.motion, rd, bi.mask);
+
+    const int lambda = rd ? mb.lambda_rd : mb.lambda_sad;
+    if (rd) {
+        add_bits(l0, int64_t{lambda} * (l0.mask ? kSingleBitsWithResidual : kSingleBitsWithout));
+        add_bits(l1, int64_t{lambda} * (l1.mask ? kSingleBitsWithResidual : kSingleBitsWithout));
+        add_bits(bi, int64_t{lambda} * (bi.mask ? kBiBitsWithResidual : kBiBitsWithout));
+    } else {
+        add_bits(l0, int64_t{lambda} * kSadSingleBits);
+        add_bits(l1, int64_t{lambda} * kSadSingleBits);
+        add_bits(bi, int64_t{lambda} * kSadBiBits);
+    }
+
+    b_chroma_costs chroma{};
+    int direct_chroma_cost = 0;
+    int direct_chroma_ssd = 0;
+    const bool chroma_counts = rd && chroma_switch;
+    if (chroma_counts) {
+        if (bi.motion.uses(LIST_0) && bi.motion.uses(LIST_1)) chroma = md_bi_chroma_cost_16x16(enc, bi.motion);
+        add_bits(l0, chroma.list0);
+        add_bits(l1, chroma.list1);
+        add_bits(bi, chroma.bi);
+        md_bdirect_chroma_cost(enc, direct_chroma_cost, direct_chroma_ssd);
+        d.direct_cost = saturate(int64_t{d.direct_cost} + direct_chroma_cost);
+        d.skip_distortion = saturate(int64_t{d.skip_distortion} + direct_chroma_ssd);
+    }
+
+    // A tie between the single lists goes to list 1; both lists must beat each of them.
+    const candidate* winner = &l1;
+    int winner_chroma = chroma.list1;
+    if (bi.cost < l0.cost && bi.cost < l1.cost) {
+        winner = &bi;
+        winner_chroma = chroma.bi;
+    } else if (l0.cost < l1.cost) {
+        winner = &l0;
+        winner_chroma = chroma.list0;
+    }
+    d.motion_16x16 = winner->motion;
+    d.cost_16x16 = winner->cost;
+    d.mask_16x16 = winner->mask;
+    d.cost = winner->cost;
+    d.mb_type = MB_16X16;
+    d.mask = winner->mask;
+    if (d.direct_cost < d.cost) {
+        d.cost = d.direct_cost;
+        d.mb_type = MB_DIRECT;
+        d.mask = d.direct_mask;
+        winner_chroma = direct_chroma_cost;
+    }
+    if (d.skip_distortion < d.cost && (chroma_counts || md_bdirect_chroma_skip_test(enc))) {
+        d.cost = d.skip_distortion;
+        d.mb_type = MB_SKIP;
+        d.mask = 0;
+        winner_chroma = direct_chroma_ssd;
+    }
+    if (chroma_counts && winner_chroma > 0) d.cost -= winner_chroma;
+
+    if (speed < kExhaustiveSpeed || !enc.has(FEATURE_PARTITIONS) || enc.ref_lists[LIST_1].search_refs <= 0) return;
+    const motion_vector seeds[LIST_COUNT] = {l0.motion.mv[LIST_0], l1.motion.mv[LIST_1]};
+    motion_vector explicit_mvs[LIST_COUNT][QUADRANTS] = {};
+    search_8x8(enc, d, seeds, explicit_mvs);
+    search_halves<16, 8>(enc, d.p16x8, seeds, explicit_mvs);
+    search_halves<8, 16>(enc, d.p8x16, seeds, explicit_mvs);
+    const struct {
+        int cost;
+        mb_code type;
+        inter_mask mask;
+    } shapes[] = {{d.p8x8.cost, MB_8X8, d.p8x8.mask},
+                  {d.p16x8.cost, MB_16X8, d.p16x8.mask},
+                  {d.p8x16.cost, MB_8X16, d.p8x16.mask}};
+    for (const auto& shape : shapes) {
+        if (shape.cost < d.cost) {
+            d.cost = shape.cost;
+            d.mb_type = shape.type;
+            d.mask = shape.mask;
+        }
+    }
+}
+
+}  // namespace orbu

@@ -1,0 +1,387 @@
+// The P decision: the skip candidate first, then for each list-0 reference the searches of the speed level's cost
+// domain, each shape keeping its cheapest reference, and the final choice among the shapes.
+#include "h264/analysis/p_decision.h"
+
+#include <algorithm>
+
+#include "h264/analysis/mv_prediction.h"
+#include "h264/analysis/partition_search.h"
+#include "h264/analysis/rd_refine.h"
+#include "h264/analysis/skip_tests.h"
+#include "h264/analysis/subpel_refine.h"
+#include "h264/core/enc_context.h"
+#include "h264/core/prediction/motion_compensation.h"
+#include "h264/core/qp_tables.h"
+#include "h264/kernels/distortion.h"
+
+namespace orbu {
+namespace {
+
+constexpr int kRdFromSpeed = 4;
+constexpr int kRdRefineFromSpeed = 5;
+constexpr int kExhaustiveSpeed = 7;
+constexpr int kSkipChromaLimit = 2048;  // chroma SSD beyond which a skip would lose a visible colour change
+constexpr inter_mask kAllQuadrants = 0xF;
+constexpr int kChromaStride = CHROMA_MB_SIZE;
+
+// Header bits that each shape adds to its partitions: SAD domain, then with and without residual in the RD domain.
+constexpr int kSad8x8Bits = 15;
+constexpr int kSadHalvesBits = 9;
+constexpr int kRd8x8BitsWithResidual = 17;
+constexpr int kRd8x8BitsWithout = 13;
+constexpr int kRdHalvesBitsWithResidual = 11;
+constexpr int kRdHalvesBitsWithout = 7;
+constexpr int kFirstReferenceBonus = 4;  // the ref_idx bits that four 8x8 partitions save on reference 0
+constexpr int kPruneBits = 6;
+
+int saturate(int64_t cost) { return static_cast<int>(std::min<int64_t>(cost, MAX_COST)); }
+
+enum class p_search { sad, hybrid, rd };
+
+p_search search_kind(const enc_context& enc) {
+    const int speed = enc.speed_level();
+    if (speed < kRdFromSpeed) return p_search::sad;
+    if (speed >= kRdRefineFromSpeed && enc.has(FEATURE_QUARTER_SAMPLE)) return p_search::rd;
+    return p_search::hybrid;
+}
+
+template <int Partitions>
+void rule_out(p_shape<Partitions>& shape, int ref) {
+    shape = {};
+    shape.ref = ref;
+    shape.cost = MAX_COST;
+    shape.mask = kAllQuadrants;
+}
+
+// The P_Skip vector, kept within the macroblock's search window.
+motion_vector skip_vector_in_window(const enc_context& enc) {
+    const mv_search_window& w = enc.mb.window;
+    const motion_vector mv = mvp_pskip(enc.mb);
+    return {std::clamp(mv.x, 4 * w.min_x, 4 * w.max_x), std::clamp(mv.y, 4 * w.min_y, 4 * w.max_y)};
+}
+
+int chroma_ssd(const mb_context& mb, const uint8_t* cb, const uint8_t* cr) {
+    const int stride = mb.src_stride / 2;
+    return ssd_8x8(mb.src[PLANE_CB], stride, cb, kChromaStride) + ssd_8x8(mb.src[PLANE_CR], stride, cr, kChromaStride);
+}
+
+void refine_by_sad(enc_context& enc, int ref, me_result& mb) {
+    if (enc.has(FEATURE_QUARTER_SAMPLE)) {
+        me_refine_qpel_16x16(enc, LIST_0, ref, mb);
+    } else if (enc.has(FEATURE_HALF_SAMPLE)) {
+        me_refine_hpel_16x16(enc, LIST_0, ref, mb);
+    }
+}
+
+void refine_quadrants_by_sad(enc_context& enc, int ref, me_result (&quadrants)[QUADRANTS]) {
+    if (enc.has(FEATURE_QUARTER_SAMPLE)) {
+        me_refine_qpel_8x8(enc, LIST_0, ref, quadrants);
+    } else if (enc.has(FEATURE_HALF_SAMPLE)) {
+        me_refine_hpel_8x8(enc, LIST_0, ref, quadrants);
+    }
+}
+
+template <int Width, int Height>
+void refine_halves_by_sad(enc_context& enc, int ref, me_result (&halves)[2]) {
+    const bool wide = Width == 16;
+    if (enc.has(FEATURE_QUARTER_SAMPLE)) {
+        wide ? me_refine_qpel_16x8(enc, LIST_0, ref, halves) : me_refine_qpel_8x16(enc, LIST_0, ref, halves);
+    } else if (enc.has(FEATURE_HALF_SAMPLE)) {
+        wide ? me_refine_hpel_16x8(enc, LIST_0, ref, halves) : me_refine_hpel_8x16(enc, LIST_0, ref, halves);
+    }
+}
+
+// The RD cost of a partition at its final vector, predicted into pred_buf, with the bits of its motion.
+template <int Width, int Height>
+int rescore(enc_context& enc, int ref, int block, motion_vector mv, inter_mask& mask) {
+    mb_context& mb = enc.mb;
+    mc_luma_single<Width, Height>(mb, enc.reference(LIST_0, ref), block, mv, mb.pred_buf, Width);
+    const rd_motion motion{LIST_0, ref, mv};
+    if constexpr (Width == 16 && Height == 16) return rd_inter_cost_mvp_16x16(enc, mb.pred_buf, Width, motion, mask);
+    if constexpr (Width == 16 && Height == 8)
+        return rd_inter_cost_mvp_16x8(enc, mb.pred_buf, Width, block, motion, mask);
+    if constexpr (Width == 8 && Height == 16)
+        return rd_inter_cost_mvp_8x16(enc, mb.pred_buf, Width, block, motion, mask);
+    return rd_inter_cost_mvp_8x8(enc, mb.pred_buf, Width, block, motion, mask);
+}
+
+// Whether the 16x8 and 8x16 shapes can still beat 16x16, judged from the 8x8 result: merging two quadrants saves at
+// most the vector bits of one of them.
+struct halves_worth_searching {
+    bool wide;
+    bool tall;
+};
+
+halves_worth_searching prune_halves(enc_context& enc, const p_decision& d, int lambda) {
+    if (enc.speed_level() >= kExhaustiveSpeed) return {true, true};
+    int bits[QUADRANTS];
+    for (int q = 0; q < QUADRANTS; ++q) {
+        const motion_vector mv = d.p8x8.mvs[q];
+        const motion_vector p = mvp_median(enc.mb, 8, LIST_0, first_block_of(q), d.ref);
+        bits[q] = bits_se(mv.x - p.x) + bits_se(mv.y - p.y);
+    }
+    const auto worth = [&](int saved) {
+        return int64_t{d.p8x8.cost} - int64_t{lambda} * (saved + kPruneBits) < d.p16x16.cost;
+    };
+    return {worth(std::max(bits[0], bits[1]) + std::max(bits[2], bits[3])),
+            worth(std::max(bits[0], bits[2]) + std::max(bits[1], bits[3]))};
+}
+
+template <int Partitions>
+void take_results(p_shape<Partitions>& shape, const me_result (&results)[Partitions]) {
+    int64_t sum = 0;
+    for (int i = 0; i < Partitions; ++i) {
+        shape.mvs[i] = results[i].mv;
+        shape.costs[i] = results[i].cost;
+        sum += results[i].cost;
+    }
+    shape.cost = saturate(sum);
+}
+
+template <int Partitions>
+void add_header(p_shape<Partitions>& shape, int64_t bits_cost) {
+    shape.cost = saturate(int64_t{shape.cost} + bits_cost);
+}
+
+// Ends the search with skip when skip, chroma included, is cheaper than the 16x16 candidate.
+bool skip_ends_search(const enc_context& enc, p_decision& d) {
+    if (enc.speed_level() >= kExhaustiveSpeed) return false;
+    const int64_t skip = int64_t{d.skip_distortion} + d.skip_chroma_distortion;
+    if (skip >= int64_t{d.p16x16.cost} + d.chroma_cost_16x16) return false;
+    d.mb_type = MB_SKIP;
+    d.cost = d.skip_distortion;
+    d.mask = 0;
+    return true;
+}
+
+void search_sad(enc_context& enc, p_decision& d, me_result mb16) {
+    const int lambda = enc.mb.lambda_sad;
+    refine_by_sad(enc, d.ref, mb16);
+    d.p16x16 = {d.ref, mb16.cost, {mb16.cost}, {mb16.mv}, kAllQuadrants};
+    if (!enc.has(FEATURE_PARTITIONS)) return;
+
+    me_result quadrants[QUADRANTS];
+    me_integer_8x8(enc, LIST_0, d.ref, mb16.mv, quadrants);
+    refine_quadrants_by_sad(enc, d.ref, quadrants);
+    take_results(d.p8x8, quadrants);
+    add_header(d.p8x8, int64_t{lambda} * (kSad8x8Bits - (d.ref == 0 ? kFirstReferenceBonus : 0)));
+    d.p8x8.mask = kAllQuadrants;  // the SAD domain keeps every residual
+
+    const halves_worth_searching worth = prune_halves(enc, d, lambda);
+    me_result halves[2];
+    if (worth.wide) {
+        me_integer_16x8(enc, LIST_0, d.ref, mb16.mv, quadrants, halves);
+        refine_halves_by_sad<16, 8>(enc, d.ref, halves);
+        take_results(d.p16x8, halves);
+        add_header(d.p16x8, int64_t{lambda} * kSadHalvesBits);
+        d.p16x8.mask = kAllQuadrants;
+    }
+    if (worth.tall) {
+        me_integer_8x16(enc, LIST_0, d.ref, mb16.mv, quadrants, halves);
+        refine_halves_by_sad<8, 16>(enc, d.ref, halves);
+        take_results(d.p8x16, halves);
+        add_header(d.p8x16, int64_t{lambda} * kSadHalvesBits);
+        d.p8x16.mask = kAllQuadrants;
+    }
+}
+
+int64_t header_8x8(const enc_context& enc, const p_decision& d, bool scaled_bonus) {
+    const int lambda = enc.mb.lambda_rd;
+    const int bits = d.p8x8.mask ? kRd8x8BitsWithResidual : kRd8x8BitsWithout;
+    const int bonus = d.ref != 0 ? 0 : scaled_bonus ? kFirstReferenceBonus * lambda : kFirstReferenceBonus;
+    return int64_t{lambda} * bits - bonus;
+}
+
+template <int Partitions>
+int64_t header_halves(const enc_context& enc, const p_shape<Partitions>& shape) {
+    return int64_t{enc.mb.lambda_rd} * (shape.mask ? kRdHalvesBitsWithResidual : kRdHalvesBitsWithout);
+}
+
+void chroma_of_16x16(enc_context& enc, p_decision& d, bool chroma_switch) {
+    d.chroma_cost_16x16 = chroma_switch ? md_chroma_cost_16x16(enc, d) : 0;
+}
+
+void search_hybrid(enc_context& enc, p_decision& d, me_result mb16, bool chroma_switch) {
+    refine_by_sad(enc, d.ref, mb16);
+    inter_mask mask = 0;
+    const int cost = rescore<16, 16>(enc, d.ref, 0, mb16.mv, mask);
+    d.p16x16 = {d.ref, cost, {cost}, {mb16.mv}, mask};
+    chroma_of_16x16(enc, d, chroma_switch);
+    if (skip_ends_search(enc, d) || !enc.has(FEATURE_PARTITIONS)) return;
+
+    me_result quadrants[QUADRANTS];
+    me_integer_8x8(enc, LIST_0, d.ref, mb16.mv, quadrants);
+    refine_quadrants_by_sad(enc, d.ref, quadrants);
+    d.p8x8.mask = 0;
+    for (me_result& q : quadrants) {
+        const int block = first_block_of(int(&q - quadrants));
+        q.cost = rescore<8, 8>(enc, d.ref, block, q.mv, d.p8x8.mask);
+    }
+    take_results(d.p8x8, quadrants);
+    add_header(d.p8x8, header_8x8(enc, d, false));
+
+    const halves_worth_searching worth = prune_halves(enc, d, enc.mb.lambda_rd);
+    me_result halves[2];
+    if (worth.wide) {
+        me_integer_16x8(enc, LIST_0, d.ref, mb16.mv, quadrants, halves);
+        refine_halves_by_sad<16, 8>(enc, d.ref, halves);
+        d.p16x8.mask = 0;
+        for (int i = 0; i < 2; ++i) halves[i].cost = rescore<16, 8>(enc, d.ref, 8 * i, halves[i].mv, d.p16x8.mask);
+        take_results(d.p16x8, halves);
+        add_header(d.p16x8, header_halves(enc, d.p16x8));
+    }
+    if (worth.tall) {
+        me_integer_8x16(enc, LIST_0, d.ref, mb16.mv, quadrants, halves);
+        refine_halves_by_sad<8, 16>(enc, d.ref, halves);
+        d.p8x16.mask = 0;
+        for (int i = 0; i < 2; ++i) halves[i].cost = rescore<8, 16>(enc, d.ref, 4 * i, halves[i].mv, d.p8x16.mask);
+        take_results(d.p8x16, halves);
+        add_header(d.p8x16, header_halves(enc, d.p8x16));
+    }
+}
+
+void search_rd(enc_context& enc, p_decision& d, me_result mb16, bool chroma_switch) {
+    inter_mask mask = 0;
+    me_refine_rd_16x16(enc, LIST_0, d.ref, mb16, mask);
+    d.p16x16 = {d.ref, mb16.cost, {mb16.cost}, {mb16.mv}, mask};
+    chroma_of_16x16(enc, d, chroma_switch);
+    if (skip_ends_search(enc, d) || !enc.has(FEATURE_PARTITIONS)) return;
+
+    me_result quadrants[QUADRANTS];
+    me_integer_8x8(enc, LIST_0, d.ref, mb16.mv, quadrants);
+    me_refine_rd_8x8(enc, LIST_0, d.ref, quadrants, d.p8x8.mask);
+    take_results(d.p8x8, quadrants);
+    add_header(d.p8x8, header_8x8(enc, d, true));
+
+    const halves_worth_searching worth = prune_halves(enc, d, enc.mb.lambda_rd);
+    me_result halves[2];
+    if (worth.wide) {
+        me_integer_16x8(enc, LIST_0, d.ref, mb16.mv, quadrants, halves);
+        me_refine_rd_16x8(enc, LIST_0, d.ref, halves, d.p16x8.mask);
+        take_results(d.p16x8, halves);
+        add_header(d.p16x8, header_halves(enc, d.p16x8));
+    }
+    if (worth.tall) {
+        me_integer_8x16(enc, LIST_0, d.ref, mb16.mv, quadrants, halves);
+        me_refine_rd_8x16(enc, LIST_0, d.ref, halves, d.p8x16.mask);
+        take_results(d.p8x16, halves);
+        add_header(d.p8x16, header_halves(enc, d.p8x16));
+    }
+}
+
+// Per shape, a later reference replaces the earlier only when strictly cheaper.
+template <int Partitions>
+void keep_cheaper(p_shape<Partitions>& best, const p_shape<Partitions>& other) {
+    if (other.cost < best.cost) best = other;
+}
+
+}  // namespace
+
+bool md_p_chroma_switch(const enc_context& enc) {
+    const reference_list& l0 = enc.ref_lists[LIST_0];
+    return enc.params.isCartoon || (l0.search_refs > 0 && l0.pictures[0]->weights.present);
+}
+
+int md_pskip_chroma_ssd(enc_context& enc) {
+    alignas(16) uint8_t cb[CHROMA_MB_SIZE * CHROMA_MB_SIZE];
+    alignas(16) uint8_t cr[CHROMA_MB_SIZE * CHROMA_MB_SIZE];
+    mc_chroma<16, 16>(enc, 0, single_list_motion(LIST_0, 0, skip_vector_in_window(enc)), cb, cr, kChromaStride);
+    return chroma_ssd(enc.mb, cb, cr);
+}
+
+int md_chroma_cost_16x16(enc_context& enc, const p_decision& d) {
+    alignas(16) uint8_t cb[CHROMA_MB_SIZE * CHROMA_MB_SIZE];
+    alignas(16) uint8_t cr[CHROMA_MB_SIZE * CHROMA_MB_SIZE];
+    mc_chroma<16, 16>(enc, 0, single_list_motion(LIST_0, d.p16x16.ref, d.p16x16.mvs[0]), cb, cr, kChromaStride);
+    return rd_chroma_inter_cost(enc, cb, cr, kChromaStride);
+}
+
+void md_search_p_partitions(enc_context& enc, p_decision& d, bool chroma_switch) {
+    d.cost = MAX_COST;
+    d.mb_type = MB_NONE;
+    d.mask = kAllQuadrants;
+    d.chroma_cost_16x16 = 0;
+    rule_out(d.p16x16, d.ref);
+    rule_out(d.p8x8, d.ref);
+    rule_out(d.p16x8, d.ref);
+    rule_out(d.p8x16, d.ref);
+    const me_result mb16 = me_integer_16x16(enc, LIST_0, d.ref, enc.mb.info->analysis_mv);
+    switch (search_kind(enc)) {
+        case p_search::sad: search_sad(enc, d, mb16); break;
+        case p_search::hybrid: search_hybrid(enc, d, mb16, chroma_switch); break;
+        case p_search::rd: search_rd(enc, d, mb16, chroma_switch); break;
+    }
+}
+
+void md_decide_p_mb(enc_context& enc, p_decision& d) {
+    mb_context& mb = enc.mb;
+    const int speed = enc.speed_level();
+    const bool chroma_switch = md_p_chroma_switch(enc);
+    d = {};
+    d.skip_distortion = MAX_COST;
+    d.skip_chroma_distortion = 0;
+
+    if (speed >= kRdFromSpeed) {
+        mc_luma_single<16, 16>(mb, enc.reference(LIST_0, 0), 0, skip_vector_in_window(enc), mb.pred_buf, MB_SIZE);
+        d.skip_distortion = ssd_16x16(mb.src[PLANE_Y], mb.src_stride, mb.pred_buf, MB_SIZE);
+        const int chroma = md_pskip_chroma_ssd(enc);
+        if (chroma_switch) {
+            d.skip_chroma_distortion = chroma;
+        } else if (chroma > kSkipChromaLimit) {
+            d.skip_distortion = MAX_COST;
+        }
+    } else if (me_pskip_test(enc) && md_pskip_chroma_ssd(enc) <= kSkipChromaLimit) {
+        d.cost = 0;
+        d.mb_type = MB_SKIP;
+        d.mask = 0;
+        return;
+    }
+
+    d.ref = 0;
+    md_search_p_partitions(enc, d, chroma_switch);
+    if (d.mb_type == MB_SKIP && speed < kExhaustiveSpeed) return;
+
+    for (int ref = 1; ref < enc.ref_lists[LIST_0].search_refs; ++ref) {
+        p_decision other{};
+        other.ref = ref;
+        other.skip_distortion = d.skip_distortion;
+        other.skip_chroma_distortion = d.skip_chroma_distortion;
+        md_search_p_partitions(enc, other, chroma_switch);
+        if (other.mb_type == MB_SKIP) continue;
+        if (other.p16x16.cost < d.p16x16.cost) {
+            d.p16x16 = other.p16x16;
+            d.chroma_cost_16x16 = other.chroma_cost_16x16;
+        }
+        keep_cheaper(d.p8x8, other.p8x8);
+        keep_cheaper(d.p16x8, other.p16x8);
+        keep_cheaper(d.p8x16, other.p8x16);
+    }
+
+    d.cost = d.p16x16.cost;
+    d.mb_type = MB_16X16;
+    d.mask = d.p16x16.mask;
+    // Skip competes here only at the top speed, chroma included on both sides.
+    if (speed >= kExhaustiveSpeed &&
+        int64_t{d.skip_distortion} + d.skip_chroma_distortion < int64_t{d.p16x16.cost} + d.chroma_cost_16x16) {
+        d.cost = d.skip_distortion;
+        d.mb_type = MB_SKIP;
+        d.mask = 0;
+    }
+    if (!enc.has(FEATURE_PARTITIONS)) return;
+    const struct {
+        int cost;
+        mb_code type;
+        inter_mask mask;
+    } shapes[] = {{d.p8x8.cost, MB_8X8, d.p8x8.mask},
+                  {d.p16x8.cost, MB_16X8, d.p16x8.mask},
+                  {d.p8x16.cost, MB_8X16, d.p8x16.mask}};
+    for (const auto& shape : shapes) {
+        if (shape.cost < d.cost) {
+            d.cost = shape.cost;
+            d.mb_type = shape.type;
+            d.mask = shape.mask;
+        }
+    }
+}
+
+}  // namespace orbu
