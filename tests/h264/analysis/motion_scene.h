@@ -17,15 +17,29 @@ namespace orbu {
 
 using luma_fn = std::function<int(int x, int y)>;
 
-// A smooth texture, defined between samples too, so that a picture can be panned by fractions of a sample.
-inline double smooth_texture(double x, double y) {
-    return 128 + 50 * std::sin(x * 0.37 + 0.4) * std::cos(y * 0.29) + 30 * std::sin((x + 2 * y) * 0.11) +
-           20 * std::cos(x * 0.05 - y * 0.19);
-}
+// A smooth texture. It is tabulated while the program starts, since 32-bit kernels may leave the floating-point
+// registers to MMX.
+constexpr int kTextureOrigin = 128;
+constexpr int kTextureSize = 2 * kTextureOrigin;
+inline const std::vector<uint8_t> kSmoothTable = [] {
+    std::vector<uint8_t> table(kTextureSize * kTextureSize);
+    for (int y = 0; y < kTextureSize; ++y) {
+        for (int x = 0; x < kTextureSize; ++x) {
+            const double u = x - kTextureOrigin;
+            const double v = y - kTextureOrigin;
+            table[y * kTextureSize + x] = static_cast<uint8_t>(
+                std::lround(128 + 50 * std::sin(u * 0.37 + 0.4) * std::cos(v * 0.29) +
+                            30 * std::sin((u + 2 * v) * 0.11) + 20 * std::cos(u * 0.05 - v * 0.19)));
+        }
+    }
+    return table;
+}();
 
-// The picture moved by (dx, dy) samples: its sample at (x, y) is the texture's at (x + dx, y + dy).
-inline luma_fn panned(double dx, double dy) {
-    return [dx, dy](int x, int y) { return static_cast<int>(std::lround(smooth_texture(x + dx, y + dy))); };
+// The texture moved by (dx, dy) samples: the picture's sample at (x, y) is the texture's at (x + dx, y + dy).
+inline luma_fn panned(int dx, int dy) {
+    return [dx, dy](int x, int y) {
+        return int{kSmoothTable[(y + dy + kTextureOrigin) * kTextureSize + x + dx + kTextureOrigin]};
+    };
 }
 
 inline int noise_sample(int x, int y) {
