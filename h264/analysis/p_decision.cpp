@@ -154,6 +154,48 @@ bool skip_ends_search(const enc_context& enc, p_decision& d) {
     return true;
 }
 
+template <int Partitions>
+int64_t header_halves(const enc_context& enc, const p_shape<Partitions>& shape) {
+    return int64_t{enc.mb.lambda_rd} * (shape.mask ? kRdHalvesBitsWithResidual : kRdHalvesBitsWithout);
+}
+
+// 16x8 or 8x16 in the search's own way: the integer search from the 16x16 and 8x8 vectors, then the refinement and the
+// costs of its domain.
+template <int Width, int Height>
+void search_halves(enc_context& enc, p_decision& d, p_shape<2>& shape, p_search kind, motion_vector seed,
+                   me_result (&quadrants)[QUADRANTS]) {
+    constexpr bool wide = Width == 16;
+    me_result halves[2];
+    wide ? me_integer_16x8(enc, LIST_0, d.ref, seed, quadrants, halves)
+         : me_integer_8x16(enc, LIST_0, d.ref, seed, quadrants, halves);
+    shape.mask = 0;
+    switch (kind) {
+        case p_search::sad:
+            refine_halves_by_sad<Width, Height>(enc, d.ref, halves);
+            shape.mask = kAllQuadrants;
+            break;
+        case p_search::hybrid:
+            refine_halves_by_sad<Width, Height>(enc, d.ref, halves);
+            for (int i = 0; i < 2; ++i) {
+                halves[i].cost = rescore<Width, Height>(enc, d.ref, wide ? 8 * i : 4 * i, halves[i].mv, shape.mask);
+            }
+            break;
+        case p_search::rd:
+            wide ? me_refine_rd_16x8(enc, LIST_0, d.ref, halves, shape.mask)
+                 : me_refine_rd_8x16(enc, LIST_0, d.ref, halves, shape.mask);
+            break;
+    }
+    take_results(shape, halves);
+    add_header(shape, kind == p_search::sad ? int64_t{enc.mb.lambda_sad} * kSadHalvesBits : header_halves(enc, shape));
+}
+
+void search_both_halves(enc_context& enc, p_decision& d, p_search kind, motion_vector seed,
+                        me_result (&quadrants)[QUADRANTS], int lambda) {
+    const halves_worth_searching worth = prune_halves(enc, d, lambda);
+    if (worth.wide) search_halves<16, 8>(enc, d, d.p16x8, kind, seed, quadrants);
+    if (worth.tall) search_halves<8, 16>(enc, d, d.p8x16, kind, seed, quadrants);
+}
+
 void search_sad(enc_context& enc, p_decision& d, me_result mb16) {
     const int lambda = enc.mb.lambda_sad;
     refine_by_sad(enc, d.ref, mb16);
@@ -167,22 +209,7 @@ void search_sad(enc_context& enc, p_decision& d, me_result mb16) {
     add_header(d.p8x8, int64_t{lambda} * (kSad8x8Bits - (d.ref == 0 ? kFirstReferenceBonus : 0)));
     d.p8x8.mask = kAllQuadrants;  // the SAD domain keeps every residual
 
-    const halves_worth_searching worth = prune_halves(enc, d, lambda);
-    me_result halves[2];
-    if (worth.wide) {
-        me_integer_16x8(enc, LIST_0, d.ref, mb16.mv, quadrants, halves);
-        refine_halves_by_sad<16, 8>(enc, d.ref, halves);
-        take_results(d.p16x8, halves);
-        add_header(d.p16x8, int64_t{lambda} * kSadHalvesBits);
-        d.p16x8.mask = kAllQuadrants;
-    }
-    if (worth.tall) {
-        me_integer_8x16(enc, LIST_0, d.ref, mb16.mv, quadrants, halves);
-        refine_halves_by_sad<8, 16>(enc, d.ref, halves);
-        take_results(d.p8x16, halves);
-        add_header(d.p8x16, int64_t{lambda} * kSadHalvesBits);
-        d.p8x16.mask = kAllQuadrants;
-    }
+    search_both_halves(enc, d, p_search::sad, mb16.mv, quadrants, lambda);
 }
 
 int64_t header_8x8(const enc_context& enc, const p_decision& d, bool scaled_bonus) {
@@ -190,11 +217,6 @@ int64_t header_8x8(const enc_context& enc, const p_decision& d, bool scaled_bonu
     const int bits = d.p8x8.mask ? kRd8x8BitsWithResidual : kRd8x8BitsWithout;
     const int bonus = d.ref != 0 ? 0 : scaled_bonus ? kFirstReferenceBonus * lambda : kFirstReferenceBonus;
     return int64_t{lambda} * bits - bonus;
-}
-
-template <int Partitions>
-int64_t header_halves(const enc_context& enc, const p_shape<Partitions>& shape) {
-    return int64_t{enc.mb.lambda_rd} * (shape.mask ? kRdHalvesBitsWithResidual : kRdHalvesBitsWithout);
 }
 
 void chroma_of_16x16(enc_context& enc, p_decision& d, bool chroma_switch) {
@@ -220,24 +242,7 @@ void search_hybrid(enc_context& enc, p_decision& d, me_result mb16, bool chroma_
     take_results(d.p8x8, quadrants);
     add_header(d.p8x8, header_8x8(enc, d, false));
 
-    const halves_worth_searching worth = prune_halves(enc, d, enc.mb.lambda_rd);
-    me_result halves[2];
-    if (worth.wide) {
-        me_integer_16x8(enc, LIST_0, d.ref, mb16.mv, quadrants, halves);
-        refine_halves_by_sad<16, 8>(enc, d.ref, halves);
-        d.p16x8.mask = 0;
-        for (int i = 0; i < 2; ++i) halves[i].cost = rescore<16, 8>(enc, d.ref, 8 * i, halves[i].mv, d.p16x8.mask);
-        take_results(d.p16x8, halves);
-        add_header(d.p16x8, header_halves(enc, d.p16x8));
-    }
-    if (worth.tall) {
-        me_integer_8x16(enc, LIST_0, d.ref, mb16.mv, quadrants, halves);
-        refine_halves_by_sad<8, 16>(enc, d.ref, halves);
-        d.p8x16.mask = 0;
-        for (int i = 0; i < 2; ++i) halves[i].cost = rescore<8, 16>(enc, d.ref, 4 * i, halves[i].mv, d.p8x16.mask);
-        take_results(d.p8x16, halves);
-        add_header(d.p8x16, header_halves(enc, d.p8x16));
-    }
+    search_both_halves(enc, d, p_search::hybrid, mb16.mv, quadrants, enc.mb.lambda_rd);
 }
 
 void search_rd(enc_context& enc, p_decision& d, me_result mb16, bool chroma_switch) {
@@ -253,20 +258,7 @@ void search_rd(enc_context& enc, p_decision& d, me_result mb16, bool chroma_swit
     take_results(d.p8x8, quadrants);
     add_header(d.p8x8, header_8x8(enc, d, true));
 
-    const halves_worth_searching worth = prune_halves(enc, d, enc.mb.lambda_rd);
-    me_result halves[2];
-    if (worth.wide) {
-        me_integer_16x8(enc, LIST_0, d.ref, mb16.mv, quadrants, halves);
-        me_refine_rd_16x8(enc, LIST_0, d.ref, halves, d.p16x8.mask);
-        take_results(d.p16x8, halves);
-        add_header(d.p16x8, header_halves(enc, d.p16x8));
-    }
-    if (worth.tall) {
-        me_integer_8x16(enc, LIST_0, d.ref, mb16.mv, quadrants, halves);
-        me_refine_rd_8x16(enc, LIST_0, d.ref, halves, d.p8x16.mask);
-        take_results(d.p8x16, halves);
-        add_header(d.p8x16, header_halves(enc, d.p8x16));
-    }
+    search_both_halves(enc, d, p_search::rd, mb16.mv, quadrants, enc.mb.lambda_rd);
 }
 
 // Per shape, a later reference replaces the earlier only when strictly cheaper.
