@@ -1,0 +1,542 @@
+#include "mpeg4/rate_model.h"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cstdlib>
+
+#include "mpeg4/clamp.h"
+#include "mpeg4/global_motion.h"
+#include "mpeg4/rate_control.h"
+
+namespace {
+
+constexpr auto kReciprocals = [] {
+    std::array<int32_t, 256> table{};
+    table[0] = 131072;
+    for (int i = 1; i < 256; ++i) table[i] = 131072 / i;
+    return table;
+}();
+
+constexpr int NEWTON_STEPS = 12;
+constexpr int32_t Q_SMOOTH_MIN = 0x20000, Q_SMOOTH_MAX = 0x1E0000;  // 2.0 and 30.0
+constexpr int32_t Q_SMOOTH_OVERSHOOT = 0x4000;
+constexpr int32_t FCODE_MAX = 7;  // vop_fcode has three bits
+constexpr uint32_t QUARTER_PIXEL_RANGE_MAX = 512;
+
+// The model's arithmetic is that of 32-bit registers: products wrap.
+int32_t wrap_mul(int32_t a, int32_t b) {
+    return static_cast<int32_t>(static_cast<uint32_t>(a) * static_cast<uint32_t>(b));
+}
+int32_t wrap_add(int32_t a, int32_t b) {
+    return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
+}
+int32_t wrap_div(int32_t n, int32_t d) { return d == -1 ? static_cast<int32_t>(0u - static_cast<uint32_t>(n)) : n / d; }
+uint32_t product_shift(uint32_t a, uint32_t b, int shift) { return (a * b) >> shift; }
+
+bool p_vops_on(const asp_encoder* enc) { return (enc->enc_flags & ASP_ENC_P_VOP) != 0; }
+bool is_predicted(int32_t type) { return type == ASP_VOP_P || type == ASP_VOP_S || type == ASP_VOP_P_UNREFERENCED; }
+bool p_gop(const asp_encoder* enc) { return enc->gop_max > 1 && p_vops_on(enc); }
+bool gop_start(const asp_encoder* enc) { return p_gop(enc) && (enc->vop_type == ASP_VOP_I || enc->p_since_i == 0); }
+
+int32_t smooth_quant(const asp_encoder* enc) { return enc->q_smooth >> 16; }
+
+// The quantiser pinned to within d of the reference quantiser.
+int32_t limit_to_reference(int32_t q, int32_t q_ref, int32_t d) {
+    if (q >= q_ref + d) {
+        q = q_ref + d;
+    } else if (q <= q_ref - d) {
+        q = q_ref - d;
+    }
+    return q;
+}
+
+uint32_t solve_target(const asp_encoder* enc) {
+    const int64_t t = int64_t{enc->picture_target} * 1024 / std::max(enc->complexity, 1);
+    return static_cast<uint32_t>(t);
+}
+
+int32_t apply_offset(int32_t o, int32_t q) {
+    if (o > 0) return asp_offset_eighths(o, q);
+    if (o < 0) return asp_offset_sevenths(o, q);
+    return q;
+}
+
+bool near_end(const asp_encoder* enc, uint32_t k) {
+    return enc->total_frames != 0 && enc->pictures_coded > static_cast<uint32_t>(enc->total_frames) - k;
+}
+
+}  // namespace
+
+int32_t asp_reciprocal(int i) { return kReciprocals[static_cast<size_t>(std::clamp(i, 0, 255))]; }
+
+int32_t asp_sign_bits(int32_t x) {
+    const uint32_t v = static_cast<uint32_t>(x < 0 ? ~x : x);
+    return std::countl_zero(v) - 1;
+}
+
+int32_t asp_offset_eighths(int32_t o, int32_t q) {
+    const int32_t r = ((o + 8) * q + 4) / 8;
+    return r < 2 && q > 1 ? 2 : r;
+}
+
+int32_t asp_offset_sevenths(int32_t o, int32_t q) {
+    const int32_t r = ((o + 7) * q + 3) / 7;
+    return r < 2 && q > 1 ? 2 : r;
+}
+
+int32_t asp_b_quant(const asp_encoder* enc, int32_t q) {
+    int32_t b;
+    if (enc->q_flags & ASP_Q_HIGH_B_QUANT) {
+        b = q < 3 ? q + 2 : 2 * q;
+    } else {
+        b = q < 5 ? q + 2 : 3 * q / 2 + 1;
+    }
+    return asp_clamp_quant(b);
+}
+
+int32_t asp_rc_solve(uint32_t target, int32_t a, int32_t b, int32_t q0) {
+    const int32_t t = static_cast<int32_t>(target);
+    if (t == 0) return q0;
+    const int32_t a4 = wrap_mul(4, a), b16 = wrap_mul(16, b);
+    int32_t x;
+    if (b16 == 0) {
+        x = -wrap_div(wrap_add(t / 2, a4), t);
+    } else {
+        // Newton steps on t x^2 + 4a x + 16b = 0, with x = 4q.
+        x = wrap_mul(4, q0);
+        int step = 1;
+        int32_t next = x;
+        for (;; ++step) {
+            const int32_t d = wrap_add(a4, wrap_mul(wrap_mul(2, x), t));
+            const int32_t f = wrap_add(wrap_mul(wrap_add(wrap_mul(x, t), a4), x), b16);
+            next =
+                static_cast<int32_t>(static_cast<uint32_t>(x) - static_cast<uint32_t>(d == 0 ? 1000 : wrap_div(f, d)));
+            const int64_t moved = int64_t{next} - x;
+            if (moved > -3 && moved < 3) break;
+            if (step == NEWTON_STEPS) return q0;
+            x = next;
+        }
+        if (step == NEWTON_STEPS) return q0;
+        if (wrap_add(wrap_mul(wrap_mul(2, next), t), a4) >= 0) {
+            x = next;
+        } else {
+            x = -wrap_div(wrap_add(wrap_add(wrap_mul(next, t), t / 2), a4), t);
+        }
+    }
+    return asp_clamp_quant(wrap_add(x, 2) / 4);
+}
+
+int32_t asp_aq_offset(asp_encoder* enc) {
+    int32_t g = 0;
+    if (p_gop(enc)) g = asp_clamp(-2, 0, enc->p_since_i - 2);
+    int32_t m = 0;
+    if (enc->mv_range == 16) {
+        m = -2;
+    } else if (enc->mv_range >= 64) {
+        m = 2;
+    }
+    const uint32_t count = std::max<uint32_t>(enc->mb_count, 1);
+    const uint32_t texture = std::max<uint32_t>((static_cast<uint32_t>(enc->activity_a) / count + 128) >> 8, 1);
+    const uint32_t level = (count / 2 + static_cast<uint32_t>(enc->activity_b)) / count;
+    int32_t v;
+    if (level < 64 || level > 192) {
+        v = texture > 8 ? 1 : 0;
+    } else if (texture <= 4) {
+        v = -2;
+    } else if (texture <= 10) {
+        v = -1;
+    } else {
+        const uint32_t r = level / texture;
+        v = r <= 10 ? 1 : r <= 20 ? 0 : r <= 30 ? -1 : -2;
+    }
+    const int32_t o = asp_clamp(-2, 2, (v + g + m) / 2);
+    enc->aq_offset = o + 2;
+    return o;
+}
+
+int32_t asp_rc_predict_bytes(const asp_encoder* enc, int32_t q) {
+    const int64_t per_unit = (int64_t{enc->model_b} / (q * q) + 32 + enc->model_a / q) >> 6;
+    return static_cast<int32_t>(per_unit * ((int64_t{enc->complexity} + 8) >> 4));
+}
+
+int32_t asp_rc_quant_fixed(asp_encoder* enc) {
+    if (enc->vop_type == ASP_VOP_B) return asp_clamp(enc->q_min, enc->q_max, asp_b_quant(enc, enc->q_ref));
+    return enc->q_ref;
+}
+
+int32_t asp_rc_quant_cbr(asp_encoder* enc) {
+    if (enc->frame_number == 0) return enc->q_ref;
+    if (enc->vop_type == ASP_VOP_B) return asp_b_quant(enc, enc->q_ref);
+    const int32_t T = enc->frame_target;
+    if (gop_start(enc)) {
+        const int32_t room = std::max(7 * enc->vbv_size / 8 - enc->vbv_fullness, 1);
+        int32_t q = enc->q_ref;
+        if (room < enc->last_ref_bytes) {
+            const uint32_t scaled =
+                static_cast<uint32_t>((uint64_t{static_cast<uint32_t>(enc->last_ref_bytes)} *
+                                       static_cast<uint32_t>(enc->q_ref) / static_cast<uint32_t>(room)) >>
+                                      1);
+            q = static_cast<int32_t>(std::min<uint32_t>(std::max<uint32_t>(scaled, enc->q_ref), enc->q_ref + 6));
+        }
+        if (q <= 2) q = 2;
+        enc->picture_target = T;
+        enc->model_q = q;
+        return asp_clamp(enc->q_min, enc->q_max, q);
+    }
+
+    const int32_t S = enc->vbv_size >> 8, F = enc->vbv_fullness, f = F >> 8;
+    int64_t t;
+    if (F >= enc->vbv_size) {
+        t = T / 2;
+    } else if (F < 1) {
+        t = 2 * int64_t{T};
+    } else {
+        int64_t c = int64_t{T - enc->last_bytes[ASP_SLOT_B]} * enc->b_run + T;
+        if (c < 0) c = T / 2;
+        int64_t a = (80 * int64_t{f}) / 20 + 2 * int64_t{S - f};
+        const int64_t d = ((160 * int64_t{f}) / 20 - f + S) >> 8;
+        if (d > 0) a /= d;
+        t = (a * c) >> 8;
+    }
+    enc->picture_target = static_cast<int32_t>(std::clamp<int64_t>(t, T / 2, 2 * int64_t{T}));
+
+    const int32_t q0 = asp_rc_solve(solve_target(enc), -enc->model_a, -enc->model_b, enc->q_ref);
+    enc->model_q = asp_clamp_quant(q0);
+    const int32_t margin = S > f ? asp_clamp(0, 5, S / (S - f) - 1) : 31;
+    int32_t floor;
+    if (8 * int64_t{f} > 7 * int64_t{S}) {
+        floor = 6;
+    } else if (4 * int64_t{f} > 3 * int64_t{S}) {
+        floor = 5;
+    } else if (3 * int64_t{f} > 2 * int64_t{S}) {
+        floor = 4;
+    } else if (2 * f > S) {
+        floor = 3;
+    } else if (4 * int64_t{f} > S) {
+        floor = 2;
+    } else {
+        floor = 1;
+    }
+    int32_t q = q0 < floor ? floor : std::min(q0, smooth_quant(enc) + 1);
+    q = asp_clamp_quant(q + margin);
+    q = limit_to_reference(q, enc->q_ref, std::max(enc->q_ref / 3, 1));
+    if (q < 4 && enc->q_ref > 3) q = 3;
+    q = asp_clamp(enc->q_min, enc->q_max, q);
+    if (enc->aq_level != 0) q = asp_clamp(enc->q_min, enc->q_max, apply_offset(asp_aq_offset(enc), q));
+
+    // Keep the buffer between a twentieth and 95 percent full.
+    const int64_t K = enc->vbv_size >> 10;
+    const auto predicted = [&](int32_t quant) { return int64_t{asp_rc_predict_bytes(enc, quant)} - T + F; };
+    if (predicted(q) < 51 * K) {
+        while (predicted(q) < 51 * K && q > 1) --q;
+    } else {
+        while (predicted(q) > 973 * K && q < 31) ++q;
+    }
+    return std::min(std::max(q, enc->q_min), 31);
+}
+
+int32_t asp_rc_quant_abr(asp_encoder* enc) {
+    if (enc->frame_number == 0) return enc->q_ref;
+    if (enc->vop_type == ASP_VOP_B) return asp_b_quant(enc, enc->q_ref);
+    const int32_t T = enc->frame_target;
+    const uint32_t total = static_cast<uint32_t>(enc->total_frames);
+    if (gop_start(enc)) {
+        int32_t q = enc->q_ref;
+        if (enc->vop_type == ASP_VOP_I && enc->q_ref > 2 && (total == 0 || enc->pictures_coded < total - 256))
+            q = (230 * enc->q_ref + 128) >> 8;
+        enc->model_q = q;
+        enc->picture_target = T;
+        return asp_clamp(enc->q_min, enc->q_max, q);
+    }
+
+    const int64_t weight =
+        total == 0 ? 512 : std::clamp<int64_t>(1024 - int64_t{enc->pictures_coded} * 992 / total, 32, 512);
+    const int64_t t = int64_t{T - enc->last_bytes[ASP_SLOT_B]} * enc->b_run - enc->bit_balance / weight + T;
+    enc->picture_target = static_cast<int32_t>(std::clamp<int64_t>(t, T / 2, 3 * int64_t{T} / 2));
+
+    int32_t q = asp_rc_solve(solve_target(enc), -enc->model_a, -enc->model_b, enc->q_ref);
+    q = limit_to_reference(q, enc->q_ref, enc->q_ref / 3 + 1);
+    if (q < 4 && enc->q_ref > 3) {
+        q = 3;
+    } else {
+        q = asp_clamp_quant(q);
+    }
+    enc->model_q = q;
+
+    const int32_t B = enc->bit_balance;
+    const bool overspent_near_end = near_end(enc, 2500) && B > 65536;
+    if (enc->aq_level != 0) {
+        const int32_t o = asp_aq_offset(enc);
+        if (o > 0) {
+            q = overspent_near_end ? asp_offset_sevenths(o, q) : asp_offset_eighths(o, q);
+        } else if (o < 0) {
+            if (total == 0) {
+                q = asp_offset_sevenths(o, q);
+            } else if (enc->pictures_coded < total - 512) {
+                q = overspent_near_end ? asp_offset_eighths(o, q) : asp_offset_sevenths(o, q);
+            }
+        }
+    }
+
+    // Bounds that widen with the bytes overspent.
+    int32_t lo, hi;
+    if (B < 1) {
+        lo = 1;
+        hi = asp_clamp_quant(smooth_quant(enc) + 2);
+    } else {
+        const int32_t k = B / (1 << 19);
+        lo = asp_clamp_quant(k + 2);
+        hi = smooth_quant(enc) + 2 + (near_end(enc, 512) ? B / (1 << 18) : k);
+        hi = std::min(std::max(hi, lo), 3 * q / 2);
+    }
+    q = std::min(std::max(q, lo), hi);
+
+    // Towards the end the balance itself moves the quantiser.
+    if (total != 0) {
+        const int64_t A = std::abs(int64_t{B});
+        int64_t delta = 0;
+        if (near_end(enc, 256)) {
+            if (A > 32768) delta = std::clamp<int64_t>(A >> 15, 0, 3 * q / 2) + 1;
+        } else if (near_end(enc, 1024)) {
+            if (A > 32768) delta = std::min<int64_t>(A >> 16, q / 2 + 1) + 1;
+        } else if (near_end(enc, 2048)) {
+            if (A > 65536) delta = std::clamp<int64_t>(A >> 17, 0, q / 3 + 1) + 1;
+        } else if (near_end(enc, 2500)) {
+            if (A > 131072) delta = std::clamp<int64_t>(A >> 18, 0, 1) + 1;
+        }
+        if (B < 1) delta = -delta;
+        q = static_cast<int32_t>(q + delta);
+    }
+    return asp_clamp(enc->q_min, enc->q_max, q);
+}
+
+int32_t asp_rc_update(asp_encoder* enc) {
+    int32_t q;
+    switch (enc->rc_mode) {
+        case ASP_RC_CBR: q = asp_rc_quant_cbr(enc); break;
+        case ASP_RC_ABR:
+        case ASP_RC_FIRST_PASS:
+        case ASP_RC_ANALYSIS: q = asp_rc_quant_abr(enc); break;
+        case ASP_RC_SECOND_PASS: q = asp_rc_quant_2pass(enc); break;
+        default: q = asp_rc_quant_fixed(enc); break;
+    }
+    enc->quant = q;
+    if (enc->vop_type == ASP_VOP_B) {
+        enc->quant = (asp_b_quant(enc, enc->q_ref_prev) + 1 + asp_b_quant(enc, enc->q_ref_last)) / 2;
+    } else {
+        enc->q_ref = enc->quant;
+    }
+
+    if (enc->peak_rate > 0) {
+        int slot = asp_type_slot_of(enc->vop_type);
+        if (enc->last_bytes[slot] == 0) slot = ASP_SLOT_I;
+        const int64_t expected = int64_t{static_cast<uint32_t>(enc->last_bytes[slot])} *
+                                 static_cast<uint32_t>(enc->last_q[slot]) / std::max(enc->quant, 1);
+        const int64_t budget = std::max(enc->window_budget, 1);
+        const int64_t room =
+            int64_t{enc->window_budget} - enc->window_excess / 2 - enc->window[enc->window_index] - enc->window_sum;
+        if (room <= expected) {
+            const int64_t growth = room <= 0 ? -room * 8 / budget + 1 : (expected - room) * 8 / budget;
+            enc->quant = static_cast<int32_t>(std::clamp<int64_t>(enc->quant + growth, 1, 31));
+        }
+    }
+    if (enc->vop_type != ASP_VOP_B) enc->q_last = enc->quant;
+
+    if (enc->enc_flags & ASP_ENC_REDUCED_TOOLS) {
+        enc->rounding_type = 0;
+    } else if (is_predicted(enc->vop_type)) {
+        enc->rounding_type ^= 1;
+    }
+    if (enc->vop_type == ASP_VOP_I) enc->last_i_frame = enc->frame_number;
+
+    const bool quarter = (enc->enc_flags & ASP_ENC_QUARTER_PIXEL) != 0;
+    int32_t fcode = (quarter ? 28 : 27) - asp_sign_bits(static_cast<int32_t>(enc->mv_range));
+    if (quarter) fcode = std::min(fcode, FCODE_MAX);
+    enc->fcode_forward = enc->fcode_backward = fcode;
+
+    if ((enc->enc_flags & ASP_ENC_GMC) && enc->vop_type == ASP_VOP_P && enc->p_since_i != 0) {
+        asp_gmc_estimate(enc);
+        if (enc->vop_type == ASP_VOP_S) asp_gmc_setup(enc);
+    }
+
+    enc->mb_intra = enc->mb_class2 = enc->mb_class3 = 0;
+    if (enc->vop_type != ASP_VOP_B) enc->mv_hits = enc->complexity_sum = enc->activity_a = enc->activity_b = 0;
+    return enc->vop_type;
+}
+
+int32_t asp_scene_cut(asp_encoder* enc) {
+    const int64_t n = int64_t{enc->mb_intra} + enc->mb_class2 + enc->mb_class3;
+    if (n == 0 || !(enc->q_flags & ASP_Q_SCENE_CUT)) return 0;
+    if (enc->vop_type != ASP_VOP_P && enc->vop_type != ASP_VOP_S) return 0;
+    if (static_cast<int64_t>(enc->frame_number) - enc->last_i_frame < static_cast<int64_t>(enc->gop_min)) return 0;
+    if (enc->scene_cut_thr * n < int64_t{enc->mb_intra} * 100) {
+        enc->scene_cut_thr = 90;
+        return 1;
+    }
+    enc->scene_cut_thr = std::min(std::max(enc->scene_cut_thr - 1, enc->scene_cut_min), 90);
+    return 0;
+}
+
+uint32_t asp_blockiness(const asp_encoder* enc, const uint8_t* plane, int stride) {
+    if (enc->vop_type != ASP_VOP_P && enc->vop_type != ASP_VOP_S) return UINT32_MAX;
+    const int border = static_cast<int>(enc->mv_range_max);
+    uint64_t sum = 0;
+    for (int y = 0; y < enc->height; ++y) {
+        const uint8_t* p = plane + (y + border) * stride + border;
+        for (int x = 7; x + 1 < enc->width; x += 8) {
+            const int d = std::abs(p[x] - p[x + 1]);
+            if (std::abs(p[x - 2] - p[x]) < 3 && std::abs(p[x + 1] - p[x + 3]) < 3 && d < 2 * enc->quant) sum += d;
+        }
+    }
+    return static_cast<uint32_t>(sum / std::max<uint32_t>(enc->mb_count, 1));
+}
+
+void asp_rc_picture_end(asp_encoder* enc) {
+    const int32_t spent = enc->picture_bytes + enc->extra_bytes;
+    if (enc->peak_rate > 0) {
+        const int64_t excess = int64_t{enc->window_excess} + enc->window_sum - enc->window_budget;
+        enc->window_excess = static_cast<int32_t>(std::clamp<int64_t>(excess, 0, 128 * int64_t{enc->window_budget}));
+        enc->window_sum += enc->picture_bytes - enc->window[enc->window_index];
+        enc->window[enc->window_index] = enc->picture_bytes;
+        enc->window_index = (enc->window_index + 1) % ASP_PEAK_WINDOW;
+    }
+    enc->bit_balance += spent - enc->frame_target;
+    enc->vbv_fullness = std::max(enc->vbv_fullness + spent - enc->frame_target, 0);
+
+    switch (enc->rc_mode) {
+        case ASP_RC_FIRST_PASS: asp_stats_book(&enc->stats_main, enc->q_ref, spent); break;
+        case ASP_RC_ANALYSIS:
+            asp_stats_book_sampled(&enc->stats_main, enc->q_ref, spent, static_cast<int32_t>(enc->pictures_coded) - 1,
+                                   enc->sample_done != 0);
+            break;
+        case ASP_RC_SECOND_PASS:
+            asp_stats_advance(&enc->stats_main, spent);
+            if (enc->stats_aux_on) asp_stats_book(&enc->stats_aux, enc->q_ref, spent);
+            break;
+        default: break;
+    }
+
+    if (enc->vop_type != ASP_VOP_B) {
+        enc->q_ref_prev = enc->q_ref_last;
+        enc->q_ref_last = enc->quant;
+    }
+    if (!enc->is_reference) return;
+
+    enc->last_ref_bytes = enc->picture_bytes;
+    const int slot = asp_type_slot_of(enc->vop_type);
+    if (enc->vop_type == ASP_VOP_I && !p_gop(enc)) enc->last_bytes[ASP_SLOT_P] = enc->picture_bytes;
+    enc->last_bytes[slot] = enc->picture_bytes;
+    enc->last_q[slot] = enc->quant;
+    if (slot == ASP_SLOT_I) enc->p_q1_count = 0;
+    if (slot == ASP_SLOT_P && enc->quant == 1) ++enc->p_q1_count;
+
+    if (is_predicted(enc->vop_type) && !(enc->enc_flags & ASP_ENC_REDUCED_TOOLS)) {
+        // Quarter-pixel f_codes end at 7: such vectors reach 512 pixels at most.
+        const uint32_t range_max = (enc->enc_flags & ASP_ENC_QUARTER_PIXEL)
+                                       ? std::min(enc->mv_range_max, QUARTER_PIXEL_RANGE_MAX)
+                                       : enc->mv_range_max;
+        if (static_cast<uint32_t>(enc->mv_hits) > enc->mb_count / 16 && enc->mv_range < range_max) {
+            enc->mv_range *= 2;
+        } else if (enc->mv_hits == 0 && enc->mv_range > ASP_MV_RANGE_MIN) {
+            enc->mv_range /= 2;
+        }
+    }
+
+    if (enc->rc_mode != ASP_RC_VBR) asp_rc_model_update(enc);
+
+    const int32_t n = enc->mb_intra + enc->mb_class2 + enc->mb_class3;
+    if ((enc->enc_flags & ASP_ENC_B_VOP) && is_predicted(enc->vop_type) && enc->b_run_max == 1 &&
+        enc->b_run_fixed == 0 && n != 0) {
+        if (enc->b_run == 1 && 4 * enc->mb_intra > n) {
+            enc->b_run = 0;
+            if (enc->gop_state == ASP_GOP_NEXT_B) enc->gop_state = ASP_GOP_NEXT_P;
+        } else if (enc->b_run == 0 && 6 * enc->mb_intra < n) {
+            enc->b_run = 1;
+        }
+    }
+}
+
+namespace {
+
+void smooth(asp_encoder* enc) {
+    int32_t w = 1024;
+    if (enc->rc_mode == ASP_RC_CBR) {
+        const int32_t units = std::max(enc->vbv_size >> 10, 1);
+        w = (((enc->vbv_size - enc->vbv_fullness) >> 10) << 10) / units;
+    }
+    if (enc->q_ref < smooth_quant(enc)) w /= 64;
+    w = std::max(w, 1);
+    int64_t s = enc->q_smooth + (int64_t{enc->model_q} * 65536 - enc->q_smooth) / w;
+    if (enc->picture_target != 0 && enc->q_ref > 1 && 8 * int64_t{enc->picture_target} < enc->picture_bytes)
+        s += Q_SMOOTH_OVERSHOOT;
+    enc->q_smooth = static_cast<int32_t>(std::clamp<int64_t>(s, Q_SMOOTH_MIN, Q_SMOOTH_MAX));
+}
+
+void push_history(asp_encoder* enc) {
+    const int32_t c = std::max(enc->complexity_sum >> 8, 1);
+    const int64_t below_gop = std::max<int64_t>(int64_t{enc->gop_max} - 1, 0);
+    enc->p_since_i = static_cast<int32_t>(std::min<int64_t>(enc->p_since_i + 1, below_gop));
+    for (int i = ASP_HISTORY_LENGTH - 1; i > 0; --i) {
+        enc->history[i] = enc->history[i - 1];
+        if (enc->history[i].bytes == 0) enc->history[i].excluded = 1;
+    }
+    enc->history[0] = {enc->q_ref, static_cast<int32_t>(int64_t{enc->picture_bytes} * 1024 / c), 0};
+    // Pictures of a very different complexity say little about this one.
+    const int32_t keep =
+        static_cast<int32_t>(int64_t{20} * std::min(c, enc->complexity) / std::max(c, enc->complexity));
+    const int32_t limit = asp_clamp(1, std::min(20, enc->frame_number), keep);
+    for (int i = std::max(limit, 0); i < ASP_HISTORY_LENGTH; ++i) enc->history[i].excluded = 1;
+    enc->complexity = c;
+}
+
+// Least squares of bytes against 1/q in Q14, in the wrapping unsigned arithmetic of 32-bit registers.
+void fit_model(asp_encoder* enc) {
+    uint32_t s1 = 0, s2 = 0, sy = 0, sqy = 0;
+    int n = 0;
+    bool one_quant = true;
+    int32_t first_q = 0;
+    for (const asp_history_entry& e : enc->history) {
+        if (e.excluded) continue;
+        const uint32_t iq = static_cast<uint32_t>(asp_reciprocal(e.quant) >> 3);
+        s1 += iq;
+        s2 += (iq * iq) >> 14;
+        sy += static_cast<uint32_t>(e.bytes);
+        sqy += static_cast<uint32_t>(e.bytes) * static_cast<uint32_t>(e.quant);
+        if (n == 0) first_q = e.quant;
+        one_quant = one_quant && e.quant == first_q;
+        ++n;
+    }
+    const uint32_t inv_n = static_cast<uint32_t>(asp_reciprocal(n) >> 3);
+    const uint32_t m1 = product_shift(inv_n, s1, 14);
+    const uint32_t my = product_shift(inv_n, sqy, 14);
+    const int32_t v = static_cast<int32_t>(s2 - product_shift(m1, m1, 14) * static_cast<uint32_t>(n));
+    if (v == 0 || one_quant) {
+        enc->model_a = static_cast<int32_t>(my);
+        enc->model_b = 0;
+        return;
+    }
+    // The slope's sign matters: its product is signed, and a negative slope counts as none.
+    const int32_t spread = static_cast<int32_t>(product_shift(inv_n, sy, 14) - product_shift(my, m1, 14));
+    int32_t b = wrap_mul(spread, wrap_div(1048576, v)) >> 6;
+    if (b < 0) b = 0;
+    const uint32_t correction = product_shift(static_cast<uint32_t>(b) >> 5, product_shift(inv_n, s1, 19), 4);
+    enc->model_a = static_cast<int32_t>(my - correction * static_cast<uint32_t>(n));
+    enc->model_b = wrap_mul(b, n);
+}
+
+}  // namespace
+
+void asp_rc_model_update(asp_encoder* enc) {
+    const bool gop = p_gop(enc);
+    const bool predicted =
+        enc->vop_type == ASP_VOP_P || enc->vop_type == ASP_VOP_S || enc->vop_type == ASP_VOP_P_UNREFERENCED;
+    if (predicted || (enc->vop_type == ASP_VOP_I && !gop)) smooth(enc);
+    if (enc->vop_type == ASP_VOP_I && gop) {
+        asp_rc_reset_history(enc);
+        return;
+    }
+    if (!predicted && gop) return;
+    push_history(enc);
+    fit_model(enc);
+}

@@ -1,0 +1,309 @@
+// The quantisers against the inverse quantisation of ISO/IEC 14496-2 7.4.4, and the trellis against an exhaustive
+// choice.
+#include <array>
+#include <cstdint>
+#include <cstdlib>
+#include <gtest/gtest.h>
+#include <random>
+#include <vector>
+
+#include "mpeg4/asp_dispatch.h"
+#include "mpeg4/quantise.h"
+#include "mpeg4/rate_model.h"
+#include "mpeg4/tcoef_lengths.h"
+
+namespace {
+
+// The zigzag scan, walked along the anti-diagonals.
+std::array<int, 64> zigzag() {
+    std::array<int, 64> order{};
+    int i = 0;
+    for (int d = 0; d < 15; ++d) {
+        for (int k = 0; k <= d; ++k) {
+            const int row = d % 2 ? k : d - k, col = d - row;
+            if (row < 8 && col < 8) order[static_cast<size_t>(i++)] = 8 * row + col;
+        }
+    }
+    return order;
+}
+
+// The second inverse quantisation method with the saturation of 7.4.4.3.
+int reconstruct(int level, int q) {
+    if (level == 0) return 0;
+    int magnitude = (2 * std::abs(level) + 1) * q;
+    if (q % 2 == 0) magnitude -= 1;
+    return std::clamp(level < 0 ? -magnitude : magnitude, -2048, 2047);
+}
+
+struct quantiser {
+    int q;
+    int step() const { return 2 * q; }
+    int dq_offset() const { return q % 2 ? q : q - 1; }
+    int reciprocal() const { return asp_reciprocal(step()); }
+};
+
+// Rebuilds a block from run-level words, as a decoder reads them.
+std::array<int, 64> rebuild(const int32_t* words, int count, int q) {
+    static const std::array<int, 64> scan = zigzag();
+    std::array<int, 64> block{};
+    int at = -1;
+    for (int i = 0; i < count; ++i) {
+        at += (words[i] & 0xFFFF) + 1;
+        block[static_cast<size_t>(scan[static_cast<size_t>(at)])] = reconstruct(words[i] >> 16, q);
+    }
+    return block;
+}
+
+std::array<int16_t, 64> random_block(std::mt19937& random, int spread) {
+    std::uniform_int_distribution<int> value(-spread, spread);
+    std::uniform_int_distribution<int> sparse(0, 3);
+    std::array<int16_t, 64> block{};
+    for (int16_t& c : block) c = static_cast<int16_t>(sparse(random) == 0 ? value(random) : value(random) / 8);
+    return block;
+}
+
+struct Quantisers : ::testing::Test {
+    void SetUp() override { asp_kernels_init(nullptr); }
+};
+
+TEST_F(Quantisers, InterLevelsRebuildToTheDequantisedBlock) {
+    std::mt19937 random(5);
+    int coded_blocks = 0;
+    for (int trial = 0; trial < 3000; ++trial) {
+        const quantiser qz{1 + trial % 31};
+        const std::array<int16_t, 64> block = random_block(random, trial % 7 == 0 ? 2047 : 300);
+        int32_t words[64];
+        int16_t dequant[64], work[64];
+        const int count = asp_quant_inter(words, block.data(), dequant, qz.step(), qz.step(), qz.q / 2, qz.reciprocal(),
+                                          qz.dq_offset(), work, 0);
+        if (count == 0) continue;
+        ++coded_blocks;
+        const std::array<int, 64> expected = rebuild(words, count, qz.q);
+        for (int i = 0; i < 64; ++i) {
+            ASSERT_EQ(dequant[i], expected[static_cast<size_t>(i)]) << "q " << qz.q << " at " << i;
+            // Levels keep the sign of their coefficient.
+            if (expected[static_cast<size_t>(i)] != 0) {
+                ASSERT_EQ(expected[static_cast<size_t>(i)] < 0, block[i] < 0);
+            }
+        }
+    }
+    EXPECT_GT(coded_blocks, 1000);
+}
+
+TEST_F(Quantisers, IntraLevelsRebuildToTheDequantisedBlock) {
+    std::mt19937 random(6);
+    for (int trial = 0; trial < 3000; ++trial) {
+        const quantiser qz{1 + trial % 31};
+        const std::array<int16_t, 64> block = random_block(random, trial % 5 == 0 ? 2047 : 300);
+        int16_t levels[64] = {}, dequant[64] = {};
+        levels[0] = dequant[0] = 1234;  // the DC is not this kernel's
+        const int count = asp_quant_intra(levels, block.data(), dequant, qz.step(), qz.step(), qz.q / 2,
+                                          qz.reciprocal(), qz.dq_offset());
+        ASSERT_EQ(levels[0], 1234);
+        ASSERT_EQ(dequant[0], 1234);
+        int nonzero = 0;
+        for (int i = 1; i < 64; ++i) {
+            ASSERT_EQ(dequant[i], reconstruct(levels[i], qz.q)) << "q " << qz.q << " at " << i;
+            nonzero += levels[i] != 0;
+        }
+        ASSERT_EQ(count, nonzero);
+    }
+}
+
+TEST_F(Quantisers, NegativeIntraLevelsTakeTheOffsetAwayFromZero) {
+    // Step 10, offset 0: -25 scales to -2.5 and rounds down to -3, which a decoder rebuilds as -35.
+    int16_t block[64] = {}, levels[64], dequant[64];
+    block[1] = -25;
+    block[2] = 25;
+    EXPECT_EQ(asp_quant_intra(levels, block, dequant, 10, 1, 0, 13107, 5), 2);
+    EXPECT_EQ(levels[1], -3);
+    EXPECT_EQ(dequant[1], -35);
+    EXPECT_EQ(levels[2], 2);
+    EXPECT_EQ(dequant[2], 25);
+}
+
+TEST_F(Quantisers, DequantisedValuesSaturateAsADecoderDoes) {
+    // 2040 at step 58 is level 35, which rebuilds as 2059 before the limit.
+    const int reciprocal = asp_reciprocal(58);
+    int16_t block[64] = {}, dequant[64], levels[64], work[64];
+    int32_t words[64];
+    block[0] = 2040;
+    block[1] = -2040;
+    ASSERT_EQ(asp_quant_inter(words, block, dequant, 58, 58, 0, reciprocal, 29, work, 0), 2);
+    EXPECT_EQ(dequant[0], 2047);
+    EXPECT_EQ(dequant[1], -2048);
+    ASSERT_EQ(asp_quant_intra(levels, block, dequant, 58, 58, 0, reciprocal, 29), 1);
+    EXPECT_EQ(dequant[1], -2048);
+    uint8_t scratch[1024];
+    ASSERT_EQ(asp_quant_trellis(words, block, dequant, 58, 0, reciprocal, 29, scratch, 0), 2);
+    EXPECT_EQ(dequant[0], 2047);
+}
+
+TEST_F(Quantisers, ALevelOfZeroIsInsideTheDeadZone) {
+    // 10 reaches the threshold 10 but scales to level 0, which has no code.
+    int16_t block[64] = {}, dequant[64], levels[64], work[64];
+    int32_t words[64];
+    block[0] = 10;
+    block[9] = -10;
+    EXPECT_EQ(asp_quant_inter(words, block, dequant, 10, 10, 0, 13107, 5, work, 0), 0);
+    block[9] = 10;  // intra levels of negative coefficients round downward, to -1
+    EXPECT_EQ(asp_quant_intra(levels, block, dequant, 10, 10, 0, 13107, 5), 0);
+    EXPECT_EQ(levels[9], 0);
+    EXPECT_EQ(dequant[9], 0);
+    // Beside a real level it is skipped over: the run counts it as a zero.
+    block[9] = -10;
+    block[4] = 40;  // scan position 14
+    ASSERT_EQ(asp_quant_inter(words, block, dequant, 10, 10, 0, 13107, 5, work, 0), 1);
+    EXPECT_EQ(words[0], asp_run_level(3, 14));
+    EXPECT_EQ(dequant[0], 0);
+}
+
+TEST_F(Quantisers, WeakBlocksAreEliminatedUnlessTheyStartEarly) {
+    const std::array<int, 64> scan = zigzag();
+    int16_t block[64] = {}, dequant[64], work[64];
+    int32_t words[64];
+    block[scan[5]] = 24;  // level 1 at step 16
+    EXPECT_EQ(asp_quant_inter(words, block, dequant, 16, 16, 0, asp_reciprocal(16), 7, work, 2), 0);
+    block[scan[5]] = 0;
+    block[scan[2]] = 24;
+    ASSERT_EQ(asp_quant_inter(words, block, dequant, 16, 16, 0, asp_reciprocal(16), 7, work, 2), 1);
+    EXPECT_EQ(words[0], asp_run_level(1, 2));  // the run counts the zeros from the start of the scan
+    block[scan[2]] = -24;
+    ASSERT_EQ(asp_quant_inter(words, block, dequant, 16, 16, 0, asp_reciprocal(16), 7, work, 2), 1);
+    EXPECT_EQ(words[0], asp_run_level(-1, 2));
+}
+
+TEST_F(Quantisers, EarlyTestsSeeOnlyWhatWouldBeCoded) {
+    int16_t blocks[6][64] = {};
+    // Every coefficient within 2q + dead = 11.
+    for (auto& block : blocks)
+        for (int i = 0; i < 64; ++i) block[i] = static_cast<int16_t>(i % 2 ? 10 : -10);
+    EXPECT_EQ(asp_quant_skip_test(blocks[0], 5, 1), 1);
+    EXPECT_EQ(asp_quant_zero_test(blocks[0], 5, 1), 1);
+    blocks[5][8] = 11;  // a low frequency of the last block
+    EXPECT_EQ(asp_quant_skip_test(blocks[0], 5, 1), 0);
+    blocks[5][8] = 0;
+    blocks[3][40] = 30;  // a level of 2 further out
+    EXPECT_EQ(asp_quant_skip_test(blocks[0], 5, 1), 0);
+    // The zero test looks at positions 0..14 but for 7.
+    int16_t block[64] = {};
+    block[7] = 500;
+    block[15] = 500;
+    block[20] = 500;
+    EXPECT_EQ(asp_quant_zero_test(block, 5, 1), 1);
+    block[14] = -11;
+    EXPECT_EQ(asp_quant_zero_test(block, 5, 1), 0);
+}
+
+TEST(TcoefLengths, FollowTheStandardsCodesAndEscapes) {
+    struct row {
+        int last, run, level, bits;
+    };
+    constexpr row kRows[] = {
+        {0, 0, 1, 3},    // a code: 2 bits and the sign
+        {1, 0, 1, 5},    // 4 bits and the sign
+        {0, 0, 13, 11},  // first escape: 7 + 1 + the code of level 13 - 12, with its sign
+        {0, 27, 1, 12},  // second escape: 7 + 2 + the code of run 27 - 27
+        {1, 41, 1, 14},  // second escape over run 41 - 41 of the last table
+        {0, 63, 5, 30},  // only the fixed-length escape
+        {0, 0, 40, 30},  // levels beyond 24 share the last row
+    };
+    for (const row& r : kRows) {
+        const asp_tcoef_length& length = asp_tcoef_lengths[static_cast<size_t>(std::min(r.level - 1, 24) * 64 + r.run)];
+        EXPECT_EQ(r.last ? length.last : length.not_last, r.bits) << r.run << "/" << r.level;
+    }
+}
+
+// Distortion plus lambda-weighted bits of a choice of levels in scan order, as a decoder would spend them.
+int64_t cost_of(const int16_t* block, const std::array<int, 64>& levels, int last, int step, int dq_offset,
+                int lambda) {
+    const std::array<int, 64> scan = zigzag();
+    int64_t distortion = 0;
+    int rate = 0, previous = -1;
+    int final_coded = -1;
+    for (int i = 0; i <= last; ++i)
+        if (levels[static_cast<size_t>(i)] != 0) final_coded = i;
+    for (int i = 0; i <= last; ++i) {
+        const int c = block[scan[static_cast<size_t>(i)]];
+        const int level = levels[static_cast<size_t>(i)];
+        const int64_t rebuilt = level == 0 ? 0 : (std::abs(level) * step + dq_offset) * (c < 0 ? -1 : 1);
+        distortion += (c - rebuilt) * (c - rebuilt);
+        if (level == 0) continue;
+        const asp_tcoef_length& length =
+            asp_tcoef_lengths[static_cast<size_t>(std::min(std::abs(level) - 1, 24) * 64 + i - previous - 1)];
+        rate += i == final_coded ? length.last : length.not_last;
+        previous = i;
+    }
+    return ((int64_t{rate} * lambda) >> 14) + distortion;
+}
+
+TEST(Trellis, NoChoiceOfDropLevelOrLevelLessOneBeatsIt) {
+    const std::array<int, 64> scan = zigzag();
+    std::mt19937 random(9);
+    std::uniform_int_distribution<int> position(0, 63), value(-200, 200);
+    for (int trial = 0; trial < 400; ++trial) {
+        const quantiser qz{2 + trial % 20};
+        const int lambda = trial % 4 == 0 ? 0 : 1 << (trial % 18);
+        int16_t block[64] = {};
+        for (int k = 0; k < 6; ++k) block[position(random)] = static_cast<int16_t>(value(random));
+        int32_t words[64];
+        int16_t dequant[64];
+        alignas(16) uint8_t scratch[1024];
+        const int count = asp_quant_trellis(words, block, dequant, qz.step(), qz.q / 2, qz.reciprocal(), qz.dq_offset(),
+                                            scratch, lambda);
+
+        // The trellis's own choice, and its levels as a decoder rebuilds them.
+        std::array<int, 64> chosen{};
+        int at = -1;
+        for (int i = 0; i < count; ++i) {
+            at += (words[i] & 0xFFFF) + 1;
+            chosen[static_cast<size_t>(at)] = words[i] >> 16;
+        }
+        const std::array<int, 64> rebuilt = rebuild(words, count, qz.q);
+        for (int i = 0; i < 64 && count > 0; ++i) ASSERT_EQ(dequant[i], rebuilt[static_cast<size_t>(i)]);
+
+        // Candidates as the quantiser sees them, and every combination of their three choices.
+        std::vector<int> places, options;
+        for (int i = 0; i < 64; ++i) {
+            const int a = std::abs(block[scan[static_cast<size_t>(i)]]);
+            if (a < (3 * qz.step()) / 4) continue;
+            int level = static_cast<int>((int64_t{a + qz.q / 2} * (qz.reciprocal() >> 1)) >> 16);
+            if (level == 0) {
+                if (2 * a <= qz.dq_offset() + qz.step()) continue;
+                level = 1;
+            }
+            places.push_back(i);
+            options.push_back(level);
+        }
+        int combos = 1;
+        for (size_t k = 0; k < places.size(); ++k) combos *= 3;
+        int64_t best = INT64_MAX;
+        for (int combo = 0; combo < combos; ++combo) {
+            std::array<int, 64> levels{};
+            bool valid = true;
+            for (int k = 0, rest = combo; k < static_cast<int>(places.size()); ++k, rest /= 3) {
+                const int choice = rest % 3, level = options[static_cast<size_t>(k)] - (choice == 2 ? 1 : 0);
+                if (choice == 2 && level < 1) valid = false;
+                const int c = block[scan[static_cast<size_t>(places[static_cast<size_t>(k)])]];
+                levels[static_cast<size_t>(places[static_cast<size_t>(k)])] = choice == 0 ? 0 : c < 0 ? -level : level;
+            }
+            if (valid) best = std::min(best, cost_of(block, levels, 63, qz.step(), qz.dq_offset(), lambda));
+        }
+        ASSERT_LE(cost_of(block, chosen, 63, qz.step(), qz.dq_offset(), lambda), best) << "trial " << trial;
+    }
+}
+
+TEST(Trellis, AHugeLambdaCodesNothing) {
+    int16_t block[64] = {};
+    block[0] = 300;
+    block[1] = -120;
+    int32_t words[64];
+    int16_t dequant[64];
+    alignas(16) uint8_t scratch[1024];
+    EXPECT_GT(asp_quant_trellis(words, block, dequant, 10, 2, asp_reciprocal(10), 5, scratch, 0), 0);
+    EXPECT_EQ(asp_quant_trellis(words, block, dequant, 10, 2, asp_reciprocal(10), 5, scratch, 1 << 30), 0);
+    const int16_t quiet[64] = {4, -4};
+    EXPECT_EQ(asp_quant_trellis(words, quiet, dequant, 10, 2, asp_reciprocal(10), 5, scratch, 0), 0);
+}
+
+}  // namespace
