@@ -93,6 +93,19 @@ me_part_result refine_partition(enc_context& enc, int list, int block, int ref, 
     return {result.mv, result.cost, mask};
 }
 
+// One half of a B macroblock from its first 4x4 block, with the quadrants it covers as `mask`.
+template <int Width, int Height>
+me_part_result search_half_part(enc_context& enc, int list, int block, int ref, motion_vector seed,
+                                const motion_vector quadrants[QUADRANTS], inter_mask mask) {
+    const int p = Width == 16 ? block / 8 : block / 4;
+    const motion_vector covered[2] = {quadrants[covered_quadrant<Width>(p, 0)],
+                                      quadrants[covered_quadrant<Width>(p, 1)]};
+    const me_result result =
+        search_partition<Width, Height>(enc, list, ref, block, mvp_partition<Width, Height>(enc.mb, list, ref, block),
+                                        seed, covered, 2, reference_form::plain);
+    return refine_partition<Width, Height>(enc, list, block, ref, result, mask);
+}
+
 }  // namespace
 
 me_result me_integer_16x16(enc_context& enc, int list, int ref, motion_vector seed) {
@@ -160,20 +173,12 @@ me_part_result me_search_part_8x8(enc_context& enc, int list, int block, int ref
 
 me_part_result me_search_part_16x8(enc_context& enc, int list, int block, int ref, motion_vector seed,
                                    const motion_vector quadrants[QUADRANTS]) {
-    const int p = block / 8;
-    const motion_vector covered[2] = {quadrants[covered_quadrant<16>(p, 0)], quadrants[covered_quadrant<16>(p, 1)]};
-    const me_result result = search_partition<16, 8>(enc, list, ref, block, mvp_16x8(enc.mb, list, ref, block), seed,
-                                                     covered, 2, reference_form::plain);
-    return refine_partition<16, 8>(enc, list, block, ref, result, static_cast<inter_mask>(3 << (2 * p)));
+    return search_half_part<16, 8>(enc, list, block, ref, seed, quadrants, static_cast<inter_mask>(3 << block / 4));
 }
 
 me_part_result me_search_part_8x16(enc_context& enc, int list, int block, int ref, motion_vector seed,
                                    const motion_vector quadrants[QUADRANTS]) {
-    const int p = block / 4;
-    const motion_vector covered[2] = {quadrants[covered_quadrant<8>(p, 0)], quadrants[covered_quadrant<8>(p, 1)]};
-    const me_result result = search_partition<8, 16>(enc, list, ref, block, mvp_8x16(enc.mb, list, ref, block), seed,
-                                                     covered, 2, reference_form::plain);
-    return refine_partition<8, 16>(enc, list, block, ref, result, static_cast<inter_mask>(5 << p));
+    return search_half_part<8, 16>(enc, list, block, ref, seed, quadrants, static_cast<inter_mask>(5 << block / 4));
 }
 
 }  // namespace orbu
