@@ -1,0 +1,269 @@
+// The H.264 pages and the rate-control mode pages, driven through their real controls in the editor's expert tree.
+#include <windows.h>
+#include <commctrl.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "tests/support/editor_host.h"
+
+namespace {
+
+using test::ComPtr;
+using test::EditorHost;
+
+class AvcPages : public ::testing::Test {
+protected:
+    void SetUp() override { host.Open(true); }
+
+    ComPtr<IProfile> Standard(void (*change)(orbu_params&) = nullptr) {
+        ComPtr<IProfile> profile = test::TemplateNamed(L"Standard - AVC");
+        if (change) {
+            orbu_params params = test::AvcParams(profile.Get());
+            change(params);
+            test::PutAvcParams(profile.Get(), params);
+        }
+        return profile;
+    }
+
+    std::vector<LRESULT> ListData(HWND combo) const {
+        std::vector<LRESULT> data;
+        for (int index = 0; index < SendMessageW(combo, CB_GETCOUNT, 0, 0); ++index)
+            data.push_back(SendMessageW(combo, CB_GETITEMDATA, index, 0));
+        return data;
+    }
+
+    void ChooseMode(LRESULT mode) {
+        HWND list = host.Control(IDC_AVC_RATE_CONTROL);
+        std::vector<LRESULT> modes = ListData(list);
+        auto found = std::find(modes.begin(), modes.end(), mode);
+        ASSERT_NE(found, modes.end()) << mode;
+        test::ChooseComboItem(list, static_cast<int>(found - modes.begin()), false);
+    }
+
+    // Which of the five mode pages (in creation order) is shown, and how many are.
+    std::pair<int, int> ShownModePages() const {
+        HWND frame = host.Control(IDC_AVC_MODE_FRAME);
+        int shown = -1, count = 0, index = 0;
+        for (HWND child = GetWindow(frame, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT), ++index) {
+            if (test::Shown(child)) shown = index, ++count;
+        }
+        return {shown, count};
+    }
+
+    EditorHost host;
+};
+
+TEST_F(AvcPages, OfferTheModeListOfTheMaskBitsAndShowExactlyOneModePageWithItsFileRow) {
+    struct Case {
+        LONG bits;
+        std::vector<LRESULT> modes;
+        bool file_rows;
+    } cases[] = {
+        {0, {1, 3, 4, 5, 6}, true},
+        {LONG(0xC0000000), {1, 3, 4, 5, 6}, true},
+        {LONG(0x80000000), {4, 6}, false},
+        {0x40000000, {1, 3}, true},
+    };
+    // The mode page of each mode, by creation order, and a control that only its statistics-file row has.
+    auto page_of = [](LRESULT mode) { return mode == 1 ? 0 : mode == 3 ? 1 : mode == 4 ? 2 : mode == 5 ? 3 : 4; };
+    for (const Case& c : cases) {
+        ASSERT_EQ(S_OK, host.editor->put_Pages(0x3FFFF7FF | c.bits));
+        host.Load(Standard().Get());
+        host.Show("Rate Control");
+        EXPECT_EQ(c.modes, ListData(host.Control(IDC_AVC_RATE_CONTROL))) << std::hex << c.bits;
+        for (LRESULT mode : c.modes) {
+            ChooseMode(mode);
+            EXPECT_EQ(std::make_pair(page_of(mode), 1), ShownModePages()) << std::hex << c.bits << " mode " << mode;
+            int file_edit = mode == 6 ? IDC_AVC_READ_FILE : mode >= 4 ? IDC_AVC_WRITE_FILE : 0;
+            if (file_edit) {
+                EXPECT_EQ(c.file_rows, test::Shown(host.ModeControl(file_edit))) << mode;
+            }
+            EXPECT_EQ(mode, test::AvcParams(host.Read().Get()).RateMode);
+        }
+    }
+}
+
+TEST_F(AvcPages, TakeTheFirstListedModeForOneTheListDoesNotHold) {
+    struct Case {
+        LONG bits, mode, stored;
+    } cases[] = {{0, 2, 1}, {0, 7, 1}, {LONG(0x80000000), 1, 4}, {0x40000000, 5, 1}};
+    for (const Case& c : cases) {
+        ASSERT_EQ(S_OK, host.editor->put_Pages(0x3FFFF7FF | c.bits));
+        LONG mode = c.mode;
+        ComPtr<IProfile> profile = test::TemplateNamed(L"Standard - AVC");
+        orbu_params params = test::AvcParams(profile.Get());
+        params.RateMode = mode;
+        test::PutAvcParams(profile.Get(), params);
+        host.Load(profile.Get());
+        host.Show("Rate Control");
+        EXPECT_EQ(c.stored, test::AvcParams(host.Read().Get()).RateMode) << c.mode;
+    }
+}
+
+TEST_F(AvcPages, KeepAnEditAcrossAModeSwitchAndClampTheQuantisers) {
+    host.Load(Standard([](orbu_params& p) { p.RateMode = 1; }).Get());
+    host.Show("Rate Control");
+    test::Type(host.ModeControl(IDC_AVC_QUANTIZER), "30");
+    ChooseMode(3);
+    ChooseMode(1);
+    EXPECT_EQ("30", test::Text(host.ModeControl(IDC_AVC_QUANTIZER)));
+    EXPECT_EQ(30, test::AvcParams(host.Read().Get()).nQuantizer);
+
+    test::Type(host.ModeControl(IDC_AVC_QUANTIZER), "60");
+    EXPECT_EQ("51", test::Text(host.ModeControl(IDC_AVC_QUANTIZER)));
+    test::Type(host.ModeControl(IDC_AVC_QUANTIZER), "");
+    EXPECT_EQ(0, test::AvcParams(host.Read().Get()).nQuantizer);
+
+    for (LRESULT mode : {4, 5}) {
+        ChooseMode(mode);
+        test::Type(host.ModeControl(IDC_AVC_MAX_QUANTIZER), "30");
+        test::Type(host.ModeControl(IDC_AVC_MIN_QUANTIZER), "40");
+        orbu_params stored = test::AvcParams(host.Read().Get());
+        EXPECT_EQ(30, stored.nMinQuantizer) << mode;
+        EXPECT_EQ(30, stored.nMaxQuantizer) << mode;
+        test::Type(host.ModeControl(IDC_AVC_MAX_QUANTIZER), "60");
+        EXPECT_EQ(51, test::AvcParams(host.Read().Get()).nMaxQuantizer) << mode;
+    }
+}
+
+TEST_F(AvcPages, ClampTheTypedBitRateToTheLimitsAndStoreItWithTheModePage) {
+    ComPtr<IProfile> profile = Standard([](orbu_params& p) { p.RateMode = 3; });
+    ConstraintsBlock limits = test::LimitsOf(profile.Get());
+    host.Load(profile.Get());
+    host.Show("Rate Control");
+    struct Case {
+        const char* typed;
+        LONG stored;
+    } cases[] = {{"0.5", limits.avc.lMinBitrate},
+                 {"-5", limits.avc.lMinBitrate},
+                 {"4294968", limits.avc.lMaxBitrate},
+                 {"516.8", 516800},
+                 {"1234.5", 1234500}};
+    for (const Case& c : cases) {
+        test::Type(host.ModeControl(IDC_BITRATE_EDIT), c.typed);
+        EXPECT_EQ(c.stored, test::AvcParams(host.Read().Get()).nBitRate) << c.typed;
+    }
+    // Without leaving the edit, and after a switch to another mode.
+    SetWindowTextA(host.ModeControl(IDC_BITRATE_EDIT), "600");
+    ChooseMode(1);
+    EXPECT_EQ(600000, test::AvcParams(host.Read().Get()).nBitRate);
+}
+
+TEST_F(AvcPages, HideTheBitrateRowOfAModePageAlreadyShownWhenShowBitrateGoesOff) {
+    ComPtr<IProfile> profile = Standard([](orbu_params& p) { p.RateMode = 3; });
+    host.Load(profile.Get());
+    host.Show("Rate Control");
+    EXPECT_TRUE(test::Shown(host.ModeControl(IDC_BITRATE_TRACK)));
+    ASSERT_EQ(S_OK, host.editor->put_ShowBitrate(VARIANT_FALSE));
+    host.Load(profile.Get());
+    host.Show("Rate Control");
+    for (int control : {IDC_BITRATE_MIN, IDC_BITRATE_EDIT, IDC_BITRATE_UNIT, IDC_BITRATE_MAX, IDC_BITRATE_TRACK})
+        EXPECT_FALSE(test::Shown(host.ModeControl(control))) << control;
+}
+
+TEST_F(AvcPages, KeepAPriorityThatTheHiddenListDoesNotHold) {
+    for (LONG priority : {3L, -2L, 15L}) {
+        ComPtr<IProfile> profile = Standard();
+        profile->put_priority(priority);
+        host.Load(profile.Get());
+        host.Show("AVC Encoder");
+        EXPECT_FALSE(test::Shown(host.Control(IDC_THREAD_PRIORITY)));
+        LONG stored = 0;
+        host.Read()->get_priority(&stored);
+        EXPECT_EQ(priority, stored);
+    }
+}
+
+TEST_F(AvcPages, BoundTheGeneralSettingsByTheDeviceLimits) {
+    ComPtr<IProfile> profile = Standard([](orbu_params& p) {
+        p.Quality = 0;
+        p.nMaxMotionRange = 12345;
+        p.nMaxReferenceFrames = 1;
+        p.Feature |= 0x1000;
+    });
+    ConstraintsBlock limits = test::LimitsOf(profile.Get());
+    host.Load(profile.Get());
+    host.Show("General Settings");
+    orbu_params stored = test::AvcParams(host.Read().Get());
+    EXPECT_EQ(1, stored.Quality);
+    EXPECT_EQ(32, stored.nMaxMotionRange);  // not offered: the first item
+    EXPECT_EQ(0u, stored.Feature & 0x1000);
+
+    HWND ranges = host.Control(IDC_AVC_VECTOR_RANGE);
+    LRESULT offered = SendMessageW(ranges, CB_GETCOUNT, 0, 0);
+    constexpr LONG kRanges[] = {32, 64, 128, 256, 512};
+    EXPECT_EQ(offered, std::count_if(std::begin(kRanges), std::end(kRanges),
+                                     [&](LONG range) { return range <= limits.avc.lMaxMV; }));
+    test::Type(host.Control(IDC_AVC_REFERENCE_FRAMES), "99");
+    test::Type(host.Control(IDC_AVC_GOP_SIZE), "100000");
+    stored = test::AvcParams(host.Read().Get());
+    EXPECT_EQ(limits.avc.lMaxReferenceFrames, stored.nMaxReferenceFrames);
+    EXPECT_EQ(limits.avc.lMaxReferenceFrames > 1, (stored.Feature & 0x1000) != 0);
+    EXPECT_EQ(limits.avc.lMaxGopSize, stored.nMaxGopSize);
+
+    HWND quality = host.Control(IDC_AVC_QUALITY);
+    SetFocus(quality);
+    SendMessageW(quality, WM_KEYDOWN, VK_END, 0);
+    SendMessageW(quality, WM_KEYUP, VK_END, 0);
+    test::PumpMessages();
+    EXPECT_EQ("Extra", test::Text(host.Control(IDC_AVC_QUALITY_NAME)));
+    EXPECT_EQ(6, test::AvcParams(host.Read().Get()).Quality);
+}
+
+TEST_F(AvcPages, StoreNoDeblockingOptionsWithTheFilterOffAndTheChosenStrengthWithItOn) {
+    ComPtr<IProfile> profile = Standard([](orbu_params& p) {
+        p.Feature &= ~0x20u;
+        p.isAdaptiveDeblocking = 1;
+        p.nDeblockingStrength = 3;
+    });
+    host.Load(profile.Get());
+    host.Show("Encoding Tools");
+    orbu_params stored = test::AvcParams(host.Read().Get());
+    EXPECT_EQ(0, stored.isAdaptiveDeblocking);
+    EXPECT_EQ(0, stored.nDeblockingStrength);
+
+    HWND deblocking = host.Control(IDC_AVC_DEBLOCKING);
+    if (!test::Enabled(deblocking)) GTEST_SKIP() << "the template does not permit the deblocking filter";
+    SendMessageW(deblocking, BM_CLICK, 0, 0);
+    test::ChooseComboItem(host.Control(IDC_DEBLOCKING_MODE), 0, false);
+    HWND strength = host.Control(IDC_AVC_STRENGTH);
+    ASSERT_TRUE(test::Shown(strength));
+    SetFocus(strength);
+    SendMessageW(strength, WM_KEYDOWN, VK_END, 0);
+    SendMessageW(strength, WM_KEYUP, VK_END, 0);
+    test::PumpMessages();
+    EXPECT_EQ("6", test::Text(host.Control(IDC_AVC_STRENGTH_VALUE)));
+    stored = test::AvcParams(host.Read().Get());
+    EXPECT_EQ(0x20u, stored.Feature & 0x20);
+    EXPECT_EQ(6, stored.nDeblockingStrength);
+    EXPECT_EQ(0, test::AvcExtra(host.Read().Get()).lAutoDeblocking);
+
+    test::ChooseComboItem(host.Control(IDC_DEBLOCKING_MODE), 2, false);
+    EXPECT_FALSE(test::Shown(strength));
+    EXPECT_EQ(2, test::AvcExtra(host.Read().Get()).lAutoDeblocking);
+}
+
+TEST_F(AvcPages, NeverOfferOrKeepTheBlackAndWhiteMode) {
+    ComPtr<IProfile> profile = Standard([](orbu_params& p) {
+        p.isBlackAndWhite = 1;
+        p.isCartoon = 0;
+        p.psychovisualLevel = 9;
+    });
+    host.Load(profile.Get());
+    host.Show("Visual Enhancements");
+    EXPECT_EQ(BST_CHECKED, SendMessageW(host.Control(IDC_AVC_SOURCE_NORMAL), BM_GETCHECK, 0, 0));
+    EXPECT_FALSE(test::Enabled(host.Control(IDC_AVC_SOURCE_BLACK_AND_WHITE)));
+    orbu_params stored = test::AvcParams(host.Read().Get());
+    EXPECT_EQ(0, stored.isBlackAndWhite);
+    EXPECT_EQ(0, stored.psychovisualLevel);
+    SendMessageW(host.Control(IDC_AVC_SOURCE_CHROMA), BM_CLICK, 0, 0);
+    SendMessageW(host.Control(IDC_AVC_PSYCHOVISUAL_HIGH), BM_CLICK, 0, 0);
+    stored = test::AvcParams(host.Read().Get());
+    EXPECT_EQ(1, stored.isCartoon);
+    EXPECT_EQ(2, stored.psychovisualLevel);
+}
+
+}  // namespace
