@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 
 #include "h264/analysis/mv_prediction.h"
 #include "h264/analysis/partition_search.h"
@@ -75,35 +76,53 @@ TEST(MotionSearch, FindsAFractionalPanAndEachStepLowersTheCost) {
     for (const me_result& h : halves) EXPECT_EQ(h.mv, (motion_vector{21, -10}));
 }
 
-// For every phase of the half-sample winner, the eight candidates in pred_buf are the standard's quarter samples.
+// For every phase of the half-sample winner, the eight candidates in pred_buf are the standard's quarter samples,
+// inside the picture and in its padding beyond the area that the half-sample filter covers.
 TEST(SubpelRefinement, QuarterCandidatesAreTheStandardsInterpolationAtEveryCentrePhase) {
-    const motion_vector full{20, -12};
-    for (const motion_vector phase : {motion_vector{0, 0}, {2, 0}, {0, 2}, {2, 2}, {-2, -2}}) {
+    const struct {
+        int address;
+        motion_vector full;
+        motion_vector phase;
+        bool found;  // the picture is textured enough to tell the exact position
+    } cases[] = {
+        {kMb, {20, -12}, {0, 0}, true},   {kMb, {20, -12}, {2, 0}, true},   {kMb, {20, -12}, {0, 2}, true},
+        {kMb, {20, -12}, {2, 2}, true},   {kMb, {20, -12}, {-2, -2}, true}, {0, {0, 0}, {-2, 0}, true},
+        {0, {-72, -24}, {-2, -2}, false}, {0, {-72, -24}, {2, 2}, false},
+    };
+    const motion_vector steps[8] = {{-1, 0}, {1, 0}, {0, -1}, {0, 1}, {-1, -1}, {1, -1}, {-1, 1}, {1, 1}};
+    for (const auto& c : cases) {
         for (const int block : {0, 12}) {
-            const motion_vector exact = full + phase;
+            const motion_vector exact = c.full + c.phase;
             motion_scene s(kWidthMbs, kHeightMbs, 26, 3, kFeatures, seen_through(kNoise, exact), {{kNoise, 0}});
-            mb_context& mb = s.setup(kMb);
-            me_result result{full, 0};  // a first block keeps the cost it is given
-            if (phase != motion_vector{}) result.cost = 1 << 20;
-            const int size = block == 0 ? 16 : 8;
+            mb_context& mb = s.setup(c.address);
+            // A first block keeps the cost it is given, unless its vector is (0, 0).
+            const me_result start{c.full, c.phase == motion_vector{} ? 0 : 1 << 20};
+            me_result half = start;
+            me_result quarter = start;
             if (block == 0) {
-                me_refine_block<16, 16>(s.enc(), LIST_0, 0, block, ME_QUARTER_SAMPLE, true, result);
+                me_refine_block<16, 16>(s.enc(), LIST_0, 0, block, ME_HALF_SAMPLE, true, half);
+                me_refine_block<16, 16>(s.enc(), LIST_0, 0, block, ME_QUARTER_SAMPLE, true, quarter);
             } else {
-                me_refine_block<8, 8>(s.enc(), LIST_0, 0, block, ME_QUARTER_SAMPLE, true, result);
+                me_refine_block<8, 8>(s.enc(), LIST_0, 0, block, ME_HALF_SAMPLE, true, half);
+                me_refine_block<8, 8>(s.enc(), LIST_0, 0, block, ME_QUARTER_SAMPLE, true, quarter);
             }
-            EXPECT_EQ(result.mv, exact) << phase.x << "," << phase.y << " block " << block;
-            const motion_vector steps[8] = {{-1, 0}, {1, 0}, {0, -1}, {0, 1}, {-1, -1}, {1, -1}, {-1, 1}, {1, 1}};
+            const std::string where =
+                "at " + std::to_string(exact.x) + "," + std::to_string(exact.y) + " block " + std::to_string(block);
+            if (c.found) {
+                EXPECT_EQ(half.mv, exact) << where;
+                EXPECT_EQ(quarter.mv, exact) << where;
+            }
+            const int size = block == 0 ? 16 : 8;
             for (int i = 0; i < 8; ++i) {
                 const uint8_t* slot = mb.pred_buf + 256 * i;
-                const int x_q = 4 * (mb.x + block_x(block)) + exact.x + steps[i].x;
-                const int y_q = 4 * (mb.y + block_y(block)) + exact.y + steps[i].y;
+                const int x_q = 4 * (mb.x + block_x(block)) + half.mv.x + steps[i].x;
+                const int y_q = 4 * (mb.y + block_y(block)) + half.mv.y + steps[i].y;
                 int wrong = 0;
                 for (int y = 0; y < size; ++y) {
                     for (int x = 0; x < size; ++x)
                         wrong += slot[16 * y + x] != s.qpel(LIST_0, 0, x_q + 4 * x, y_q + 4 * y);
                 }
-                EXPECT_EQ(wrong, 0) << "phase " << phase.x << "," << phase.y << " block " << block << " candidate "
-                                    << i;
+                EXPECT_EQ(wrong, 0) << where << " candidate " << i;
             }
         }
     }
