@@ -147,56 +147,61 @@ TEST(SubpelRefinement, AxisMovesPayForOneComponentAndTiesKeepTheCentre) {
     EXPECT_EQ(r.mv, (motion_vector{8, 0}));
 }
 
-TEST(RdRefinement, LeavesTheMaskAndCountsThatAFreshCostOfItsChoiceGives) {
-    // Noise seen through a fractional vector, at a QP where residual is worth coding.
-    const luma_fn current = [](int x, int y) {
-        return std::clamp(
-            qpel_sample(kTexture, kWidth, kHeight, 4 * x + 21, 4 * y - 10) + (noise_sample(x, y) & 15) - 8, 0, 255);
-    };
-    for (const int shape : {16, 8}) {
-        motion_scene s(kWidthMbs, kHeightMbs, 20, 7, kFeatures, current, {{kTexture, 0}});
-        mb_context& mb = s.setup(kMb);
-        enc_context& e = s.enc();
-        inter_mask mask = 0xAA;
-        me_result parts[QUADRANTS] = {{{20, -12}, 0}, {{20, -12}, 0}, {{20, -12}, 0}, {{20, -12}, 0}};
-        if (shape == 16) {
-            me_refine_rd_16x16(e, LIST_0, 0, parts[0], mask);
-        } else {
-            me_refine_rd_8x8(e, LIST_0, 0, parts, mask);
-        }
-        uint8_t counts[LUMA_BLOCKS];
-        for (int b = 0; b < LUMA_BLOCKS; ++b) counts[b] = mb.blocks[b].entry->coeff_count;
+// The texture seen through a fractional vector, with noise that leaves residual worth coding at QP 20.
+const luma_fn kNoisyPan = [](int x, int y) {
+    return std::clamp(qpel_sample(kTexture, kWidth, kHeight, 4 * x + 21, 4 * y - 10) + (noise_sample(x, y) & 15) - 8, 0,
+                      255);
+};
 
-        inter_mask fresh_mask = 0;
-        const int partitions = shape == 16 ? 1 : 4;
-        for (int n = 0; n < partitions; ++n) {
-            const int block = 4 * n;
-            const motion_vector mv = parts[n].mv;
-            const int x_q = 4 * (mb.x + block_x(block)) + mv.x;
-            const int y_q = 4 * (mb.y + block_y(block)) + mv.y;
-            alignas(16) uint8_t pred[256];
-            int cost;
-            motion_vector predictor;
-            if (shape == 16) {
-                mc_luma_qpel<16, 16>(s.reference(LIST_0, 0).luma_planes, x_q, y_q, pred, 16);
-                cost = rd_inter_cost_16x16(e, pred, 16, fresh_mask);
-                predictor = mvp_median(mb, 16, LIST_0, 0, 0);
-            } else {
-                mc_luma_qpel<8, 8>(s.reference(LIST_0, 0).luma_planes, x_q, y_q, pred, 16);
-                cost = rd_inter_cost_8x8(e, pred, 16, block, fresh_mask);
-                predictor = mvp_median(mb, 8, LIST_0, block, 0);
-                EXPECT_EQ(motion_vector(mb.blocks[block].entry->motion[LIST_0].mv), mv) << n;
-            }
-            // One reference in use: no reference bits.
-            EXPECT_EQ(parts[n].cost,
-                      cost + mb.lambda_rd * (me_se_bits(mv.x - predictor.x) + me_se_bits(mv.y - predictor.y)))
-                << shape << " partition " << n;
+template <int Width, int Height>
+int fresh_cost(enc_context& e, const uint8_t* pred, int block, inter_mask& mask) {
+    if constexpr (Width == 16 && Height == 16) return rd_inter_cost_16x16(e, pred, 16, mask);
+    if constexpr (Width == 16 && Height == 8) return rd_inter_cost_16x8(e, pred, 16, block, mask);
+    if constexpr (Width == 8 && Height == 16) return rd_inter_cost_8x16(e, pred, 16, block, mask);
+    return rd_inter_cost_8x8(e, pred, 16, block, mask);
+}
+
+// Refines every partition of the shape by rate-distortion cost, then predicts and costs each result afresh.
+template <int Width, int Height>
+void expect_rd_choice_holds(void (*refine)(enc_context&, int, int, me_result*, inter_mask&)) {
+    motion_scene s(kWidthMbs, kHeightMbs, 20, 7, kFeatures, kNoisyPan, {{kTexture, 0}});
+    mb_context& mb = s.setup(kMb);
+    enc_context& e = s.enc();
+    const std::string shape = std::to_string(Width) + "x" + std::to_string(Height);
+    inter_mask mask = 0xAA;  // cleared by the call
+    me_result parts[QUADRANTS] = {{{20, -12}, 0}, {{20, -12}, 0}, {{20, -12}, 0}, {{20, -12}, 0}};
+    refine(e, LIST_0, 0, parts, mask);
+    uint8_t counts[LUMA_BLOCKS];
+    for (int b = 0; b < LUMA_BLOCKS; ++b) counts[b] = mb.blocks[b].entry->coeff_count;
+
+    inter_mask fresh_mask = 0;
+    constexpr int kParts = (16 / Width) * (16 / Height);
+    for (int n = 0; n < kParts; ++n) {
+        const int block = Width == 16 ? 8 * n : 4 * n;
+        const motion_vector mv = parts[n].mv;
+        alignas(16) uint8_t pred[256];
+        mc_luma_qpel<Width, Height>(s.reference(LIST_0, 0).luma_planes, 4 * (mb.x + block_x(block)) + mv.x,
+                                    4 * (mb.y + block_y(block)) + mv.y, pred, 16);
+        const int cost = fresh_cost<Width, Height>(e, pred, block, fresh_mask);
+        const motion_vector predictor = mvp_partition<Width, Height>(mb, LIST_0, 0, block);
+        if (kParts > 1) {
+            EXPECT_EQ(motion_vector(mb.blocks[block].entry->motion[LIST_0].mv), mv) << shape << n;
         }
-        EXPECT_EQ(mask, fresh_mask) << shape;
-        EXPECT_NE(mask, 0) << shape;  // the test means something only with residual
-        for (int b = 0; b < LUMA_BLOCKS; ++b)
-            EXPECT_EQ(mb.blocks[b].entry->coeff_count, counts[b]) << shape << " " << b;
+        // One reference in use: no reference bits.
+        EXPECT_EQ(parts[n].cost, cost + me_vector_cost(mb.lambda_rd, mv, predictor)) << shape << " partition " << n;
     }
+    EXPECT_EQ(mask, fresh_mask) << shape;
+    EXPECT_NE(mask, 0) << shape;  // the test means something only with residual
+    for (int b = 0; b < LUMA_BLOCKS; ++b) EXPECT_EQ(mb.blocks[b].entry->coeff_count, counts[b]) << shape << " " << b;
+}
+
+TEST(RdRefinement, LeavesTheMaskAndCountsThatAFreshCostOfItsChoiceGives) {
+    expect_rd_choice_holds<16, 16>([](enc_context& e, int list, int ref, me_result* parts, inter_mask& mask) {
+        me_refine_rd_16x16(e, list, ref, parts[0], mask);
+    });
+    expect_rd_choice_holds<8, 8>(me_refine_rd_8x8);
+    expect_rd_choice_holds<16, 8>(me_refine_rd_16x8);
+    expect_rd_choice_holds<8, 16>(me_refine_rd_8x16);
 }
 
 TEST(RdRefinement, AddsTheReferenceIndexBitsOfTheListsLength) {
