@@ -86,6 +86,30 @@ TEST_F(AvcPages, OfferTheModeListOfTheMaskBitsAndShowExactlyOneModePageWithItsFi
     }
 }
 
+TEST_F(AvcPages, LetTheTabKeyEnterAndLeaveTheModePageAlsoWhenItShowsNoControl) {
+    struct Case {
+        LONG bits, mode;
+        int inside;  // a control of the mode page that the tab key reaches, or 0
+    } cases[] = {{0, 1, IDC_AVC_QUANTIZER}, {0, 6, IDC_AVC_READ_BROWSE}, {LONG(0x80000000), 6, 0}};
+    for (const Case& c : cases) {
+        ASSERT_EQ(S_OK, host.editor->put_Pages(0x3FFFF7FF | c.bits));
+        host.Load(Standard([](orbu_params& p) { p.RateMode = 6; }).Get());
+        host.Show("Rate Control");
+        ChooseMode(c.mode);
+        HWND list = host.Control(IDC_AVC_RATE_CONTROL);
+        HWND next = GetNextDlgTabItem(host.EditorWindow(), list, FALSE);
+        bool entered = false;
+        // Around the editor's whole tab order and back to the list.
+        for (int step = 0; step < 40 && next != list; ++step) {
+            ASSERT_TRUE(next);
+            entered = entered || (c.inside && next == host.ModeControl(c.inside));
+            next = GetNextDlgTabItem(host.EditorWindow(), next, FALSE);
+        }
+        EXPECT_EQ(list, next) << c.mode;
+        EXPECT_EQ(c.inside != 0, entered) << c.mode;
+    }
+}
+
 TEST_F(AvcPages, TakeTheFirstListedModeForOneTheListDoesNotHold) {
     struct Case {
         LONG bits, mode, stored;
