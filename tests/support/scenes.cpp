@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -22,6 +23,32 @@ struct lcg {
 };
 
 uint8_t clip(int value) { return static_cast<uint8_t>(std::clamp(value, 0, 255)); }
+
+// A smooth texture at any position, in 16ths of a sample, from a table of its values at full samples interpolated
+// bilinearly; integer arithmetic keeps it the same on every platform.
+uint8_t smooth_texture(int x16, int y16) {
+    static const auto table = [] {
+        std::vector<uint8_t> t(256 * 256);
+        lcg random{12345};
+        std::vector<int> coarse(34 * 34);
+        for (int& c : coarse) c = 48 + random.next() * 160 / 255;
+        for (int y = 0; y < 256; ++y) {
+            for (int x = 0; x < 256; ++x) {
+                const int cx = x / 8, cy = y / 8, fx = x % 8, fy = y % 8;
+                const int a = coarse[cy * 34 + cx], b = coarse[cy * 34 + cx + 1];
+                const int c = coarse[(cy + 1) * 34 + cx], d = coarse[(cy + 1) * 34 + cx + 1];
+                t[y * 256 + x] =
+                    uint8_t(((8 - fx) * (8 - fy) * a + fx * (8 - fy) * b + (8 - fx) * fy * c + fx * fy * d + 32) / 64);
+            }
+        }
+        return t;
+    }();
+    const int x = x16 >> 4, y = y16 >> 4, fx = x16 & 15, fy = y16 & 15;
+    auto at = [&](int u, int v) { return int{table[(v & 255) * 256 + (u & 255)]}; };
+    return uint8_t(((16 - fx) * (16 - fy) * at(x, y) + fx * (16 - fy) * at(x + 1, y) + (16 - fx) * fy * at(x, y + 1) +
+                    fx * fy * at(x + 1, y + 1) + 128) >>
+                   8);
+}
 
 template <typename Sample>
 void fill(plane_view plane, Sample sample) {
@@ -65,6 +92,25 @@ void draw_plane(scene_kind kind, plane_view p, int component, int index, uint32_
             fill(p, [&](int x, int y) {
                 const int u = x * scale + 13 * index, v = y * scale - 9 * index;
                 return clip(128 + ((u * 5 + v * 3) % 41) + ((u / 8 + v / 8) & 1 ? 40 : -40) + 20 * component);
+            });
+            break;
+        case scene_kind::smooth_pan:
+        case scene_kind::fractional_pan: {
+            // In 16ths of a sample per picture.
+            const int step_x = kind == scene_kind::smooth_pan ? 80 : 12,
+                      step_y = kind == scene_kind::smooth_pan ? -48 : -8;
+            fill(p, [&](int x, int y) {
+                const uint8_t luma =
+                    smooth_texture(16 * x * scale + step_x * index + 4096, 16 * y * scale + step_y * index + 4096);
+                return component == 0 ? luma : clip(128 + (luma - 128) / 4 * (component == 1 ? 1 : -1));
+            });
+            break;
+        }
+        case scene_kind::textured_fade:
+            fill(p, [&](int x, int y) {
+                const int luma =
+                    smooth_texture(16 * x * scale + 4096, 16 * y * scale + 4096) * std::min(8 + index, 20) / 20;
+                return component == 0 ? uint8_t(luma) : clip(128 + (luma - 128) / 4 * (component == 1 ? 1 : -1));
             });
             break;
         case scene_kind::colour_change:

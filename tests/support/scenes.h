@@ -13,7 +13,10 @@ enum class scene_kind {
     flat,             // one grey
     black_and_white,  // 8x8 tiles of 0 and 255
     fast_pan,         // a texture sliding by (13, -9) samples a picture, out of the picture and in again
-    colour_change     // a still luma texture whose colours change with every picture
+    colour_change,    // a still luma texture whose colours change with every picture
+    smooth_pan,       // a smooth texture moving by (5, -3) samples a picture
+    fractional_pan,   // the same texture moving by (3/4, -1/2) of a sample a picture
+    textured_fade     // the same texture, still, brightening from dark
 };
 
 // One 4:2:0 picture in a buffer of its own, with chosen strides and an offset that can misalign its planes.

@@ -113,7 +113,7 @@ std::vector<inter_case> cases() {
         fade.features = kInter | FEATURE_WEIGHTED_PREDICTION;
         fade.cabac = cabac;
         fade.constant_qp = false;
-        fade.options = scene(scene_kind::fade, 10);
+        fade.options = scene(scene_kind::textured_fade, 10);
         rows.push_back(fade);
 
         inter_case constrained{coder + "ConstrainedIntra"};

@@ -1,0 +1,171 @@
+// What the P and B decisions choose, seen from outside: the macroblock types that each speed level reaches, the motion
+// they find, the colour they follow and the weights they use. Every stream is also held against the decoder.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <set>
+#include <string>
+
+#include "tests/support/decoder_bridge.h"
+#include "tests/support/lesser_processor.h"
+
+namespace {
+
+constexpr int kWidth = 176;
+constexpr int kHeight = 144;
+
+struct run_settings {
+    int quality = 4;
+    int b_frames = 0;
+    uint32_t features = FEATURE_DEFAULT;
+    int qp = 26;
+    bool cartoon = false;
+};
+
+orbu_params params_for(const run_settings& s) {
+    orbu_params p;
+    orbu_get_default_params(ORBU_PRESET_DEFAULT, &p);
+    p.nWidth = kWidth;
+    p.nHeight = kHeight;
+    p.Feature = s.features & ~(s.b_frames ? 0u : uint32_t{FEATURE_B_PICTURES});
+    p.Quality = s.quality;
+    p.RateMode = ORBU_RATE_CONSTANT_QP;
+    p.nQuantizer = s.qp;
+    p.nMinQuantizer = s.qp;
+    p.nMaxConsecutiveBFrames = s.b_frames;
+    p.nMinConsecutiveBFrames = s.b_frames;
+    p.isCartoon = s.cartoon;
+    return p;
+}
+
+bridge_result run(const run_settings& s, scene_kind kind, int pictures) {
+    bridge_options o;
+    o.scene = kind;
+    o.pictures = pictures;
+    bridge_result r = encode_and_decode(params_for(s), o);
+    EXPECT_TRUE(r.decoded_equal) << r.failure;
+    return r;
+}
+
+int count(const orbu_type_statistics& t, int counter) { return t.mb_types[counter]; }
+
+int partitioned(const orbu_type_statistics& t) {
+    return count(t, ORBU_MB_16X8) + count(t, ORBU_MB_8X16) + count(t, ORBU_MB_8X8);
+}
+
+TEST(InterDecision, EachSpeedLevelReachesItsOwnTypes) {
+    std::set<std::vector<uint8_t>> streams;
+    for (int quality = 1; quality <= 7; ++quality) {
+        const bridge_result r = run({quality, 3}, scene_kind::moving_shapes, 8);
+        const orbu_type_statistics& p = r.statistics.p_pictures;
+        const orbu_type_statistics& b = r.statistics.b_pictures;
+        ASSERT_GT(b.pictures, 0);
+        // Intra 4x4 is tried from level 2, B partitions only at level 7, sub-partitions only by chance.
+        if (quality == 1) {
+            EXPECT_EQ(count(p, ORBU_MB_I4X4) + count(b, ORBU_MB_I4X4), 0);
+        }
+        if (quality == 2) {
+            EXPECT_GT(count(p, ORBU_MB_I4X4) + count(b, ORBU_MB_I4X4), 0);
+        }
+        if (quality < 7) {
+            EXPECT_EQ(partitioned(b), 0) << quality;
+        }
+        if (quality == 7) {
+            EXPECT_GT(partitioned(b), 0);
+        }
+        EXPECT_GT(partitioned(p), 0) << quality;
+        EXPECT_GT(count(p, ORBU_MB_16X16) + count(p, ORBU_MB_SKIP), 0) << quality;
+        EXPECT_GT(count(b, ORBU_MB_SKIP) + count(b, ORBU_MB_DIRECT), 0) << quality;
+        EXPECT_EQ(count(p, ORBU_MB_8X8_SUB) + count(b, ORBU_MB_8X8_SUB), 0) << quality;
+        streams.insert(r.stream);
+    }
+    EXPECT_EQ(streams.size(), 7u);
+}
+
+TEST(InterDecision, WithoutPartitionsPPicturesAreSkipOr16x16) {
+    for (int quality : {1, 4, 7}) {
+        const bridge_result r =
+            run({quality, 0, FEATURE_DEFAULT & ~uint32_t{FEATURE_PARTITIONS}}, scene_kind::moving_shapes, 5);
+        EXPECT_EQ(partitioned(r.statistics.p_pictures), 0) << quality;
+        EXPECT_GT(count(r.statistics.p_pictures, ORBU_MB_16X16), 0) << quality;
+    }
+}
+
+int average_bytes(const orbu_type_statistics& t) { return t.pictures ? t.slice_bytes / t.pictures : 0; }
+
+TEST(InterDecision, FindsAPanOfWholeSamples) {
+    for (int quality : {1, 3, 5, 7}) {
+        const bridge_result r = run({quality}, scene_kind::smooth_pan, 5);
+        EXPECT_LT(5 * average_bytes(r.statistics.p_pictures), average_bytes(r.statistics.i_pictures)) << quality;
+    }
+}
+
+TEST(InterDecision, FractionsOfASampleShrinkAFractionalPan) {
+    const uint32_t full_only = FEATURE_DEFAULT & ~uint32_t{FEATURE_HALF_SAMPLE | FEATURE_QUARTER_SAMPLE};
+    for (int quality : {3, 5}) {
+        const int full =
+            average_bytes(run({quality, 0, full_only}, scene_kind::fractional_pan, 5).statistics.p_pictures);
+        const int half = average_bytes(
+            run({quality, 0, full_only | FEATURE_HALF_SAMPLE}, scene_kind::fractional_pan, 5).statistics.p_pictures);
+        const int quarter = average_bytes(run({quality}, scene_kind::fractional_pan, 5).statistics.p_pictures);
+        EXPECT_LT(half, full) << quality;
+        EXPECT_LT(quarter, half) << quality;
+    }
+}
+
+// The largest difference between the chroma of the last reconstructed picture and its source.
+int chroma_error_of_last(const bridge_result& r, int pictures) {
+    const scene_picture source = draw_scene(scene_kind::colour_change, kWidth, kHeight, pictures - 1, 1);
+    const std::vector<uint8_t> expected = packed_planes(source);
+    const std::vector<uint8_t>& got = r.reconstructed.back();
+    int worst = 0;
+    for (size_t i = size_t(kWidth) * kHeight; i < expected.size(); ++i)
+        worst = std::max(worst, std::abs(got[i] - expected[i]));
+    return worst;
+}
+
+TEST(InterDecision, FollowsAChangeOfColourOverStillLuma) {
+    constexpr int kPictures = 5;
+    for (int quality : {1, 4, 7}) {
+        for (bool cartoon : {false, true}) {
+            for (int b_frames : {0, 2}) {
+                const bridge_result r =
+                    run({quality, b_frames, FEATURE_DEFAULT, 26, cartoon}, scene_kind::colour_change, kPictures);
+                ASSERT_EQ(int(r.reconstructed.size()), kPictures);
+                EXPECT_LE(chroma_error_of_last(r, kPictures), 8)
+                    << quality << " cartoon " << cartoon << " B " << b_frames;
+            }
+        }
+    }
+}
+
+TEST(InterDecision, ExplicitWeightsMakeAFadeSmaller) {
+    orbu_params p = params_for({4});
+    p.RateMode = ORBU_RATE_CONSTANT_QP;
+    bridge_options o;
+    o.scene = scene_kind::textured_fade;
+    o.pictures = 12;
+    p.Feature = FEATURE_DEFAULT & ~uint32_t{FEATURE_B_PICTURES};
+    const bridge_result plain = encode_and_decode(p, o);
+    p.Feature |= FEATURE_WEIGHTED_PREDICTION;
+    const bridge_result weighted = encode_and_decode(p, o);
+    ASSERT_TRUE(plain.decoded_equal) << plain.failure;
+    ASSERT_TRUE(weighted.decoded_equal) << weighted.failure;
+    EXPECT_LT(weighted.stream.size(), plain.stream.size());
+}
+
+TEST(InterDecision, PlainKernelsCodeTheSameStream) {
+    for (int quality : {-1, 1, 4, 7}) {
+        std::srand(7);
+        const bridge_result best = run({quality, 2}, scene_kind::moving_shapes, 6);
+        std::vector<uint8_t> plain_stream;
+        {
+            LesserProcessor plain(LesserProcessor::kPlainOnly);
+            std::srand(7);
+            plain_stream = run({quality, 2}, scene_kind::moving_shapes, 6).stream;
+        }
+        EXPECT_EQ(plain_stream, best.stream) << quality;
+    }
+}
+
+}  // namespace
