@@ -32,6 +32,7 @@ STDMETHODIMP_(ULONG) StandInFilter::Release() {
 
 STDMETHODIMP StandInFilter::PutProfile(IUnknown* profile) {
     received.emplace_back(profile);
+    if (on_put) on_put(profile);
     if (put_answer == S_OK) current = profile;
     return put_answer;
 }

@@ -5,6 +5,7 @@
 #include <windows.h>
 #include <unknwn.h>
 
+#include <functional>
 #include <vector>
 
 #include "pages/encoder_profile.h"
@@ -33,6 +34,8 @@ public:
     platform::ComPtr<IUnknown> current;
     // Every profile handed to PutProfile, in order, whatever the answer.
     std::vector<platform::ComPtr<IUnknown>> received;
+    // Called with each profile as it is handed over.
+    std::function<void(IUnknown*)> on_put;
 
 private:
     StandInFilter() = default;
