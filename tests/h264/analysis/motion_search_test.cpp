@@ -3,7 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
+#include <tuple>
+#include <utility>
+#include <vector>
 
 #include "h264/analysis/mv_prediction.h"
 #include "h264/analysis/partition_search.h"
@@ -255,6 +259,109 @@ TEST(PartitionSearch, ComparesAWeightedFirstReferenceThroughItsWeights) {
     e.params.Feature = kFeatures & ~(FEATURE_HALF_SAMPLE | FEATURE_QUARTER_SAMPLE);
     const me_part_result part = me_search_part_8x8(e, LIST_0, 0, 0, pan);
     EXPECT_GT(part.cost, 64 * 4);
+}
+
+// The block kernels replaced by a cost field over positions, read back from the addresses that a search passes, so
+// that the step limits and candidate orders of the searches can be seen.
+class scripted_positions {
+public:
+    scripted_positions(const mb_context& mb, const picture& ref, std::function<int(int, int)> field) {
+        src_ = mb.src[PLANE_Y];
+        src_stride_ = mb.src_stride;
+        ref_ = mb.ref_luma(ref);
+        ref_stride_ = ref.rec_stride;
+        field_ = std::move(field);
+        visits_.clear();
+        saved_ = {sad<16, 16>, sad<16, 8>, sad<8, 16>, sad<8, 8>};
+        sad<16, 16> = sad<16, 8> = sad<8, 16> = sad<8, 8> = kernel;
+    }
+    ~scripted_positions() { std::tie(sad<16, 16>, sad<16, 8>, sad<8, 16>, sad<8, 8>) = saved_; }
+
+    static const std::vector<std::pair<int, int>>& visits() { return visits_; }
+
+private:
+    static std::pair<int, int> decode(ptrdiff_t offset, int stride) {
+        const int row = static_cast<int>((offset + stride / 2 + 1000 * ptrdiff_t{stride}) / stride) - 1000;
+        return {static_cast<int>(offset - ptrdiff_t{row} * stride), row};
+    }
+    static int kernel(const uint8_t* a, int, const uint8_t* b, int) {
+        const auto [bx, by] = decode(a - src_, src_stride_);
+        const auto [rx, ry] = decode(b - ref_, ref_stride_);
+        visits_.emplace_back(rx - bx, ry - by);
+        return field_(rx - bx, ry - by);
+    }
+
+    static inline const uint8_t* src_;
+    static inline int src_stride_;
+    static inline const uint8_t* ref_;
+    static inline int ref_stride_;
+    static inline std::function<int(int, int)> field_;
+    static inline std::vector<std::pair<int, int>> visits_;
+    std::tuple<sad_kernel*, sad_kernel*, sad_kernel*, sad_kernel*> saved_;
+};
+
+// A bowl far to the right: each diamond move gains one sample, so the end shows how many moves were allowed.
+TEST(PartitionSearch, StepLimitsGrowWithListAndReferenceIndex) {
+    const struct {
+        int list;
+        int ref;
+        int moves;
+    } cases[] = {{LIST_0, 0, 4}, {LIST_0, 1, 6}, {LIST_0, 2, 8}, {LIST_1, 0, 7}};
+    for (const auto& c : cases) {
+        const luma_fn flat = [](int, int) { return 100; };
+        motion_scene s(kWidthMbs, kHeightMbs, 26, 1, kFeatures, flat, {{flat, 0}, {flat, -2}, {flat, -4}}, {{flat, 4}});
+        mb_context& mb = s.setup(kMb);
+        const scripted_positions field(mb, s.reference(c.list, c.ref),
+                                       [](int x, int y) { return 1000 * ((x - 20) * (x - 20) + y * y); });
+        const me_result r = c.list == LIST_0 ? me_integer_16x16(s.enc(), LIST_0, c.ref, {})
+                                             : me_integer_16x16_l1(s.enc(), LIST_1, c.ref, {});
+        EXPECT_EQ(r.mv, (motion_vector{4 * c.moves, 0})) << c.list << " " << c.ref;
+    }
+    // Every partition search has four moves.
+    const luma_fn flat = [](int, int) { return 100; };
+    motion_scene s(kWidthMbs, kHeightMbs, 26, 1, kFeatures, flat, {{flat, 0}});
+    mb_context& mb = s.setup(kMb);
+    const scripted_positions field(mb, s.reference(LIST_0, 0),
+                                   [](int x, int y) { return 1000 * ((x - 20) * (x - 20) + y * y); });
+    me_result quadrants[QUADRANTS];
+    me_integer_8x8(s.enc(), LIST_0, 0, {}, quadrants);
+    EXPECT_EQ(quadrants[0].mv, (motion_vector{16, 0}));
+    s.enc().params.Feature = kFeatures & ~(FEATURE_HALF_SAMPLE | FEATURE_QUARTER_SAMPLE);  // full samples only
+    const me_part_result part = me_search_part_8x8(s.enc(), LIST_0, 4, 0, {});
+    EXPECT_EQ(part.mv, (motion_vector{16, 0}));
+}
+
+TEST(PartitionSearch, QuadrantsStartInsideTheWindowAndTryTheEarlierQuadrants) {
+    const luma_fn flat = [](int, int) { return 100; };
+    motion_scene s(kWidthMbs, kHeightMbs, 26, 1, kFeatures, flat, {{flat, 0}});
+    mb_context& mb = s.setup(kMb);
+    ASSERT_EQ(mb.window.max_x, 32);
+    // Cheapest far left, so that every quadrant moves away from the clamped start.
+    const scripted_positions field(mb, s.reference(LIST_0, 0),
+                                   [](int x, int y) { return 1000 * (x + 40) + 10 * y * y; });
+    me_result quadrants[QUADRANTS];
+    me_integer_8x8(s.enc(), LIST_0, 0, {800, 0}, quadrants);  // 200 samples right
+    const auto& v = scripted_positions::visits();
+    ASSERT_FALSE(v.empty());
+    EXPECT_EQ(v[0], std::make_pair(31, 0));  // the start, kept inside the window
+    // Quadrant 3's search begins at the start, then tries its predictor and the results of quadrants 0, 1 and 2.
+    std::vector<std::pair<int, int>> starts;
+    for (size_t i = 0; i < v.size(); ++i) {
+        if (v[i] == std::make_pair(31, 0)) starts.push_back({static_cast<int>(i), 0});
+    }
+    ASSERT_EQ(starts.size(), 4u);
+    const size_t q3 = static_cast<size_t>(starts[3].first);
+    const motion_vector predictor = mvp_median(mb, 8, LIST_0, 12, 0);
+    // A candidate is tried unless it is the best vector so far; with this field each one tried is cheaper.
+    std::vector<std::pair<int, int>> expected = {{31, 0}};
+    motion_vector best{4 * 31, 0};
+    for (const motion_vector candidate : {predictor, quadrants[0].mv, quadrants[1].mv, quadrants[2].mv}) {
+        if (candidate == best) continue;
+        expected.emplace_back(candidate.x / 4, candidate.y / 4);
+        if (candidate.x < best.x) best = candidate;
+    }
+    ASSERT_GE(v.size(), q3 + expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(v[q3 + i], expected[i]) << i;
 }
 
 TEST(PartitionSearch, WritesEachPartitionsMotionIntoItsOwnBlocksOfTheList) {
