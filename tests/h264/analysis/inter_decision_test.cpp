@@ -168,4 +168,116 @@ TEST(InterDecision, PlainKernelsCodeTheSameStream) {
     }
 }
 
+// The stream of six pictures with B pictures between, with or without a reconstruction callback.
+std::vector<uint8_t> stream_with_callback(int quality, bool callback) {
+    orbu_params p = params_for({quality, 2});
+    int calls = 0;
+    if (callback) {
+        p.pReconCallback = [](const uint8_t* const*, int, int, int, int, int64_t, const uint8_t* const*, int,
+                              void* context) { ++*static_cast<int*>(context); };
+        p.pReconContext = &calls;
+    }
+    orbu_handle handle = nullptr;
+    EXPECT_EQ(orbu_open(&p, &handle), ORBU_OK);
+    std::vector<uint8_t> stream;
+    std::vector<uint8_t> buffer(1 << 20);
+    std::vector<scene_picture> pictures;
+    const auto drain = [&] {
+        while (orbu_output_pending(handle) > 0) {
+            orbu_nal_desc desc{};
+            desc.size = sizeof desc;
+            ASSERT_EQ(orbu_get_nal(handle, buffer.data(), int32_t(buffer.size()), 0, &desc), ORBU_OK);
+            stream.insert(stream.end(), desc.data, desc.data + desc.length);
+        }
+    };
+    for (int i = 0; i < 6; ++i) {
+        pictures.push_back(draw_scene(scene_kind::moving_shapes, kWidth, kHeight, i, 1));
+        orbu_picture_in in{};
+        in.size = sizeof in;
+        in.y = pictures.back().y;
+        in.u = pictures.back().u;
+        in.v = pictures.back().v;
+        in.flags = i == 5 ? ORBU_PICTURE_END_OF_STREAM : 0;
+        EXPECT_EQ(orbu_encode_picture(handle, &in), ORBU_OK);
+        drain();
+    }
+    orbu_close(&handle);
+    EXPECT_EQ(calls, callback ? 6 : 0);
+    return stream;
+}
+
+enum class run_cut { intra_request, flush_before_drain, flush_after_drain, end_of_stream };
+
+// Seven pictures of a still scene in runs of five B pictures, with an unaligned stride, cut at picture `at`; the
+// caller's planes are overwritten once each picture has been drained. Gives the number of pictures decoded.
+int pictures_decoded_after_cut(run_cut cut, int at, int quality) {
+    constexpr int kPictures = 7;
+    constexpr int kStride = kWidth + 20;
+    orbu_params p = params_for({quality, 5});
+    p.nStride = kStride;
+    orbu_handle handle = nullptr;
+    EXPECT_EQ(orbu_open(&p, &handle), ORBU_OK);
+    std::vector<uint8_t> stream;
+    std::vector<uint8_t> buffer(1 << 20);
+    const auto drain = [&] {
+        while (orbu_output_pending(handle) > 0) {
+            orbu_nal_desc desc{};
+            desc.size = sizeof desc;
+            if (orbu_get_nal(handle, buffer.data(), int32_t(buffer.size()), 0, &desc) != ORBU_OK) return;
+            stream.insert(stream.end(), {0, 0, 0, 1});
+            stream.insert(stream.end(), desc.data, desc.data + desc.length);
+        }
+    };
+    const int given = cut == run_cut::end_of_stream ? at + 1 : kPictures;
+    for (int i = 0; i < given; ++i) {
+        scene_picture source = draw_scene(scene_kind::gradient, kWidth, kHeight, 0, 1, kStride, 3);
+        orbu_picture_in in{};
+        in.size = sizeof in;
+        in.y = source.y;
+        in.u = source.u;
+        in.v = source.v;
+        in.flags = (cut == run_cut::intra_request && i == at ? ORBU_PICTURE_INTRA : 0) |
+                   (cut == run_cut::end_of_stream && i == at ? ORBU_PICTURE_END_OF_STREAM : 0);
+        EXPECT_EQ(orbu_encode_picture(handle, &in), ORBU_OK);
+        if (i == at && cut == run_cut::flush_before_drain) orbu_flush(handle);
+        drain();
+        if (i == at && cut == run_cut::flush_after_drain) {
+            orbu_flush(handle);
+            drain();
+        }
+        std::fill(source.storage.begin(), source.storage.end(), uint8_t{0});
+    }
+    orbu_flush(handle);
+    drain();
+    orbu_close(&handle);
+    std::vector<uint8_t> decoded;
+    std::string complaint;
+    EXPECT_TRUE(ffmpeg_decode(stream, decoded, complaint)) << complaint;
+    return int(decoded.size() / (size_t(kWidth) * kHeight * 3 / 2));
+}
+
+TEST(InterDecision, NoPictureOfABRunIsLostWhereverTheRunIsCut) {
+    for (int quality : {1, 7}) {
+        for (run_cut cut : {run_cut::intra_request, run_cut::flush_before_drain, run_cut::flush_after_drain,
+                            run_cut::end_of_stream}) {
+            for (int at = 0; at < 7; ++at) {
+                const int expected = cut == run_cut::end_of_stream ? at + 1 : 7;
+                EXPECT_EQ(pictures_decoded_after_cut(cut, at, quality), expected)
+                    << "quality " << quality << ", cut " << int(cut) << " at " << at;
+            }
+        }
+    }
+}
+
+TEST(InterDecision, TheReconstructionCallbackChangesNothingInTheStream) {
+    for (int quality : {-1, 1, 4, 7}) {
+        std::srand(3);
+        const std::vector<uint8_t> with = stream_with_callback(quality, true);
+        std::srand(3);
+        const std::vector<uint8_t> without = stream_with_callback(quality, false);
+        EXPECT_FALSE(with.empty());
+        EXPECT_EQ(with, without) << quality;
+    }
+}
+
 }  // namespace
