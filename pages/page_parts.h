@@ -116,3 +116,20 @@ void StoreStatsFile(HWND page, const StatsFileRow& row, CBasePropertyPage& data)
 // edit; true then. Cancel changes nothing.
 bool BrowseStatsFile(HWND page, const StatsFileRow& row, CBasePropertyPage& data);
 void ShowStatsFileRow(HWND page, const StatsFileRow& row, bool show);
+
+// The encoder thread's priority on the root pages of both encoder sections: list 263 with its label 417, both hidden
+// in the templates. A priority that the list does not hold stays as it is, since nobody can see the list.
+class PriorityList {
+public:
+    // Takes list 263 of the page, sets its label and fills it with the platform's seven thread priorities.
+    void Attach(HWND page, const CBasePropertyPage& data);
+    // Selects the page data's priority; the list is enabled unless the profile is read-only.
+    void Load(const CBasePropertyPage& data);
+    void Store(CBasePropertyPage& data) const;
+    // After the list's selection changed: the chosen priority goes into the page data at once.
+    void OnSelectionChange(CBasePropertyPage& data);
+
+private:
+    HWND m_list = nullptr;
+    bool m_listed = false;
+};

@@ -1,6 +1,7 @@
 // The root of the H.264 section. It carries only the encoder thread's priority, in controls that stay hidden.
 #pragma once
 
+#include "pages/page_parts.h"
 #include "pages/profile_sub_page.h"
 #include "resources/resource.h"
 
@@ -12,6 +13,5 @@ public:
 private:
     bool OnPageMessage(UINT message, WPARAM wparam, LPARAM lparam, LRESULT& result) override;
 
-    // The list is hidden: a priority it does not hold is kept as it is.
-    bool m_priorityListed = false;
+    PriorityList m_priority;
 };
