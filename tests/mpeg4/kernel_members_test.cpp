@@ -176,8 +176,8 @@ struct KernelSlots : ::testing::Test {
 };
 
 TEST_F(KernelSlots, RoundHalfSamplesByTheRoundingControl) {
-    alignas(8) uint8_t src[2 * 16] = {};
-    for (int i = 0; i < 32; ++i) src[i] = static_cast<uint8_t>(i % 2 ? 2 : 1);  // 1 2 1 2 ... on both rows
+    alignas(8) uint8_t src[9 * 16] = {};
+    for (int i = 0; i < 9 * 16; ++i) src[i] = static_cast<uint8_t>(i % 2 ? 2 : 1);  // 1 2 1 2 ... on every row
     uint8_t dst[9 * 9];
     uint8_t avg[64];
     const uint8_t ones[64] = {1}, twos[64] = {2};
