@@ -1,0 +1,105 @@
+#include "pages/matrices/matrices_page.h"
+
+#include <commdlg.h>
+
+#include <cstring>
+
+#include "localisation/localized_string.h"
+#include "pages/matrices/qmatrix_file.h"
+#include "pages/page_parts.h"
+
+namespace {
+
+constexpr Label kLabels[] = {
+    {IDC_CUSTOM_MATRICES, IDS_USE_CUSTOM_MATRICES},
+    {IDC_CUSTOM_MATRICES_NOTE, IDS_MATRICES_FORCE_MPEG_QUANTIZATION},
+    {IDC_IMPORT_MATRICES, IDS_IMPORT},
+    {IDC_EXPORT_MATRICES, IDS_EXPORT},
+};
+
+constexpr wchar_t kFilter[] = L"Custom matrices(*.qmatrix)\0*.qmatrix\0All Files (*.*)\0*.*\0";
+// The file dialog adds the default extension without its dot.
+constexpr wchar_t kDefaultExtension[] = L"qmatrix";
+
+// Asks for a file in the platform's open or save dialog, owned by the active window; false on cancel.
+bool ChooseFile(wchar_t (&path)[MAX_PATH], bool for_saving) {
+    path[0] = L'\0';
+    OPENFILENAMEW dialog{};
+    dialog.lStructSize = sizeof(dialog);
+    dialog.hwndOwner = GetActiveWindow();
+    dialog.lpstrFilter = kFilter;
+    dialog.nFilterIndex = 1;
+    dialog.lpstrFile = path;
+    dialog.nMaxFile = MAX_PATH;
+    dialog.Flags = OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT | OFN_EXPLORER | OFN_ENABLESIZING;
+    if (for_saving) {
+        dialog.lpstrDefExt = kDefaultExtension;
+        return GetSaveFileNameW(&dialog) != FALSE;
+    }
+    return GetOpenFileNameW(&dialog) != FALSE;
+}
+
+}  // namespace
+
+bool CMatricesPage::OnPageMessage(UINT message, WPARAM wparam, LPARAM, LRESULT& result) {
+    CBasePropertyPage& data = Data();
+    switch (message) {
+        case WM_INITDIALOG: SetLabels(m_hWnd, kLabels); return false;
+        case WM_PAGE_EXCHANGE:
+            if (wparam != PAGE_STORE) {
+                SetChecked(IDC_CUSTOM_MATRICES, data.m_bCustomMatrices != FALSE);
+                UpdateControls();
+            } else {
+                data.m_bCustomMatrices = IsChecked(IDC_CUSTOM_MATRICES) ? TRUE : FALSE;
+            }
+            result = 0;
+            return true;
+        case WM_COMMAND:
+            if (HIWORD(wparam) != BN_CLICKED) return false;
+            if (LOWORD(wparam) == IDC_IMPORT_MATRICES) {
+                ImportMatrices();
+                return true;
+            }
+            if (LOWORD(wparam) == IDC_EXPORT_MATRICES) {
+                ExportMatrices();
+                return true;
+            }
+            return false;
+        default: return false;
+    }
+}
+
+void CMatricesPage::UpdateControls() const {
+    const CBasePropertyPage& data = Data();
+    bool allowed = data.m_vbReadOnly == VARIANT_FALSE && data.m_constraints.video.bMPEGQuantization;
+    EnableWindow(Item(IDC_CUSTOM_MATRICES), allowed);
+    ShowWindow(Item(IDC_IMPORT_MATRICES), allowed ? SW_SHOW : SW_HIDE);
+    ShowWindow(Item(IDC_EXPORT_MATRICES), allowed ? SW_SHOW : SW_HIDE);
+}
+
+void CMatricesPage::ImportMatrices() {
+    wchar_t path[MAX_PATH];
+    if (!ChooseFile(path, false)) return;
+    QMatrices matrices{};
+    if (ReadQMatrixFile(path, matrices) != QMatrixRead::Ok) {
+        ShowError(IDS_CANNOT_LOAD_MATRICES);
+        return;
+    }
+    CBasePropertyPage& data = Data();
+    std::memcpy(data.m_intraMatrix, matrices.intra, kMatrixSize);
+    std::memcpy(data.m_interMatrix, matrices.inter, kMatrixSize);
+}
+
+void CMatricesPage::ExportMatrices() {
+    // The grid pages stored their edits when the user left them.
+    QMatrices matrices{};
+    std::memcpy(matrices.intra, Data().m_intraMatrix, kMatrixSize);
+    std::memcpy(matrices.inter, Data().m_interMatrix, kMatrixSize);
+    wchar_t path[MAX_PATH];
+    if (!ChooseFile(path, true)) return;
+    if (!WriteQMatrixFile(path, matrices)) ShowError(IDS_CANNOT_WRITE_MATRICES);
+}
+
+void CMatricesPage::ShowError(UINT text) const {
+    MessageBoxA(m_hWnd, CLocalizedString(text), CLocalizedString(IDS_ERROR), MB_ICONERROR | MB_OK);
+}

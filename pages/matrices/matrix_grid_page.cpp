@@ -1,0 +1,64 @@
+#include "pages/matrices/matrix_grid_page.h"
+
+#include "pages/matrices/inter_matrix_page.h"
+#include "pages/matrices/intra_matrix_page.h"
+#include "pages/page_parts.h"
+
+namespace {
+
+// Entries of 0 and 1 are refused: 0 ends the matrix in the stream (ISO/IEC 14496-2), and the quantiser
+// divides by the entry.
+constexpr int kLowestEntry = 2;
+constexpr int kHighestEntry = 255;
+
+constexpr int EntryControl(int index) { return IDC_MATRIX_FIRST + index; }
+
+}  // namespace
+
+const MatrixGridLayout kIntraMatrixGrid = {IDD_INTRA_MATRIX,    IDC_INTRA_MATRIX_LABEL,
+                                           IDS_INTRA_MATRIX,    &CBasePropertyPage::m_intraMatrix,
+                                           kDefaultIntraMatrix, true};
+const MatrixGridLayout kInterMatrixGrid = {IDD_INTER_MATRIX,    IDC_INTER_MATRIX_LABEL,
+                                           IDS_INTER_MATRIX,    &CBasePropertyPage::m_interMatrix,
+                                           kDefaultInterMatrix, false};
+
+BYTE* CMatrixGridPage::Matrix() const { return &(Data().*m_layout.matrix)[0]; }
+
+bool CMatrixGridPage::OnPageMessage(UINT message, WPARAM wparam, LPARAM, LRESULT& result) {
+    switch (message) {
+        case WM_INITDIALOG: {
+            const Label labels[] = {{m_layout.label, m_layout.label_text}, {IDC_MATRIX_RESET, IDS_RESET}};
+            SetLabels(m_hWnd, labels);
+            return false;
+        }
+        case WM_PAGE_EXCHANGE:
+            if (wparam != PAGE_STORE) {
+                UpdateControls();
+                for (int i = 0; i < kMatrixSize; ++i) SetEditInt(EntryControl(i), Matrix()[i], false);
+            } else {
+                for (int i = 0; i < kMatrixSize; ++i) Matrix()[i] = static_cast<BYTE>(EditInt(EntryControl(i), false));
+            }
+            result = 0;
+            return true;
+        case WM_COMMAND:
+            if (LOWORD(wparam) == IDC_MATRIX_RESET && HIWORD(wparam) == BN_CLICKED) {
+                // The page data follows at the next store.
+                for (int i = 0; i < kMatrixSize; ++i) SetEditInt(EntryControl(i), m_layout.defaults[i], false);
+                return true;
+            }
+            return false;
+        default: return false;
+    }
+}
+
+void CMatrixGridPage::ValidateEdits(int, int) {
+    for (int i = 0; i < kMatrixSize; ++i) ClampEditValue(EntryControl(i), FALSE, kLowestEntry, kHighestEntry, 1);
+}
+
+void CMatrixGridPage::UpdateControls() const {
+    const CBasePropertyPage& data = Data();
+    bool editable = data.m_vbReadOnly == VARIANT_FALSE && data.m_bCustomMatrices;
+    EnableWindow(Item(IDC_MATRIX_RESET), editable);
+    for (int i = 0; i < kMatrixSize; ++i)
+        EnableWindow(Item(EntryControl(i)), editable && !(m_layout.fixed_dc && i == 0));
+}

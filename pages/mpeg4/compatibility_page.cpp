@@ -1,0 +1,64 @@
+#include "pages/mpeg4/compatibility_page.h"
+
+#include <dshow.h>
+
+#include "pages/page_parts.h"
+#include "platform/com_ptr.h"
+#include "profiles/template_record.h"
+
+namespace {
+
+constexpr Label kLabels[] = {{IDC_FOURCC_LABEL, IDS_FOURCC}};
+
+constexpr ComboItem kFourCCs[] = {
+    {IDS_FOURCC_OBRX, static_cast<uint32_t>(make_fourcc("OBRX"))},
+    {IDS_FOURCC_DX50, static_cast<uint32_t>(make_fourcc("DX50"))},
+    {IDS_FOURCC_DIVX, static_cast<uint32_t>(make_fourcc("DIVX"))},
+    {IDS_FOURCC_XVID, static_cast<uint32_t>(make_fourcc("XVID"))},
+    {IDS_FOURCC_ORB4, static_cast<uint32_t>(make_fourcc("ORB4"))},
+    {IDS_FOURCC_MPG4, static_cast<uint32_t>(make_fourcc("MPG4"))},
+};
+
+}  // namespace
+
+bool CCompatibilityPage::OnPageMessage(UINT message, WPARAM wparam, LPARAM, LRESULT& result) {
+    switch (message) {
+        case WM_INITDIALOG:
+            m_fourCC = Item(IDC_FOURCC);
+            SetLabels(m_hWnd, kLabels);
+            FillCombo(m_fourCC, kFourCCs);
+            SendMessageW(m_fourCC, CB_SETCURSEL, 0, 0);
+            return false;
+        case WM_PAGE_EXCHANGE:
+            if (wparam != PAGE_STORE) {
+                Load();
+            } else if (IProfile* profile = Data().m_spProfile.Get()) {
+                profile->put_fourCC(static_cast<LONG>(GetComboSelData(m_fourCC)));
+            }
+            result = 0;
+            return true;
+        default: return false;
+    }
+}
+
+void CCompatibilityPage::Load() {
+    LONG fourCC = 0;
+    if (IProfile* profile = Data().m_spProfile.Get()) profile->get_fourCC(&fourCC);
+    SelectComboByData(m_fourCC, static_cast<uint32_t>(fourCC), false);
+    EnableWindow(m_fourCC, Data().m_vbReadOnly == VARIANT_FALSE);
+    IUnknown* filter = Data().m_spFilter.Get();
+    if (!filter) return;
+    // Only a filter graph that can be walked decides; otherwise the read-only rule stands.
+    platform::ComPtr<IBaseFilter> encoder;
+    if (FAILED(filter->QueryInterface(IID_IBaseFilter, reinterpret_cast<void**>(encoder.GetAddressOf())))) return;
+    platform::ComPtr<IPin> output, input;
+    if (FAILED(encoder->FindPin(L"Out", output.GetAddressOf())) || !output) return;
+    if (FAILED(output->ConnectedTo(input.GetAddressOf())) || !input) return;
+    PIN_INFO info{};
+    if (FAILED(input->QueryPinInfo(&info))) return;
+    platform::ComPtr<IBaseFilter> downstream;
+    downstream.Attach(info.pFilter);
+    CLSID clsid{};
+    if (!downstream || FAILED(downstream->GetClassID(&clsid))) return;
+    EnableWindow(m_fourCC, IsEqualCLSID(clsid, CLSID_AviDest));
+}

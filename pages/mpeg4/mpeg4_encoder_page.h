@@ -1,0 +1,17 @@
+// The root page of the MPEG-4 section: the encoder thread's priority, in a list that the template keeps hidden.
+#pragma once
+
+#include "pages/page_parts.h"
+#include "pages/profile_sub_page.h"
+#include "resources/resource.h"
+
+class CMpeg4EncoderPage : public CProfileSubPage<CMpeg4EncoderPage> {
+public:
+    enum { IDD = IDD_MPEG4_ENCODER };
+    using CProfileSubPage::CProfileSubPage;
+
+private:
+    bool OnPageMessage(UINT message, WPARAM wparam, LPARAM lparam, LRESULT& result) override;
+
+    PriorityList m_priority;
+};
