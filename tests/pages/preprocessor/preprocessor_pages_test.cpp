@@ -176,4 +176,25 @@ TEST_F(PreprocessorPages, StoreTheResizeMethodOfTheList) {
     EXPECT_EQ(-1, Cap(read.Get(), PREPROC_RESIZE));
 }
 
+TEST_F(PreprocessorPages, KeepATypedMarginAndTheirHiddenControlsThroughALanguageSwitch) {
+    ComPtr<IProfile> profile = Editable(L"Portable");
+    host.Load(profile.Get());
+    host.Show("Crop");
+    test::Type(host.Control(IDC_CROP_TOP), "12");
+    auto language = test::Query<IProfilePageLanguage>(host.editor.Get(), IID_IProfilePageLanguage);
+    ASSERT_TRUE(language);
+    BSTR german = SysAllocString(L"DEU"), english = SysAllocString(L"ENG");
+    EXPECT_EQ(S_OK, language->SetCurrentLanguage(german));
+    test::PumpMessages();
+    EXPECT_EQ(12, Cap(host.Read().Get(), PREPROC_CROP_UP));
+    host.Show("Zuschneiden");
+    EXPECT_EQ("Zuschneiden", test::Text(host.Control(IDC_CROP)));
+    EXPECT_EQ("12", test::Text(host.Control(IDC_CROP_TOP)));
+    host.Show("Deinterlacing");
+    EXPECT_FALSE(test::Shown(host.Control(IDC_DEINTERLACE_METHOD)));
+    EXPECT_EQ(S_OK, language->SetCurrentLanguage(english));
+    SysFreeString(german);
+    SysFreeString(english);
+}
+
 }  // namespace
