@@ -38,6 +38,8 @@ inline asp_quant_zero_kernel* asp_quant_zero_test = nullptr;
 
 asp_quant_inter_kernel asp_quant_inter_c, asp_quant_inter_mmxext;
 asp_quant_intra_kernel asp_quant_intra_c;
+// The same for processors with SSE2, outside the dispatch list: its caller chooses it.
+asp_quant_intra_kernel asp_quant_intra_sse2;
 asp_quant_skip_kernel asp_quant_skip_test_c, asp_quant_skip_test_mmxext;
 asp_quant_zero_kernel asp_quant_zero_test_c, asp_quant_zero_test_mmxext;
 

@@ -1,5 +1,9 @@
 // The MMX-extension members of the quantisation kernels. They test and scale four coefficients at a time in 16-bit
 // lanes and hand any parameters beyond those lanes to the plain members.
+#include <emmintrin.h>
+
+#include <cstring>
+
 #include "h264/kernels/simd_access.h"
 #include "mpeg4/quantise.h"
 #include "mpeg4/rate_model.h"
@@ -122,6 +126,66 @@ int asp_quant_inter_mmxext(int32_t* words, const int16_t* block, int16_t* dequan
     }
     if (count == 0) return 0;
     return sum >= eliminate || first < 3 ? count : 0;
+}
+
+#pragma GCC pop_options
+
+#pragma GCC push_options
+#pragma GCC target("sse2")
+
+namespace {
+
+// Eight levels ((c + offset) * half) >> 16 of signed coefficients: each 32-bit product is one pmaddwd of the pair
+// (c, offset) with (half, half), so c + offset never has to fit 16 bits.
+__m128i intra_levels(__m128i c, __m128i offset, __m128i half) {
+    const __m128i low = _mm_srai_epi32(_mm_madd_epi16(_mm_unpacklo_epi16(c, offset), half), 16);
+    const __m128i high = _mm_srai_epi32(_mm_madd_epi16(_mm_unpackhi_epi16(c, offset), half), 16);
+    return _mm_packs_epi32(low, high);
+}
+
+// step * L + sign(L) * dq_offset as one pmaddwd of (L, sign) with (step, dq_offset), limited as a decoder limits it.
+__m128i intra_dequantise(__m128i levels, __m128i step_and_offset) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i sign =
+        _mm_or_si128(_mm_and_si128(_mm_cmpgt_epi16(levels, zero), _mm_set1_epi16(1)), _mm_cmpgt_epi16(zero, levels));
+    const __m128i low = _mm_madd_epi16(_mm_unpacklo_epi16(levels, sign), step_and_offset);
+    const __m128i high = _mm_madd_epi16(_mm_unpackhi_epi16(levels, sign), step_and_offset);
+    const __m128i limited = _mm_max_epi16(_mm_min_epi16(_mm_packs_epi32(low, high), _mm_set1_epi16(ASP_DEQUANT_MAX)),
+                                          _mm_set1_epi16(ASP_DEQUANT_MIN));
+    return limited;
+}
+
+}  // namespace
+
+int asp_quant_intra_sse2(int16_t* levels, const int16_t* block, int16_t* dequant, int step, int threshold, int offset,
+                         int reciprocal, int dq_offset) {
+    const int half = reciprocal >> 1;
+    if (!lane_threshold(threshold) || half < 0 || half > LANE_MAX || offset < -LANE_MAX || offset > LANE_MAX ||
+        step < 0 || step > LANE_MAX || dq_offset < -LANE_MAX || dq_offset > LANE_MAX)
+        return asp_quant_intra_c(levels, block, dequant, step, threshold, offset, reciprocal, dq_offset);
+    const __m128i offsets = _mm_set1_epi16(static_cast<int16_t>(offset));
+    const __m128i halves = _mm_set1_epi16(static_cast<int16_t>(half));
+    const __m128i step_and_offset =
+        _mm_set1_epi32(static_cast<int32_t>((static_cast<uint32_t>(dq_offset) << 16) | static_cast<uint16_t>(step)));
+    const __m128i below = _mm_set1_epi16(static_cast<int16_t>(threshold - 1));
+    const __m128i above = _mm_set1_epi16(static_cast<int16_t>(1 - threshold));
+    alignas(16) int16_t new_levels[64], new_dequant[64];
+    int nonzero = 0;
+    for (int i = 0; i < 64; i += 8) {
+        __m128i c;
+        std::memcpy(&c, block + i, sizeof c);
+        const __m128i outside = _mm_or_si128(_mm_cmpgt_epi16(c, below), _mm_cmpgt_epi16(above, c));
+        const __m128i l = _mm_and_si128(intra_levels(c, offsets, halves), outside);
+        _mm_store_si128(reinterpret_cast<__m128i*>(new_levels + i), l);
+        _mm_store_si128(reinterpret_cast<__m128i*>(new_dequant + i), intra_dequantise(l, step_and_offset));
+        // Two mask bits per lane; position 0 is the DC, which is not counted.
+        int mask = _mm_movemask_epi8(_mm_cmpeq_epi16(l, _mm_setzero_si128())) ^ 0xFFFF;
+        if (i == 0) mask &= ~3;
+        nonzero += __builtin_popcount(static_cast<unsigned>(mask)) / 2;
+    }
+    std::memcpy(levels + 1, new_levels + 1, 63 * sizeof *levels);
+    std::memcpy(dequant + 1, new_dequant + 1, 63 * sizeof *dequant);
+    return nonzero;
 }
 
 #pragma GCC pop_options

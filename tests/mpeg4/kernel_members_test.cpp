@@ -158,6 +158,34 @@ TEST(MpegKernels, EveryMemberMatchesItsPlainTwin) {
     harness.run();
 }
 
+TEST(MpegKernels, TheSse2IntraQuantiserMatchesThePlainOne) {
+    orbu::cpu_flags flags = 0;
+    orbu::cpu_detect_flags(&flags);
+    ASSERT_TRUE(orbu::cpu_flags_test(&flags, orbu::CPU_HAS_SSE2)) << "every processor this library runs on has SSE2";
+    for (uint32_t seed = 1; seed <= 3000; ++seed) {
+        KernelTrial trial(seed);
+        const int q = trial.between(1, 31), step = 2 * q;
+        const int16_t* block = coefficients(trial, 64);
+        const int threshold = trial.one_in(3) ? step : trial.between(1, 3 * step);
+        const int offset = trial.one_in(4) ? -trial.between(0, 4000) : trial.between(0, q);
+        const int dq_offset = trial.one_in(5) ? trial.between(-2000, 2000) : q - 1 + (q & 1);
+        int16_t levels[2][64], dequant[2][64];
+        for (int k = 0; k < 2; ++k) {
+            std::fill_n(levels[k], 64, int16_t{-7});
+            std::fill_n(dequant[k], 64, int16_t{-9});
+        }
+        const int plain =
+            asp_quant_intra_c(levels[0], block, dequant[0], step, threshold, offset, asp_reciprocal(step), dq_offset);
+        const int sse2 = asp_quant_intra_sse2(levels[1], block, dequant[1], step, threshold, offset,
+                                              asp_reciprocal(step), dq_offset);
+        ASSERT_EQ(plain, sse2) << "seed " << seed;
+        for (int i = 0; i < 64; ++i) {
+            ASSERT_EQ(levels[0][i], levels[1][i]) << "seed " << seed << " at " << i;
+            ASSERT_EQ(dequant[0][i], dequant[1][i]) << "seed " << seed << " at " << i;
+        }
+    }
+}
+
 TEST(MpegKernels, InitBindsEverySlotAndTheChromaTable) {
     asp_encoder* enc = new asp_encoder{};
     asp_kernels_init(enc);

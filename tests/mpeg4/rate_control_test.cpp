@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <gtest/gtest.h>
 #include <string>
+#include <vector>
 
 #include "mpeg4/rate_control.h"
 #include "mpeg4/rate_model.h"
@@ -211,6 +212,51 @@ TEST(QuantiserRules, RoundingAlternatesOverPredictedPictures) {
         enc.get(), 7, [](int32_t, int32_t, int) { return 1000; },
         [&](const picture_outcome& p) { rounding += "IPBS"[p.vop_type] + std::to_string(enc->rounding_type); });
     EXPECT_EQ(rounding, "I0B0P1B1P0B0P1");
+}
+
+TEST(PictureMeasures, SceneCutsBlockinessAndEstimates) {
+    auto enc = rc_encoder(ASP_RC_ABR, 800000);
+    enc->q_flags = ASP_Q_SCENE_CUT;
+    enc->vop_type = ASP_VOP_P;
+    enc->frame_number = 40;
+    enc->scene_cut_thr = 50;
+    enc->mb_intra = 60;
+    enc->mb_class2 = 40;
+    EXPECT_EQ(asp_scene_cut(enc.get()), 1);
+    EXPECT_EQ(enc->scene_cut_thr, 90);
+    enc->mb_intra = 40;
+    enc->mb_class2 = 60;
+    EXPECT_EQ(asp_scene_cut(enc.get()), 0);
+    EXPECT_EQ(enc->scene_cut_thr, 89);
+    enc->frame_number = 3;  // too close to the last I-VOP
+    enc->mb_intra = 100;
+    EXPECT_EQ(asp_scene_cut(enc.get()), 0);
+
+    // 32x16 of flat 8x8 blocks, each two levels above the one to its left.
+    enc->width = 32;
+    enc->height = 16;
+    enc->mb_count = 2;
+    enc->mv_range_max = 16;
+    enc->quant = 2;
+    const int stride = 32 + 32;
+    std::vector<uint8_t> plane(static_cast<size_t>(stride * (16 + 32)), 0);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 48; ++x)
+            plane[static_cast<size_t>((y + 16) * stride + x + 16)] = static_cast<uint8_t>(100 + 2 * (x / 8));
+    EXPECT_EQ(asp_blockiness(enc.get(), plane.data(), stride), 3u * 16 * 2 / 2);
+    enc->quant = 1;  // steps of 2 are no longer below twice the quantiser
+    EXPECT_EQ(asp_blockiness(enc.get(), plane.data(), stride), 0u);
+    enc->vop_type = ASP_VOP_I;
+    EXPECT_EQ(asp_blockiness(enc.get(), plane.data(), stride), UINT32_MAX);
+
+    enc->vop_type = ASP_VOP_P;
+    enc->quant = 4;
+    enc->mb_count = 396;
+    enc->intra_bytes = 1000;
+    enc->mb_intra = 99;
+    asp_rc_intra_estimate(enc.get());
+    EXPECT_EQ(enc->intra_estimate, 2000);
+    EXPECT_EQ(enc->intra_bytes, 0);
 }
 
 TEST(RateModel, FitsBytesAgainstTheQuantiser) {
