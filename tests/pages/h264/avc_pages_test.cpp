@@ -290,4 +290,37 @@ TEST_F(AvcPages, NeverOfferOrKeepTheBlackAndWhiteMode) {
     EXPECT_EQ(2, stored.psychovisualLevel);
 }
 
+TEST_F(AvcPages, TakeAStatisticsFileChosenInTheFileDialogAtOnceAndKeepTheOldOneOnCancel) {
+    host.Load(Standard([](orbu_params& p) { p.RateMode = 4; }).Get());
+    host.Show("Rate Control");
+    const DWORD thread = GetCurrentThreadId();
+    auto browse = [&](const char* caption, int browse_button, const char* chosen) {
+        HWND button = host.ModeControl(browse_button);
+        test::RunWithUser([&] { SendMessageW(button, BM_CLICK, 0, 0); },
+                          [&] {
+                              HWND dialog = test::WaitForWindow(thread, caption);
+                              if (!dialog) return;
+                              if (chosen) {
+                                  // The name field of the platform's dialog: a combo box or an edit.
+                                  SetDlgItemTextA(dialog, 0x47C, chosen);
+                                  SetDlgItemTextA(dialog, 0x480, chosen);
+                              }
+                              test::PressAndWait(dialog, chosen ? IDOK : IDCANCEL);
+                          });
+        test::PumpMessages();
+    };
+    browse("Save As", IDC_AVC_WRITE_BROWSE, "C:\\users\\first.bin");
+    EXPECT_EQ("C:\\users\\first.bin", test::Text(host.ModeControl(IDC_AVC_WRITE_FILE)));
+    browse("Save As", IDC_AVC_WRITE_BROWSE, nullptr);
+    EXPECT_EQ("C:\\users\\first.bin", test::Text(host.ModeControl(IDC_AVC_WRITE_FILE)));
+
+    // The passes share one file.
+    ChooseMode(6);
+    EXPECT_EQ("C:\\users\\first.bin", test::Text(host.ModeControl(IDC_AVC_READ_FILE)));
+    BSTR stored = nullptr;
+    host.Read()->get_nth_pass_file(&stored);
+    EXPECT_STREQ(L"C:\\users\\first.bin", stored);
+    SysFreeString(stored);
+}
+
 }  // namespace
