@@ -32,6 +32,25 @@ struct inter_decision {
     partition_motion motion[QUADRANTS];  // by partition, in partition order
 };
 
+// A candidate shape for the final choice of a P or B decision.
+struct md_shape_offer {
+    int cost;
+    mb_code mb_type;
+    inter_mask mask;
+};
+
+// Each offer in turn replaces the choice when strictly cheaper, so earlier ones win ties.
+template <int Count>
+void md_take_cheaper(const md_shape_offer (&offers)[Count], int& cost, mb_code& mb_type, inter_mask& mask) {
+    for (const md_shape_offer& offer : offers) {
+        if (offer.cost < cost) {
+            cost = offer.cost;
+            mb_type = offer.mb_type;
+            mask = offer.mask;
+        }
+    }
+}
+
 // Which analyses the rate-control figures of the macroblock leave worth running.
 struct analysis_gate {
     bool inter;

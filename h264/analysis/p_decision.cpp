@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "h264/analysis/mode_decision.h"
 #include "h264/analysis/mv_prediction.h"
 #include "h264/analysis/partition_search.h"
 #include "h264/analysis/rd_refine.h"
@@ -360,20 +361,10 @@ void md_decide_p_mb(enc_context& enc, p_decision& d) {
         d.mask = 0;
     }
     if (!enc.has(FEATURE_PARTITIONS)) return;
-    const struct {
-        int cost;
-        mb_code type;
-        inter_mask mask;
-    } shapes[] = {{d.p8x8.cost, MB_8X8, d.p8x8.mask},
-                  {d.p16x8.cost, MB_16X8, d.p16x8.mask},
-                  {d.p8x16.cost, MB_8X16, d.p8x16.mask}};
-    for (const auto& shape : shapes) {
-        if (shape.cost < d.cost) {
-            d.cost = shape.cost;
-            d.mb_type = shape.type;
-            d.mask = shape.mask;
-        }
-    }
+    const md_shape_offer shapes[] = {{d.p8x8.cost, MB_8X8, d.p8x8.mask},
+                                     {d.p16x8.cost, MB_16X8, d.p16x8.mask},
+                                     {d.p8x16.cost, MB_8X16, d.p8x16.mask}};
+    md_take_cheaper(shapes, d.cost, d.mb_type, d.mask);
 }
 
 }  // namespace orbu
