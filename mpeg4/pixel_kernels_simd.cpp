@@ -8,6 +8,7 @@
 namespace {
 
 using orbu::simd::load8;
+using orbu::simd::low_int;
 using orbu::simd::pavgb;
 using orbu::simd::psadbw;
 using orbu::simd::store8;
@@ -30,8 +31,6 @@ ORBU_SIMD_INLINE __m64 quad_average(__m64 p, __m64 q, __m64 s, __m64 t, __m64 bi
                                     _mm_add_pi16(_mm_add_pi16(simd::high_words(s), simd::high_words(t)), bias));
     return _mm_packs_pu16(_mm_srli_pi16(low, 2), _mm_srli_pi16(high, 2));
 }
-
-ORBU_SIMD_INLINE int low_int(__m64 v) { return _mm_cvtsi64_si32(v); }
 
 // Column starts that cover a row of Width samples eight at a time; the last one may overlap the one before.
 template <int Width>

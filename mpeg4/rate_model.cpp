@@ -170,7 +170,7 @@ int32_t asp_rc_quant_cbr(asp_encoder* enc) {
     if (enc->vop_type == ASP_VOP_B) return asp_b_quant(enc, enc->q_ref);
     const int32_t T = enc->frame_target;
     if (gop_start(enc)) {
-        const int32_t room = std::max(7 * enc->vbv_size / 8 - enc->vbv_fullness, 1);
+        const int64_t room = std::max<int64_t>(7 * int64_t{enc->vbv_size} / 8 - enc->vbv_fullness, 1);
         int32_t q = enc->q_ref;
         if (room < enc->last_ref_bytes) {
             const uint32_t scaled =
