@@ -2,6 +2,7 @@
 // they find, the colour they follow and the weights they use. Every stream is also held against the decoder.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <set>
 #include <string>
@@ -93,10 +94,42 @@ TEST(InterDecision, WithoutPartitionsPPicturesAreSkipOr16x16) {
 
 int average_bytes(const orbu_type_statistics& t) { return t.pictures ? t.slice_bytes / t.pictures : 0; }
 
+int intra_mbs(const orbu_type_statistics& t) {
+    return count(t, ORBU_MB_I16X16) + count(t, ORBU_MB_I4X4) + count(t, ORBU_MB_PCM);
+}
+
 TEST(InterDecision, FindsAPanOfWholeSamples) {
     for (int quality : {1, 3, 5, 7}) {
         const bridge_result r = run({quality}, scene_kind::smooth_pan, 5);
         EXPECT_LT(5 * average_bytes(r.statistics.p_pictures), average_bytes(r.statistics.i_pictures)) << quality;
+        // A pan is predicted, not coded again: at most one macroblock in twenty goes intra.
+        const int mbs = r.statistics.p_pictures.pictures * (kWidth / 16) * (kHeight / 16);
+        EXPECT_LT(20 * intra_mbs(r.statistics.p_pictures), mbs) << quality;
+    }
+}
+
+// Luma PSNR of the reconstruction against the scene, in hundredths of a dB.
+int luma_psnr(const bridge_result& r, scene_kind kind) {
+    double squared = 0;
+    for (size_t i = 0; i < r.reconstructed.size(); ++i) {
+        const std::vector<uint8_t> source = packed_planes(draw_scene(kind, kWidth, kHeight, int(i), 1));
+        for (size_t j = 0; j < size_t(kWidth) * kHeight; ++j) {
+            const int d = int(source[j]) - r.reconstructed[i][j];
+            squared += d * d;
+        }
+    }
+    const double mse = squared / (double(kWidth) * kHeight * double(r.reconstructed.size()));
+    return int(100 * 10 * std::log10(255.0 * 255.0 / std::max(mse, 1e-9)));
+}
+
+TEST(InterDecision, PartitionsKeepTheQualityOfTheReconstruction) {
+    for (int quality : {1, 4, 5, 7}) {
+        const uint32_t without = FEATURE_DEFAULT & ~uint32_t{FEATURE_PARTITIONS | FEATURE_SUB_PARTITIONS};
+        const int plain =
+            luma_psnr(run({quality, 0, without, 20}, scene_kind::moving_shapes, 6), scene_kind::moving_shapes);
+        const int partitioned =
+            luma_psnr(run({quality, 0, FEATURE_DEFAULT, 20}, scene_kind::moving_shapes, 6), scene_kind::moving_shapes);
+        EXPECT_GT(partitioned, plain - 30) << quality;  // within 0.3 dB
     }
 }
 

@@ -27,6 +27,7 @@ struct inter_case {
     bool constrained_intra = false;
     int psychovisual = 0;
     int slice_mbs = 0;
+    int slice_bytes = 0;
     unsigned rand_seed = 1;
     bool constant_qp = true;
     bridge_options options;
@@ -52,6 +53,7 @@ orbu_params params_for(const inter_case& c) {
     p.isConstrainedIntraPrediction = c.constrained_intra;
     p.psychovisualLevel = c.psychovisual;
     p.nMaxNumMacroblocksPerSlice = c.slice_mbs;
+    p.nMaxNumBytesPerSlice = c.slice_bytes;
     return p;
 }
 
@@ -141,6 +143,19 @@ std::vector<inter_case> cases() {
         mid_row.options = scene(scene_kind::moving_shapes, 4);
         rows.push_back(mid_row);
 
+        // Noise at a fine QP makes inter macroblocks as large as they get.
+        inter_case noise{coder + "NoiseInto1024ByteSlices"};
+        noise.features = kB;
+        noise.quality = 1;
+        noise.b_frames = 1;
+        noise.cabac = cabac;
+        noise.qp = 10;
+        noise.width = 96;
+        noise.slice_bytes = 1024;
+        noise.options = scene(scene_kind::noise, 4);
+        noise.options.buffer_size = 1024;
+        rows.push_back(noise);
+
         for (int quality : {1, 7}) {
             inter_case pan{coder + "FastPanOutOfThePictureAtQuality" + std::to_string(quality)};
             pan.features = kB;
@@ -162,6 +177,9 @@ TEST_P(InterOracle, DecodesToTheReconstruction) {
     const bridge_result r = encode_and_decode(params_for(c), c.options);
     EXPECT_TRUE(r.decoded_equal) << r.failure;
     EXPECT_EQ(int(r.reconstructed.size()), c.options.pictures);
+    if (c.slice_bytes) {
+        EXPECT_LE(r.largest_nal, c.slice_bytes);
+    }
     EXPECT_GT(r.statistics.p_pictures.pictures, 0);
     if (c.b_frames > 0) {
         EXPECT_GT(r.statistics.b_pictures.pictures, 0);
