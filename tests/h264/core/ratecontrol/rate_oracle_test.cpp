@@ -107,6 +107,21 @@ TEST(RateOracle, RecodesOnlyPicturesOfOneSlice) {
     }
 }
 
+// A fade found by rate control gives the P pictures explicit weights, which the decoder must apply alike.
+TEST(RateOracle, DecodesWeightedFadesInEveryPass) {
+    for (const int mode : {ORBU_RATE_CONSTANT_QP, ORBU_RATE_AVERAGE_BIT_RATE, ORBU_RATE_TWO_PASS}) {
+        statistics_file unused;
+        orbu_params p = params_for({mode, 200'000, scene_kind::textured_fade}, unused);
+        p.Feature |= FEATURE_WEIGHTED_PREDICTION | FEATURE_P_PICTURES;
+        bridge_options options;
+        options.scene = scene_kind::textured_fade;
+        options.pictures = 10;
+        const bridge_result r = encode_and_decode(p, options);
+        EXPECT_TRUE(r.decoded_equal) << mode << ": " << r.failure;
+        EXPECT_EQ(int(r.reconstructed.size()), options.pictures) << mode;
+    }
+}
+
 // A long first pass of known length codes only runs of pictures and drops the rest; what it codes still decodes.
 TEST(RateOracle, DecodesTheSampledRunsOfALongFirstPass) {
     constexpr int kLength = 10'000;
