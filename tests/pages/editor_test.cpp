@@ -14,6 +14,7 @@
 #include "profiles/profile_interfaces.h"
 #include "resources/resource.h"
 #include "resources/type_library.h"
+#include "tests/pages/collection_entries.h"
 #include "tests/pages/ui_driver.h"
 #include "tests/support/stand_in_filter.h"
 
@@ -57,22 +58,9 @@ public:
 };
 
 ComPtr<IProfile> CollectionEntry(bool h264) {
-    ComPtr<IEnumProfiles> collection;
-    EXPECT_EQ(S_OK, CoCreateInstance(CLSID_EnumProfiles, nullptr, CLSCTX_INPROC_SERVER, IID_IEnumProfiles,
-                                     reinterpret_cast<void**>(collection.GetAddressOf())));
-    LONG count = 0;
-    collection->get_count(&count);
-    for (LONG index = 0; index < count; ++index) {
-        ComPtr<IProfile> profile;
-        collection->get_Profile(index, profile.GetAddressOf());
-        ComPtr<IProfileConstraints> limits;
-        profile->QueryInterface(IID_IProfileConstraints, reinterpret_cast<void**>(limits.GetAddressOf()));
-        ConstraintsBlock block{};
-        limits->GetConstraints(&block);
-        if ((block.permisions.bH264 != 0) == h264) return profile;
-    }
-    ADD_FAILURE() << "no such template";
-    return {};
+    return test::FirstEntryWhere(
+               [h264](const ConstraintsBlock& limits) { return (limits.permisions.bH264 != 0) == h264; })
+        .profile;
 }
 
 void SetExpertSetting(const char* value) {

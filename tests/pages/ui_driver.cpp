@@ -126,13 +126,20 @@ bool SelectTreeItem(HWND tree, const char* text) {
     return item && TreeView_SelectItem(tree, item);
 }
 
+LRESULT SendWithin(HWND window, UINT message, WPARAM wparam, LPARAM lparam, DWORD milliseconds) {
+    DWORD_PTR answer = 0;
+    if (!SendMessageTimeoutW(window, message, wparam, lparam, SMTO_NORMAL, milliseconds, &answer))
+        ADD_FAILURE() << "message " << message << " was not answered in time";
+    return static_cast<LRESULT>(answer);
+}
+
 void ChooseComboItem(HWND combo, int index, bool post) {
     SendMessageW(combo, CB_SETCURSEL, index, 0);
     WPARAM command = MAKEWPARAM(GetDlgCtrlID(combo), CBN_SELCHANGE);
     if (post) {
         PostMessageW(GetParent(combo), WM_COMMAND, command, reinterpret_cast<LPARAM>(combo));
     } else {
-        SendMessageW(GetParent(combo), WM_COMMAND, command, reinterpret_cast<LPARAM>(combo));
+        SendWithin(GetParent(combo), WM_COMMAND, command, reinterpret_cast<LPARAM>(combo));
     }
 }
 
@@ -142,9 +149,10 @@ void PostClick(HWND button) {
 }
 
 void TypeText(HWND edit, const char* text) {
+    ASSERT_TRUE(edit);
     SendMessageA(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text));
-    SendMessageW(GetParent(edit), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(edit), EN_KILLFOCUS),
-                 reinterpret_cast<LPARAM>(edit));
+    SendWithin(GetParent(edit), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(edit), EN_KILLFOCUS),
+               reinterpret_cast<LPARAM>(edit));
 }
 
 void RunWithUser(const std::function<void()>& modal, const std::function<void()>& user) {

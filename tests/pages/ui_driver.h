@@ -31,6 +31,9 @@ std::string TreeOutline(HWND tree);
 // Selects the tree item with the text, anywhere in the tree; false when there is none.
 bool SelectTreeItem(HWND tree, const char* text);
 
+// Sends a message and waits at most `milliseconds` for its answer; a failure when it does not come.
+LRESULT SendWithin(HWND window, UINT message, WPARAM wparam, LPARAM lparam, DWORD milliseconds = 10000);
+
 // Selects a list item as the user does: the selection, then the notification to the list's parent.
 void ChooseComboItem(HWND combo, int index, bool post);
 // Clicks a button as the user does, posted so that a modal box it opens does not block the caller.

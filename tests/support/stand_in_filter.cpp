@@ -3,9 +3,8 @@
 namespace test {
 
 platform::ComPtr<StandInFilter> StandInFilter::Create() {
-    platform::ComPtr<StandInFilter> filter;
-    filter.Attach(new StandInFilter());
-    return filter;
+    // The new object counts no reference; the pointer takes the first. (This library's ComPtr::Attach adds one.)
+    return platform::ComPtr<StandInFilter>(new StandInFilter());
 }
 
 STDMETHODIMP StandInFilter::QueryInterface(REFIID iid, void** object) {

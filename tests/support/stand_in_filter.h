@@ -54,7 +54,7 @@ private:
     };
 
     Marker m_marker{*this};
-    LONG m_references = 1;
+    LONG m_references = 0;
 };
 
 }  // namespace test

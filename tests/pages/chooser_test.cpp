@@ -1,0 +1,281 @@
+// The "Video Profiles" page in Wine's property frame over the stand-in filter, driven as a user would: the list,
+// the editor's pages, the question before a switch, New, Del, Apply and OK.
+#include <windows.h>
+#include <commctrl.h>
+#include <olectl.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "examples/page_host/property_frame.h"
+#include "platform/com_ptr.h"
+#include "profiles/profile_interfaces.h"
+#include "resources/resource.h"
+#include "resources/type_library.h"
+#include "tests/pages/collection_entries.h"
+#include "tests/pages/ui_driver.h"
+#include "tests/support/stand_in_filter.h"
+
+namespace {
+
+using platform::ComPtr;
+
+// The property frame's Apply button, and the simple encoder page's bit-rate edit.
+constexpr int kApplyButton = 0x3021;
+constexpr int kBitrateEdit = 231;
+
+ComPtr<IProfile> AsProfile(IUnknown* object) {
+    ComPtr<IProfile> profile;
+    if (object) object->QueryInterface(IID_IProfile, reinterpret_cast<void**>(profile.GetAddressOf()));
+    return profile;
+}
+
+OLE_IVRA_PARAMS ParamsOf(IUnknown* object) {
+    OLE_IVRA_PARAMS params{};
+    OLE_IVRA_PARAMS_PTR block = nullptr;
+    if (auto profile = AsProfile(object); profile && SUCCEEDED(profile->get_params(&block)) && block)
+        params = *reinterpret_cast<OLE_IVRA_PARAMS*>(block);
+    CoTaskMemFree(block);
+    return params;
+}
+
+GUID IdOf(IUnknown* object) {
+    GUID id{};
+    if (auto profile = AsProfile(object)) profile->get_unique_id(&id);
+    return id;
+}
+
+// The first MPEG-4 template whose limits hold every rate these tests type.
+test::CollectionEntry RoomyMpeg4Template() {
+    return test::FirstEntryWhere([](const ConstraintsBlock& limits) {
+        return !limits.permisions.bH264 && limits.video.lMinBitrate <= 1000000 && limits.video.lMaxBitrate >= 2000000;
+    });
+}
+
+// A copy of a template with its own bit rate, as a filter would hold it.
+ComPtr<IUnknown> WithBitrate(IProfile* source, LONG bitrate) {
+    ComPtr<IUnknown> copy;
+    EXPECT_EQ(S_OK, source->Clone(copy.GetAddressOf()));
+    OLE_IVRA_PARAMS params = ParamsOf(copy.Get());
+    params.dwBitRate = bitrate;
+    AsProfile(copy.Get())->put_params(reinterpret_cast<OLE_IVRA_PARAMS_PTR>(&params));
+    return copy;
+}
+
+HWND FindSheet(DWORD thread) {
+    struct Search {
+        HWND sheet;
+    } search{nullptr};
+    for (int tries = 0; tries < 1000 && !search.sheet; ++tries) {
+        EnumThreadWindows(
+            thread,
+            [](HWND window, LPARAM context) -> BOOL {
+                if (!IsWindowVisible(window) || !test::FindDescendant(window, IDC_EDITOR_FRAME)) return TRUE;
+                reinterpret_cast<Search*>(context)->sheet = window;
+                return FALSE;
+            },
+            reinterpret_cast<LPARAM>(&search));
+        if (!search.sheet) Sleep(20);
+    }
+    EXPECT_TRUE(search.sheet) << "the property frame did not open";
+    return search.sheet;
+}
+
+// The chooser over one filter in a property frame, and the user's part on a second thread. Wine's frame shows the
+// page but never applies it, so Apply and OK are driven in the example's frame.
+enum class FrameKind { system, example };
+
+class Chooser : public ::testing::Test {
+protected:
+    void SetUp() override {
+        WritePrivateProfileStringA("VexaDigitalUI", "Expert", "0", "VexaDigital.ini");
+        entry = RoomyMpeg4Template();
+        filter = test::StandInFilter::Create();
+    }
+
+    // Runs the frame until `user` has closed it.
+    void Run(const std::function<void(const struct Frame&)>& user, FrameKind kind = FrameKind::example);
+
+    test::CollectionEntry entry;
+    ComPtr<test::StandInFilter> filter;
+};
+
+struct Frame {
+    DWORD thread;
+    HWND sheet, page, list, description;
+
+    HWND BitrateEdit() const { return test::FindDescendant(page, kBitrateEdit); }
+    // An edit the user makes on the simple encoder page: a rate typed in kbit/s, then the focus moved on.
+    void TypeBitrate(const char* kbps) const { test::TypeText(BitrateEdit(), kbps); }
+    HWND Question() const { return test::WaitForWindow(thread, "Current profile is changed"); }
+    void Apply() const { test::SendWithin(sheet, WM_COMMAND, MAKEWPARAM(kApplyButton, BN_CLICKED), 0); }
+    void Ok() const { test::PressAndWait(sheet, IDOK); }
+    int Selected() const { return static_cast<int>(SendMessageW(list, CB_GETCURSEL, 0, 0)); }
+    int Count() const { return static_cast<int>(SendMessageW(list, CB_GETCOUNT, 0, 0)); }
+};
+
+void Chooser::Run(const std::function<void(const Frame&)>& user, FrameKind kind) {
+    DWORD thread = GetCurrentThreadId();
+    IUnknown* objects[] = {static_cast<IEncoderProfile*>(filter.Get())};
+    CLSID pages[] = {CLSID_VideoProfilesPage};
+    HRESULT shown = E_FAIL;
+    test::RunWithUser(
+        [&] {
+            if (kind == FrameKind::system) {
+                shown = OleCreatePropertyFrame(nullptr, 0, 0, L"Encoder", 1, objects, 1, pages, 0, 0, nullptr);
+            } else {
+                PropertyFrame frame;
+                shown = frame.Open(L"Encoder", objects, pages);
+                if (SUCCEEDED(shown)) frame.Run();
+            }
+        },
+        [&] {
+            Frame frame{thread, FindSheet(thread), nullptr, nullptr, nullptr};
+            if (!frame.sheet) return;
+            frame.page = GetParent(test::FindDescendant(frame.sheet, IDC_PROFILE_LIST));
+            frame.list = GetDlgItem(frame.page, IDC_PROFILE_LIST);
+            frame.description = GetDlgItem(frame.page, IDC_PROFILE_DESCRIPTION);
+            user(frame);
+            if (IsWindow(frame.sheet)) test::PressAndWait(frame.sheet, IDCANCEL);
+        });
+    EXPECT_EQ(S_OK, shown);
+}
+
+TEST_F(Chooser, OpensOnTheFiltersOwnSettingsAndHandsThemBackOnOk) {
+    filter->current = WithBitrate(entry.profile.Get(), 1999600);
+    Run([&](const Frame& frame) {
+        EXPECT_EQ(entry.index, frame.Selected());
+        EXPECT_EQ("1999.6", test::TextOf(frame.BitrateEdit()));
+        frame.Ok();
+    });
+    ASSERT_EQ(1u, filter->received.size());
+    EXPECT_EQ(1999600, ParamsOf(filter->received[0].Get()).dwBitRate);
+    EXPECT_TRUE(IsEqualGUID(IdOf(entry.profile.Get()), IdOf(filter->received[0].Get())));
+}
+
+TEST_F(Chooser, AppliesExactlyTheTypedBitRate) {
+    filter->current = WithBitrate(entry.profile.Get(), 800000);
+    Run([&](const Frame& frame) {
+        // 1234.4 kbit/s is 1234399.99... in binary; the page keeps the typed rate.
+        frame.TypeBitrate("1234.4");
+        frame.Apply();
+        frame.TypeBitrate("1500");
+        frame.Ok();
+    });
+    ASSERT_EQ(2u, filter->received.size());
+    EXPECT_EQ(1234400, ParamsOf(filter->received[0].Get()).dwBitRate);
+    EXPECT_EQ(1500000, ParamsOf(filter->received[1].Get()).dwBitRate);
+}
+
+TEST_F(Chooser, AsksOnceBeforeASwitchDropsAnEdit) {
+    filter->current = WithBitrate(entry.profile.Get(), 800000);
+    LONG other = entry.index == 0 ? 1 : 0;
+    Run([&](const Frame& frame) {
+        // No edit: no question.
+        test::ChooseComboItem(frame.list, other, false);
+        test::ChooseComboItem(frame.list, entry.index, false);
+
+        frame.TypeBitrate("1600");
+        test::ChooseComboItem(frame.list, other, true);
+        test::PressAndWait(frame.Question(), IDYES);
+        EXPECT_EQ(other, frame.Selected());
+        // The answer kept the edit in the collection's entry, and the switch back asks nothing.
+        test::ChooseComboItem(frame.list, entry.index, false);
+        EXPECT_EQ("1600.0", test::TextOf(frame.BitrateEdit()));
+
+        frame.TypeBitrate("1700");
+        test::ChooseComboItem(frame.list, other, true);
+        test::PressAndWait(frame.Question(), IDNO);
+        test::ChooseComboItem(frame.list, entry.index, false);
+        EXPECT_EQ("1600.0", test::TextOf(frame.BitrateEdit()));
+        frame.Ok();
+    });
+    ASSERT_EQ(1u, filter->received.size());
+    EXPECT_EQ(1600000, ParamsOf(filter->received[0].Get()).dwBitRate);
+}
+
+TEST_F(Chooser, OpensInTheSystemsFrameOnTheFiltersProfile) {
+    filter->current = WithBitrate(entry.profile.Get(), 1999600);
+    Run(
+        [&](const Frame& frame) {
+            EXPECT_EQ(entry.index, frame.Selected());
+            EXPECT_EQ("1999.6", test::TextOf(frame.BitrateEdit()));
+            char description[256] = {};
+            GetWindowTextA(frame.description, description, sizeof(description));
+            EXPECT_STRNE("", description);
+        },
+        FrameKind::system);
+}
+
+TEST_F(Chooser, CopiesAProfileUnderANewNameAndDeletesOnlyAfterAsking) {
+    // The user's thread is outside COM: what it compares with is read here.
+    ComPtr<IEnumProfiles> collection;
+    ASSERT_EQ(S_OK, CoCreateInstance(CLSID_EnumProfiles, nullptr, CLSCTX_INPROC_SERVER, IID_IEnumProfiles,
+                                     reinterpret_cast<void**>(collection.GetAddressOf())));
+    ComPtr<IProfile> first;
+    collection->get_Profile(0, first.GetAddressOf());
+    BSTR description = nullptr;
+    first->get_description(&description);
+    char first_description[256] = {};
+    WideCharToMultiByte(CP_ACP, 0, description, -1, first_description, sizeof(first_description), nullptr, nullptr);
+    SysFreeString(description);
+    Run([&](const Frame& frame) {
+        int count = frame.Count();
+        test::PostClick(GetDlgItem(frame.page, IDC_NEW_PROFILE));
+        HWND dialog = test::WaitForWindow(frame.thread, "New Profile");
+        char name[71] = {};
+        memset(name, 'n', 70);
+        SetDlgItemTextA(dialog, IDC_NEW_NAME, name);
+        test::PressAndWait(dialog, IDOK);
+        ASSERT_EQ(count + 1, frame.Count());
+        EXPECT_EQ(count, frame.Selected());
+        char text[128] = {};
+        SendMessageA(frame.list, CB_GETLBTEXT, count, reinterpret_cast<LPARAM>(text));
+        EXPECT_EQ(std::string(62, 'n'), text);
+        EXPECT_EQ("", test::TextOf(frame.description));
+
+        test::PostClick(GetDlgItem(frame.page, IDC_DELETE_PROFILE));
+        test::PressAndWait(test::WaitForWindow(frame.thread, "Confirm file delete!"), IDNO);
+        EXPECT_EQ(count + 1, frame.Count());
+        test::PostClick(GetDlgItem(frame.page, IDC_DELETE_PROFILE));
+        test::PressAndWait(test::WaitForWindow(frame.thread, "Confirm file delete!"), IDYES);
+        EXPECT_EQ(count, frame.Count());
+        EXPECT_EQ(0, frame.Selected());
+        // The description follows the selection to the first entry.
+        EXPECT_EQ(first_description, test::TextOf(frame.description));
+        frame.Ok();
+    });
+    // Delete selected the first entry, which OK hands to the filter.
+    ASSERT_EQ(1u, filter->received.size());
+    EXPECT_TRUE(IsEqualGUID(IdOf(first.Get()), IdOf(filter->received[0].Get())));
+}
+
+TEST_F(Chooser, SaysSoWhenTheFilterRefusesAndStillAsksBeforeASwitch) {
+    filter->current = WithBitrate(entry.profile.Get(), 800000);
+    filter->put_answer = S_FALSE;
+    LONG other = entry.index == 0 ? 1 : 0;
+    Run([&](const Frame& frame) {
+        frame.TypeBitrate("1600");
+        PostMessageW(frame.sheet, WM_COMMAND, MAKEWPARAM(kApplyButton, BN_CLICKED), 0);
+        HWND refusal = test::WaitForWindow(frame.thread, "Error");
+        EXPECT_EQ("Cannot set the profile! Last profile is applied!", test::TextOf(refusal));
+        test::PressAndWait(refusal, IDOK);
+        test::ChooseComboItem(frame.list, other, true);
+        test::PressAndWait(frame.Question(), IDNO);
+    });
+    EXPECT_EQ(1u, filter->received.size());
+}
+
+// Last: with the frame gone, nothing of the module is alive.
+TEST(ChooserModule, CanUnloadOnceTheFrameIsClosed) {
+    test::PumpMessages();
+    HMODULE module = GetModuleHandleW(L"QuovGui.dll");
+    if (!module) return;
+    auto can_unload = reinterpret_cast<HRESULT(STDAPICALLTYPE*)()>(
+        reinterpret_cast<void*>(GetProcAddress(module, "DllCanUnloadNow")));
+    ASSERT_TRUE(can_unload);
+    EXPECT_EQ(S_OK, can_unload());
+}
+
+}  // namespace
