@@ -79,9 +79,7 @@ void asp_copy8_c(uint8_t* dst, int dst_stride, const uint8_t* src, int src_strid
 }
 
 void asp_diff16_c(int16_t* out, const uint8_t* src, int src_stride, const uint8_t* ref, int ref_stride) {
-    for (int k = 0; k < 4; ++k)
-        asp_diff8_sad(out + 64 * k, src + asp_block_offset(k, src_stride), src_stride,
-                      ref + asp_block_offset(k, ref_stride), ref_stride);
+    asp_diff16_sad(out, src, src_stride, ref, ref_stride);
 }
 void asp_diff8_c(int16_t* out, const uint8_t* src, int src_stride, const uint8_t* ref, int ref_stride) {
     asp_diff8_sad(out, src, src_stride, ref, ref_stride);
