@@ -1,9 +1,9 @@
 // The rate-control state of the MPEG-4 library: restarts, run-time changes, the GOP state machine that gives each
 // picture its coding type, the frame sampling of the analysis pass, and the per-type statistics.
 //
-// Per picture the caller runs asp_rc_apply_pending, asp_pick_vop_type, in mode 5 asp_rc_sample_skip and
-// asp_rc_sample_next, then asp_rc_update (rate_model.h); it codes the picture, sets picture_bytes and runs
-// asp_rc_picture_end and asp_rc_account.
+// Per picture the caller runs asp_rc_apply_pending, asp_pick_vop_type, asp_rc_sample_skip (in mode 5 a picture that
+// it refuses is not analysed), asp_rc_sample_next (in every mode: it counts the pictures), then asp_rc_update
+// (rate_model.h); it codes the picture, sets picture_bytes and runs asp_rc_picture_end and asp_rc_account.
 #pragma once
 
 #include <cstdint>
