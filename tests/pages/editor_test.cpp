@@ -273,6 +273,89 @@ TEST_F(Editor, SwitchesItsLanguageOnTheLiveWindow) {
     EXPECT_STREQ("Expert mode", text);
 }
 
+LONG RateModeOf(IUnknown* profile) {
+    ComPtr<IProfileEncoderParams> avc;
+    profile->QueryInterface(IID_IProfileEncoderParams, reinterpret_cast<void**>(avc.GetAddressOf()));
+    LONG mode = -1;
+    if (avc) avc->GetEncoderParam(ENCODER_PARAM_RATE_MODE, &mode);
+    return mode;
+}
+
+LONG CapsOf(IUnknown* object, tagPREPROC_CAPS index) {
+    ComPtr<IProfile> profile;
+    object->QueryInterface(IID_IProfile, reinterpret_cast<void**>(profile.GetAddressOf()));
+    VARIANT value;
+    VariantInit(&value);
+    profile->get_caps(index, &value);
+    VariantChangeType(&value, &value, 0, VT_I4);
+    return value.lVal;
+}
+
+TEST_F(Editor, StoresTheShownPageBeforeItRebuildsTheTree) {
+    ComPtr<IUnknown> copy;
+    ASSERT_EQ(S_OK, CollectionEntry(true)->Clone(copy.GetAddressOf()));
+    ComPtr<IProfileEncoderParams> avc;
+    copy->QueryInterface(IID_IProfileEncoderParams, reinterpret_cast<void**>(avc.GetAddressOf()));
+    const LONG second_pass = 6;
+    ASSERT_EQ(S_OK, avc->SetEncoderParam(ENCODER_PARAM_RATE_MODE, &second_pass));
+    ClickExpert();
+    ASSERT_EQ(S_OK, editor->put_Profile(copy.Get()));
+    ASSERT_TRUE(test::SelectTreeItem(tree, "Rate Control"));
+    // The mode list is refilled while the tree is built; the shown page has stored its choice first.
+    ASSERT_EQ(S_OK, editor->put_Pages(0x3FFFF7FF));
+    ComPtr<IUnknown> edited;
+    ASSERT_EQ(S_OK, editor->get_Profile(edited.GetAddressOf()));
+    EXPECT_EQ(second_pass, RateModeOf(edited.Get()));
+}
+
+TEST_F(Editor, KeepsATypedCropMarginThroughALanguageSwitchButNotIntoTheNextProfile) {
+    ComPtr<IUnknown> first, second;
+    ASSERT_EQ(S_OK, CollectionEntry(false)->Clone(first.GetAddressOf()));
+    ASSERT_EQ(S_OK, CollectionEntry(true)->Clone(second.GetAddressOf()));
+    const LONG second_top = CapsOf(second.Get(), PREPROC_CROP_UP);
+    ClickExpert();
+    ASSERT_EQ(S_OK, editor->put_Profile(first.Get()));
+    ASSERT_TRUE(test::SelectTreeItem(tree, "Crop"));
+    HWND top = test::FindDescendant(editor_window, IDC_CROP_TOP);
+    ASSERT_TRUE(top);
+    test::TypeText(top, "16");
+
+    ComPtr<IProfilePageLanguage> language;
+    ASSERT_EQ(S_OK, editor.As(&language));
+    BSTR code = SysAllocString(L"ENG");
+    ASSERT_EQ(S_OK, language->SetCurrentLanguage(code));
+    SysFreeString(code);
+    ComPtr<IUnknown> edited;
+    ASSERT_EQ(S_OK, editor->get_Profile(edited.GetAddressOf()));
+    EXPECT_EQ(16, CapsOf(edited.Get(), PREPROC_CROP_UP));
+
+    // A margin typed while the Crop page shows stays with its profile when another one is loaded.
+    ASSERT_TRUE(test::SelectTreeItem(tree, "Crop"));
+    test::TypeText(test::FindDescendant(editor_window, IDC_CROP_TOP), "32");
+    ASSERT_EQ(S_OK, editor->put_Profile(second.Get()));
+    ASSERT_EQ(S_OK, editor->get_Profile(edited.GetAddressOf()));
+    EXPECT_EQ(second_top, CapsOf(edited.Get(), PREPROC_CROP_UP));
+}
+
+TEST_F(Editor, AnnouncesATrackBarMovedByTheKeyboard) {
+    ComPtr<IConnectionPointContainer> container;
+    ASSERT_EQ(S_OK, editor.As(&container));
+    ComPtr<IConnectionPoint> point;
+    ASSERT_EQ(S_OK, container->FindConnectionPoint(DIID_IProfilePageEvents, point.GetAddressOf()));
+    ChangeCounter counter;
+    DWORD cookie = 0;
+    ASSERT_EQ(S_OK, point->Advise(&counter, &cookie));
+    HWND track = test::FindDescendant(editor_window, 228);
+    ASSERT_TRUE(track);
+    LRESULT before = SendMessageW(track, TBM_GETPOS, 0, 0);
+    SendMessageW(track, WM_KEYDOWN, VK_RIGHT, 0);
+    SendMessageW(track, WM_KEYUP, VK_RIGHT, 0);
+    test::PumpMessages();
+    EXPECT_NE(before, SendMessageW(track, TBM_GETPOS, 0, 0));
+    EXPECT_EQ(1, counter.changes);
+    point->Unadvise(cookie);
+}
+
 // Last: every object of the module is gone, so the container could unload it.
 TEST(EditorModule, CanUnloadOnceTheControlIsGone) {
     test::PumpMessages();
