@@ -1,45 +1,20 @@
 // How the encoder runs its rate controllers: one for each pass, from the parameter block and the statistics.
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <vector>
 
 #include "h264/core/enc_context.h"
 #include "h264/core/ratecontrol/rc_context.h"
 #include "h264/orbu.h"
+#include "tests/h264/core/ratecontrol/caller_statistics.h"
 
 namespace orbu {
 namespace {
 
-struct captured_statistics {
-    std::vector<uint8_t> bytes;
-    int writes = 0;
-    int reads = 0;
-
-    static int32_t write(void* data, int32_t length, int32_t, void* context) {
-        auto& store = *static_cast<captured_statistics*>(context);
-        store.bytes.assign(static_cast<uint8_t*>(data), static_cast<uint8_t*>(data) + length);
-        ++store.writes;
-        return length;
-    }
-    static int32_t read(void* data, int32_t length, int32_t, void* context) {
-        auto& store = *static_cast<captured_statistics*>(context);
-        ++store.reads;
-        const int32_t n = std::min<int32_t>(length, static_cast<int32_t>(store.bytes.size()));
-        std::memcpy(data, store.bytes.data(), static_cast<size_t>(n));
-        return n;
-    }
-};
+using testing::caller_statistics;
 
 orbu_params small_params(int rate_mode) {
-    orbu_params p;
-    orbu_get_default_params(ORBU_PRESET_DEFAULT, &p);
-    p.nWidth = 64;
-    p.nHeight = 48;
-    p.nFrameRateNum = 25;
-    p.nFrameRateDen = 1;
-    p.RateMode = rate_mode;
-    p.nBitRate = 500'000;
+    orbu_params p = testing::clip_params(64, 48, rate_mode, 500'000);
     p.Quality = 6;
     return p;
 }
@@ -102,11 +77,10 @@ TEST(EncoderRate, RunsEachModeForItsPasses) {
         {ORBU_RATE_SAMPLED_FIRST_PASS, 100, {RC_MODE_SAMPLED_FIRST_PASS, RC_MODE_SECOND_PASS, RC_MODE_SECOND_PASS}},
     };
     for (const row& r : rows) {
-        captured_statistics store;
+        caller_statistics store;
         orbu_params p = small_params(r.rate_mode);
         p.nTotalFrames = r.total_frames;
-        p.pStatsWriteCallback = captured_statistics::write;
-        p.pStatsWriteContext = &store;
+        store.attach_writer(p);
         encoder e(p);
         ASSERT_EQ(e.opened, ORBU_OK) << r.rate_mode;
         for (size_t pass = 0; pass < r.modes.size(); ++pass) {
@@ -128,10 +102,9 @@ TEST(EncoderRate, RunsEachModeForItsPasses) {
 
 TEST(EncoderRate, KeepsTheCallbacksThatTheCallerGives) {
     // A first pass with only its writer: the caller gets the statistics, and the next pass reads them here.
-    captured_statistics written;
+    caller_statistics written;
     orbu_params p = small_params(ORBU_RATE_FIRST_PASS);
-    p.pStatsWriteCallback = captured_statistics::write;
-    p.pStatsWriteContext = &written;
+    written.attach_writer(p);
     {
         encoder e(p);
         ASSERT_EQ(e.opened, ORBU_OK);
@@ -142,10 +115,9 @@ TEST(EncoderRate, KeepsTheCallbacksThatTheCallerGives) {
     }
 
     // A second pass with only its reader.
-    captured_statistics read = written;
+    caller_statistics read = written;
     p = small_params(ORBU_RATE_SECOND_PASS);
-    p.pStatsReadCallback = captured_statistics::read;
-    p.pStatsReadContext = &read;
+    read.attach_reader(p);
     {
         encoder e(p);
         ASSERT_EQ(e.opened, ORBU_OK);
@@ -159,15 +131,14 @@ TEST(EncoderRate, KeepsTheCallbacksThatTheCallerGives) {
 
     // A block read back holds the caller's callbacks, so that it opens another encoder after this one is gone.
     p = small_params(ORBU_RATE_FIRST_PASS);
-    p.pStatsWriteCallback = captured_statistics::write;
-    p.pStatsWriteContext = &written;
+    written.attach_writer(p);
     orbu_params read_back = {};
     read_back.nSize = sizeof read_back;
     {
         encoder e(p);
         ASSERT_EQ(orbu_get_params(e.handle, &read_back), ORBU_OK);
     }
-    EXPECT_EQ(read_back.pStatsWriteCallback, &captured_statistics::write);
+    EXPECT_EQ(read_back.pStatsWriteCallback, &caller_statistics::write);
     EXPECT_EQ(read_back.pStatsReadCallback, nullptr);
     written.writes = 0;
     {
@@ -177,10 +148,9 @@ TEST(EncoderRate, KeepsTheCallbacksThatTheCallerGives) {
     EXPECT_EQ(written.writes, 1);
 
     // The built-in two passes keep their statistics to themselves.
-    captured_statistics ignored;
+    caller_statistics ignored;
     p = small_params(ORBU_RATE_TWO_PASS);
-    p.pStatsWriteCallback = captured_statistics::write;
-    p.pStatsWriteContext = &ignored;
+    ignored.attach_writer(p);
     {
         encoder e(p);
         ASSERT_EQ(e.opened, ORBU_OK);

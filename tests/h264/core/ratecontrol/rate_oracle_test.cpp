@@ -7,29 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "tests/h264/core/ratecontrol/caller_statistics.h"
 #include "tests/support/decoder_bridge.h"
 
 namespace {
 
-// A caller's statistics store.
-struct statistics_file {
-    std::vector<uint8_t> bytes;
-
-    static int32_t write(void* data, int32_t length, int32_t offset, void* context) {
-        auto& file = *static_cast<statistics_file*>(context);
-        if (length < 0 || offset < 0) return 0;
-        if (file.bytes.size() < size_t(offset) + size_t(length)) file.bytes.resize(size_t(offset) + size_t(length));
-        std::memcpy(file.bytes.data() + offset, data, size_t(length));
-        return length;
-    }
-    static int32_t read(void* data, int32_t length, int32_t offset, void* context) {
-        const auto& file = *static_cast<const statistics_file*>(context);
-        if (length < 0 || offset < 0 || size_t(offset) >= file.bytes.size()) return 0;
-        const size_t n = std::min(size_t(length), file.bytes.size() - size_t(offset));
-        std::memcpy(data, file.bytes.data() + offset, n);
-        return int32_t(n);
-    }
-};
+using orbu::testing::caller_statistics;
+using orbu::testing::clip_params;
 
 struct rate_case {
     int rate_mode;
@@ -40,26 +24,13 @@ struct rate_case {
 
 constexpr int kPictures = 6;
 
-orbu_params params_for(const rate_case& c, statistics_file& file) {
-    orbu_params p;
-    orbu_get_default_params(ORBU_PRESET_DEFAULT, &p);
-    p.nWidth = 64;
-    p.nHeight = 48;
-    p.nFrameRateNum = 25;
-    p.nFrameRateDen = 1;
-    p.RateMode = c.rate_mode;
-    p.nBitRate = c.bit_rate;
+orbu_params params_for(const rate_case& c, caller_statistics& file) {
+    orbu_params p = clip_params(64, 48, c.rate_mode, c.bit_rate);
     p.nMaxGopSize = 4;
     p.nMaxNumMacroblocksPerSlice = c.slice_mbs;
     if (c.rate_mode == ORBU_RATE_SAMPLED_FIRST_PASS) p.nTotalFrames = kPictures;
-    if (c.rate_mode == ORBU_RATE_FIRST_PASS || c.rate_mode == ORBU_RATE_SAMPLED_FIRST_PASS) {
-        p.pStatsWriteCallback = statistics_file::write;
-        p.pStatsWriteContext = &file;
-    }
-    if (c.rate_mode == ORBU_RATE_SECOND_PASS) {
-        p.pStatsReadCallback = statistics_file::read;
-        p.pStatsReadContext = &file;
-    }
+    if (c.rate_mode == ORBU_RATE_FIRST_PASS || c.rate_mode == ORBU_RATE_SAMPLED_FIRST_PASS) file.attach_writer(p);
+    if (c.rate_mode == ORBU_RATE_SECOND_PASS) file.attach_reader(p);
     return p;
 }
 
@@ -68,7 +39,7 @@ std::string name_of(const rate_case& c) {
            (c.scene == scene_kind::noise ? "noise" : "a flat picture");
 }
 
-void expect_decodes_exactly(const rate_case& c, statistics_file& file) {
+void expect_decodes_exactly(const rate_case& c, caller_statistics& file) {
     bridge_options options;
     options.scene = c.scene;
     options.pictures = kPictures;
@@ -82,12 +53,12 @@ TEST(RateOracle, DecodesEveryModeAtEveryRate) {
     for (const scene_kind scene : {scene_kind::flat, scene_kind::noise}) {
         for (const int32_t bit_rate : {1'000, 100'000, 2'000'000, 100'000'000}) {
             for (const int mode : {1, 2, 3, 7}) {
-                statistics_file unused;
+                caller_statistics unused;
                 expect_decodes_exactly({mode, bit_rate, scene}, unused);
             }
             // A first pass, then a second pass from its statistics.
             for (const int first : {ORBU_RATE_FIRST_PASS, ORBU_RATE_SAMPLED_FIRST_PASS}) {
-                statistics_file file;
+                caller_statistics file;
                 expect_decodes_exactly({first, bit_rate, scene}, file);
                 EXPECT_EQ(file.bytes.size(), 65'564u);
                 expect_decodes_exactly({ORBU_RATE_SECOND_PASS, bit_rate, scene}, file);
@@ -101,7 +72,7 @@ TEST(RateOracle, DecodesEveryModeAtEveryRate) {
 TEST(RateOracle, RecodesOnlyPicturesOfOneSlice) {
     for (const int slice_mbs : {0, 4, 5}) {
         for (const int mode : {ORBU_RATE_CONSTANT_BIT_RATE, ORBU_RATE_AVERAGE_BIT_RATE}) {
-            statistics_file unused;
+            caller_statistics unused;
             expect_decodes_exactly({mode, 1'000, scene_kind::noise, slice_mbs}, unused);
         }
     }
@@ -110,7 +81,7 @@ TEST(RateOracle, RecodesOnlyPicturesOfOneSlice) {
 // A fade found by rate control gives the P pictures explicit weights, which the decoder must apply alike.
 TEST(RateOracle, DecodesWeightedFadesInEveryPass) {
     for (const int mode : {ORBU_RATE_CONSTANT_QP, ORBU_RATE_AVERAGE_BIT_RATE, ORBU_RATE_TWO_PASS}) {
-        statistics_file unused;
+        caller_statistics unused;
         orbu_params p = params_for({mode, 200'000, scene_kind::textured_fade}, unused);
         p.Feature |= FEATURE_WEIGHTED_PREDICTION | FEATURE_P_PICTURES;
         bridge_options options;
@@ -125,18 +96,10 @@ TEST(RateOracle, DecodesWeightedFadesInEveryPass) {
 // A long first pass of known length codes only runs of pictures and drops the rest; what it codes still decodes.
 TEST(RateOracle, DecodesTheSampledRunsOfALongFirstPass) {
     constexpr int kLength = 10'000;
-    statistics_file file;
-    orbu_params p;
-    orbu_get_default_params(ORBU_PRESET_DEFAULT, &p);
-    p.nWidth = 16;
-    p.nHeight = 16;
-    p.nFrameRateNum = 25;
-    p.nFrameRateDen = 1;
-    p.RateMode = ORBU_RATE_SAMPLED_FIRST_PASS;
-    p.nBitRate = 20'000;
+    caller_statistics file;
+    orbu_params p = clip_params(16, 16, ORBU_RATE_SAMPLED_FIRST_PASS, 20'000);
     p.nTotalFrames = kLength;
-    p.pStatsWriteCallback = statistics_file::write;
-    p.pStatsWriteContext = &file;
+    file.attach_writer(p);
     bridge_options options;
     options.scene = scene_kind::moving_shapes;
     options.pictures = kLength;
@@ -177,19 +140,13 @@ constexpr template_case kTemplates[] = {
 };
 
 orbu_params template_params(const template_case& t) {
-    orbu_params p;
-    orbu_get_default_params(ORBU_PRESET_DEFAULT, &p);
-    p.nWidth = 96;
-    p.nHeight = 80;
+    orbu_params p = clip_params(96, 80, ORBU_RATE_SECOND_PASS, t.bit_rate);
     p.nFrameRateNum = t.frame_rate;
-    p.nFrameRateDen = 1;
     p.isCartoon = 1;
     p.Feature = t.features;
     p.Quality = 6;
-    p.RateMode = ORBU_RATE_SECOND_PASS;
     p.nQuantizer = 26;
     p.nMaxQuantizer = 51;
-    p.nBitRate = t.bit_rate;
     p.nMaxBitRate = t.peak_bit_rate;
     p.nMaxBitRatePictures = 0;
     p.nMaxGopSize = t.max_gop;
@@ -207,14 +164,12 @@ TEST(RateOracle, CodesEachProfileTemplateInTwoPasses) {
         bridge_options options;
         options.scene = scene_kind::moving_shapes;
         options.pictures = 12;
-        statistics_file file;
+        caller_statistics file;
 
         orbu_params first = template_params(t);
         first.RateMode = ORBU_RATE_FIRST_PASS;
-        first.pStatsWriteCallback = statistics_file::write;
-        first.pStatsWriteContext = &file;
-        first.pStatsReadCallback = statistics_file::read;
-        first.pStatsReadContext = &file;
+        file.attach_writer(first);
+        file.attach_reader(first);
         const bridge_result pass1 = encode_and_decode(first, options);
         EXPECT_TRUE(pass1.decoded_equal) << t.name << ", first pass: " << pass1.failure;
         ASSERT_EQ(file.bytes.size(), 65'564u) << t.name;

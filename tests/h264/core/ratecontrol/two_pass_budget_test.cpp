@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "h264/orbu.h"
+#include "tests/h264/core/ratecontrol/caller_statistics.h"
 #include "tests/support/scenes.h"
 
 namespace {
@@ -13,7 +14,7 @@ namespace {
 constexpr int kWidth = 96;
 constexpr int kHeight = 80;
 constexpr int kPictures = 240;
-constexpr int kFrameRate = 25;
+constexpr int kFrameRate = 25;  // as clip_params has it
 
 // Bytes of the slices and everything else of the last pass.
 int64_t encode_all_passes(orbu_params params, int passes) {
@@ -50,15 +51,8 @@ int64_t encode_all_passes(orbu_params params, int passes) {
 TEST(TwoPassBudget, LandsOnTheBitRateWithKnownAndUnknownLength) {
     for (const int32_t total : {kPictures, 0}) {
         for (const int32_t bit_rate : {300'000, 1'000'000}) {
-            orbu_params p;
-            orbu_get_default_params(ORBU_PRESET_DEFAULT, &p);
-            p.nWidth = kWidth;
-            p.nHeight = kHeight;
-            p.nFrameRateNum = kFrameRate;
-            p.nFrameRateDen = 1;
+            orbu_params p = orbu::testing::clip_params(kWidth, kHeight, ORBU_RATE_TWO_PASS, bit_rate);
             p.nTotalFrames = total;
-            p.RateMode = ORBU_RATE_TWO_PASS;
-            p.nBitRate = bit_rate;
             const double rate = double(encode_all_passes(p, 2)) * 8 * kFrameRate / kPictures;
             EXPECT_NEAR(rate / bit_rate, 1.0, 0.10) << "length " << total << " at " << bit_rate << ": " << rate;
         }
