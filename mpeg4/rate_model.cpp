@@ -165,121 +165,123 @@ int32_t asp_rc_quant_fixed(asp_encoder* enc) {
     return enc->q_ref;
 }
 
+namespace {
+
+// At the start of a GOP: the reference quantiser, raised by how far the last reference picture would overfill the
+// buffer's seven eighths.
+int32_t cbr_gop_start_quant(asp_encoder* enc) {
+    const int64_t room = std::max<int64_t>(7 * int64_t{enc->vbv_size} / 8 - enc->vbv_fullness, 1);
+    int32_t q = enc->q_ref;
+    if (room < enc->last_ref_bytes) {
+        const int64_t scaled = (int64_t{enc->last_ref_bytes} * enc->q_ref / room) >> 1;
+        q = static_cast<int32_t>(std::min<int64_t>(std::max<int64_t>(scaled, enc->q_ref), enc->q_ref + 6));
+    }
+    if (q <= 2) q = 2;
+    enc->picture_target = enc->frame_target;
+    enc->model_q = q;
+    return asp_clamp(enc->q_min, enc->q_max, q);
+}
+
+// Bytes for this picture: more while the buffer is empty, fewer as it fills, and room for the B-VOPs that follow.
+int64_t cbr_target(const asp_encoder* enc, int64_t S, int64_t f) {
+    const int64_t T = enc->frame_target, F = enc->vbv_fullness;
+    if (F >= enc->vbv_size) return T / 2;
+    if (F < 1) return 2 * T;
+    int64_t c = (T - enc->last_bytes[ASP_SLOT_B]) * enc->b_run + T;
+    if (c < 0) c = T / 2;
+    int64_t a = (80 * f) / 20 + 2 * (S - f);
+    const int64_t d = ((160 * f) / 20 - f + S) >> 8;
+    if (d > 0) a /= d;
+    return (a * c) >> 8;
+}
+
+// The smallest quantiser that the buffer's fullness f of S allows.
+int32_t fullness_floor(int64_t f, int64_t S) {
+    if (8 * f > 7 * S) return 6;
+    if (4 * f > 3 * S) return 5;
+    if (3 * f > 2 * S) return 4;
+    if (2 * f > S) return 3;
+    if (4 * f > S) return 2;
+    return 1;
+}
+
+// Moves the quantiser until the predicted fullness lies between a twentieth and 95 percent of the buffer.
+int32_t keep_buffer_in_range(const asp_encoder* enc, int32_t q) {
+    const int64_t K = enc->vbv_size >> 10;
+    const auto predicted = [&](int32_t quant) {
+        return int64_t{asp_rc_predict_bytes(enc, quant)} - enc->frame_target + enc->vbv_fullness;
+    };
+    if (predicted(q) < 51 * K) {
+        while (predicted(q) < 51 * K && q > 1) --q;
+    } else {
+        while (predicted(q) > 973 * K && q < 31) ++q;
+    }
+    return q;
+}
+
+}  // namespace
+
 int32_t asp_rc_quant_cbr(asp_encoder* enc) {
     if (enc->frame_number == 0) return enc->q_ref;
     if (enc->vop_type == ASP_VOP_B) return asp_b_quant(enc, enc->q_ref);
-    const int32_t T = enc->frame_target;
-    if (gop_start(enc)) {
-        const int64_t room = std::max<int64_t>(7 * int64_t{enc->vbv_size} / 8 - enc->vbv_fullness, 1);
-        int32_t q = enc->q_ref;
-        if (room < enc->last_ref_bytes) {
-            const uint32_t scaled =
-                static_cast<uint32_t>((uint64_t{static_cast<uint32_t>(enc->last_ref_bytes)} *
-                                       static_cast<uint32_t>(enc->q_ref) / static_cast<uint32_t>(room)) >>
-                                      1);
-            q = static_cast<int32_t>(std::min<uint32_t>(std::max<uint32_t>(scaled, enc->q_ref), enc->q_ref + 6));
-        }
-        if (q <= 2) q = 2;
-        enc->picture_target = T;
-        enc->model_q = q;
-        return asp_clamp(enc->q_min, enc->q_max, q);
-    }
+    if (gop_start(enc)) return cbr_gop_start_quant(enc);
 
-    const int32_t S = enc->vbv_size >> 8, F = enc->vbv_fullness, f = F >> 8;
-    int64_t t;
-    if (F >= enc->vbv_size) {
-        t = T / 2;
-    } else if (F < 1) {
-        t = 2 * int64_t{T};
-    } else {
-        int64_t c = int64_t{T - enc->last_bytes[ASP_SLOT_B]} * enc->b_run + T;
-        if (c < 0) c = T / 2;
-        int64_t a = (80 * int64_t{f}) / 20 + 2 * int64_t{S - f};
-        const int64_t d = ((160 * int64_t{f}) / 20 - f + S) >> 8;
-        if (d > 0) a /= d;
-        t = (a * c) >> 8;
-    }
-    enc->picture_target = static_cast<int32_t>(std::clamp<int64_t>(t, T / 2, 2 * int64_t{T}));
-
+    const int64_t T = enc->frame_target, S = enc->vbv_size >> 8, f = enc->vbv_fullness >> 8;
+    enc->picture_target = static_cast<int32_t>(std::clamp<int64_t>(cbr_target(enc, S, f), T / 2, 2 * T));
     const int32_t q0 = asp_rc_solve(solve_target(enc), -enc->model_a, -enc->model_b, enc->q_ref);
     enc->model_q = asp_clamp_quant(q0);
-    const int32_t margin = S > f ? asp_clamp(0, 5, S / (S - f) - 1) : 31;
-    int32_t floor;
-    if (8 * int64_t{f} > 7 * int64_t{S}) {
-        floor = 6;
-    } else if (4 * int64_t{f} > 3 * int64_t{S}) {
-        floor = 5;
-    } else if (3 * int64_t{f} > 2 * int64_t{S}) {
-        floor = 4;
-    } else if (2 * f > S) {
-        floor = 3;
-    } else if (4 * int64_t{f} > S) {
-        floor = 2;
-    } else {
-        floor = 1;
-    }
+
+    const int32_t floor = fullness_floor(f, S);
+    const int32_t margin = S > f ? asp_clamp(0, 5, static_cast<int32_t>(S / (S - f)) - 1) : 31;
     int32_t q = q0 < floor ? floor : std::min(q0, smooth_quant(enc) + 1);
     q = asp_clamp_quant(q + margin);
     q = limit_to_reference(q, enc->q_ref, std::max(enc->q_ref / 3, 1));
     if (q < 4 && enc->q_ref > 3) q = 3;
     q = asp_clamp(enc->q_min, enc->q_max, q);
     if (enc->aq_level != 0) q = asp_clamp(enc->q_min, enc->q_max, apply_offset(asp_aq_offset(enc), q));
-
-    // Keep the buffer between a twentieth and 95 percent full.
-    const int64_t K = enc->vbv_size >> 10;
-    const auto predicted = [&](int32_t quant) { return int64_t{asp_rc_predict_bytes(enc, quant)} - T + F; };
-    if (predicted(q) < 51 * K) {
-        while (predicted(q) < 51 * K && q > 1) --q;
-    } else {
-        while (predicted(q) > 973 * K && q < 31) ++q;
-    }
-    return std::min(std::max(q, enc->q_min), 31);
+    return std::min(std::max(keep_buffer_in_range(enc, q), enc->q_min), 31);
 }
 
-int32_t asp_rc_quant_abr(asp_encoder* enc) {
-    if (enc->frame_number == 0) return enc->q_ref;
-    if (enc->vop_type == ASP_VOP_B) return asp_b_quant(enc, enc->q_ref);
-    const int32_t T = enc->frame_target;
-    const uint32_t total = static_cast<uint32_t>(enc->total_frames);
-    if (gop_start(enc)) {
-        int32_t q = enc->q_ref;
-        if (enc->vop_type == ASP_VOP_I && enc->q_ref > 2 && (total == 0 || enc->pictures_coded < total - 256))
-            q = (230 * enc->q_ref + 128) >> 8;
-        enc->model_q = q;
-        enc->picture_target = T;
-        return asp_clamp(enc->q_min, enc->q_max, q);
-    }
+namespace {
 
+int32_t abr_gop_start_quant(asp_encoder* enc) {
+    const uint32_t total = static_cast<uint32_t>(enc->total_frames);
+    int32_t q = enc->q_ref;
+    // An I-VOP costs less at a slightly finer quantiser than the P-VOPs around it, unless the sequence is ending.
+    if (enc->vop_type == ASP_VOP_I && enc->q_ref > 2 && (total == 0 || enc->pictures_coded < total - 256))
+        q = (230 * enc->q_ref + 128) >> 8;
+    enc->model_q = q;
+    enc->picture_target = enc->frame_target;
+    return asp_clamp(enc->q_min, enc->q_max, q);
+}
+
+// The frame target, less a share of the bytes overspent that grows towards the end of a sequence of known length.
+int64_t abr_target(const asp_encoder* enc) {
+    const int64_t T = enc->frame_target;
+    const uint32_t total = static_cast<uint32_t>(enc->total_frames);
     const int64_t weight =
         total == 0 ? 512 : std::clamp<int64_t>(1024 - int64_t{enc->pictures_coded} * 992 / total, 32, 512);
-    const int64_t t = int64_t{T - enc->last_bytes[ASP_SLOT_B]} * enc->b_run - enc->bit_balance / weight + T;
-    enc->picture_target = static_cast<int32_t>(std::clamp<int64_t>(t, T / 2, 3 * int64_t{T} / 2));
+    const int64_t t = (T - enc->last_bytes[ASP_SLOT_B]) * enc->b_run - enc->bit_balance / weight + T;
+    return std::clamp<int64_t>(t, T / 2, 3 * T / 2);
+}
 
-    int32_t q = asp_rc_solve(solve_target(enc), -enc->model_a, -enc->model_b, enc->q_ref);
-    q = limit_to_reference(q, enc->q_ref, enc->q_ref / 3 + 1);
-    if (q < 4 && enc->q_ref > 3) {
-        q = 3;
-    } else {
-        q = asp_clamp_quant(q);
+// The adaptive offset, in the form that the balance and the distance to the end call for.
+int32_t abr_offset(asp_encoder* enc, int32_t q) {
+    const uint32_t total = static_cast<uint32_t>(enc->total_frames);
+    const bool overspent_near_end = near_end(enc, 2500) && enc->bit_balance > 65536;
+    const int32_t o = asp_aq_offset(enc);
+    if (o > 0) return overspent_near_end ? asp_offset_sevenths(o, q) : asp_offset_eighths(o, q);
+    if (o < 0) {
+        if (total == 0) return asp_offset_sevenths(o, q);
+        if (enc->pictures_coded < total - 512)
+            return overspent_near_end ? asp_offset_eighths(o, q) : asp_offset_sevenths(o, q);
     }
-    enc->model_q = q;
+    return q;
+}
 
+// Bounds that widen with the bytes overspent.
+int32_t balance_bounds(const asp_encoder* enc, int32_t q) {
     const int32_t B = enc->bit_balance;
-    const bool overspent_near_end = near_end(enc, 2500) && B > 65536;
-    if (enc->aq_level != 0) {
-        const int32_t o = asp_aq_offset(enc);
-        if (o > 0) {
-            q = overspent_near_end ? asp_offset_sevenths(o, q) : asp_offset_eighths(o, q);
-        } else if (o < 0) {
-            if (total == 0) {
-                q = asp_offset_sevenths(o, q);
-            } else if (enc->pictures_coded < total - 512) {
-                q = overspent_near_end ? asp_offset_eighths(o, q) : asp_offset_sevenths(o, q);
-            }
-        }
-    }
-
-    // Bounds that widen with the bytes overspent.
     int32_t lo, hi;
     if (B < 1) {
         lo = 1;
@@ -290,25 +292,42 @@ int32_t asp_rc_quant_abr(asp_encoder* enc) {
         hi = smooth_quant(enc) + 2 + (near_end(enc, 512) ? B / (1 << 18) : k);
         hi = std::min(std::max(hi, lo), 3 * q / 2);
     }
-    q = std::min(std::max(q, lo), hi);
+    return std::min(std::max(q, lo), hi);
+}
 
-    // Towards the end the balance itself moves the quantiser.
-    if (total != 0) {
-        const int64_t A = std::abs(int64_t{B});
-        int64_t delta = 0;
-        if (near_end(enc, 256)) {
-            if (A > 32768) delta = std::clamp<int64_t>(A >> 15, 0, 3 * q / 2) + 1;
-        } else if (near_end(enc, 1024)) {
-            if (A > 32768) delta = std::min<int64_t>(A >> 16, q / 2 + 1) + 1;
-        } else if (near_end(enc, 2048)) {
-            if (A > 65536) delta = std::clamp<int64_t>(A >> 17, 0, q / 3 + 1) + 1;
-        } else if (near_end(enc, 2500)) {
-            if (A > 131072) delta = std::clamp<int64_t>(A >> 18, 0, 1) + 1;
-        }
-        if (B < 1) delta = -delta;
-        q = static_cast<int32_t>(q + delta);
+// Towards the end of a sequence of known length the balance itself moves the quantiser.
+int32_t end_of_sequence(const asp_encoder* enc, int32_t q) {
+    if (enc->total_frames == 0) return q;
+    const int64_t A = std::abs(int64_t{enc->bit_balance});
+    int64_t delta = 0;
+    if (near_end(enc, 256)) {
+        if (A > 32768) delta = std::clamp<int64_t>(A >> 15, 0, 3 * q / 2) + 1;
+    } else if (near_end(enc, 1024)) {
+        if (A > 32768) delta = std::min<int64_t>(A >> 16, q / 2 + 1) + 1;
+    } else if (near_end(enc, 2048)) {
+        if (A > 65536) delta = std::clamp<int64_t>(A >> 17, 0, q / 3 + 1) + 1;
+    } else if (near_end(enc, 2500)) {
+        if (A > 131072) delta = std::clamp<int64_t>(A >> 18, 0, 1) + 1;
     }
-    return asp_clamp(enc->q_min, enc->q_max, q);
+    if (enc->bit_balance < 1) delta = -delta;
+    return static_cast<int32_t>(q + delta);
+}
+
+}  // namespace
+
+int32_t asp_rc_quant_abr(asp_encoder* enc) {
+    if (enc->frame_number == 0) return enc->q_ref;
+    if (enc->vop_type == ASP_VOP_B) return asp_b_quant(enc, enc->q_ref);
+    if (gop_start(enc)) return abr_gop_start_quant(enc);
+
+    enc->picture_target = static_cast<int32_t>(abr_target(enc));
+    int32_t q = asp_rc_solve(solve_target(enc), -enc->model_a, -enc->model_b, enc->q_ref);
+    q = limit_to_reference(q, enc->q_ref, enc->q_ref / 3 + 1);
+    q = q < 4 && enc->q_ref > 3 ? 3 : asp_clamp_quant(q);
+    enc->model_q = q;
+    if (enc->aq_level != 0) q = abr_offset(enc, q);
+    q = balance_bounds(enc, q);
+    return asp_clamp(enc->q_min, enc->q_max, end_of_sequence(enc, q));
 }
 
 int32_t asp_rc_update(asp_encoder* enc) {

@@ -238,6 +238,24 @@ TEST_F(KernelSlots, FilterQuarterSamplesWithinTheSampleRange) {
     EXPECT_EQ(out[4 * ASP_WORK_STRIDE + 14], 0);
 }
 
+TEST_F(KernelSlots, MirrorTheWorkBufferEdges) {
+    uint8_t work[ASP_WORK_SIZE] = {};
+    for (int y = 4; y <= 20; ++y)
+        for (int x = 4; x <= 20; ++x) work[y * ASP_WORK_STRIDE + x] = static_cast<uint8_t>(10 * y + x);
+    asp_mirror_h(work);
+    const uint8_t* row = work + 7 * ASP_WORK_STRIDE;
+    EXPECT_EQ(row[3], row[4]);  // the edge sample repeats once
+    EXPECT_EQ(row[1], row[6]);
+    EXPECT_EQ(row[21], row[20]);
+    EXPECT_EQ(row[23], row[18]);
+    asp_mirror_v(work + 4, 17);
+    const auto at = [&](int x, int y) { return work[y * ASP_WORK_STRIDE + x]; };
+    EXPECT_EQ(at(9, 3), at(9, 4));
+    EXPECT_EQ(at(9, 1), at(9, 6));
+    EXPECT_EQ(at(20, 23), at(20, 18));
+    EXPECT_EQ(at(2, 2), 0);  // outside the given columns
+}
+
 TEST_F(KernelSlots, LimitDecodedBlocksToSamples) {
     uint8_t samples[64];
     std::fill_n(samples, 64, 250);

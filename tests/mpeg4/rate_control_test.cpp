@@ -176,6 +176,22 @@ TEST(QuantiserRules, EdgeValues) {
     EXPECT_EQ(asp_offset_sevenths(-2, 2), 2);  // never below 2 from above 1
 }
 
+TEST(QuantiserRules, AFullBufferRaisesTheConstantRateQuantiser) {
+    auto enc = rc_encoder(ASP_RC_CBR, 800000);
+    enc->frame_number = 10;
+    enc->p_since_i = 3;
+    enc->vop_type = ASP_VOP_P;
+    enc->q_ref = 6;
+    enc->complexity = 1000;
+    enc->model_a = 4000;  // a quantiser of 2 would do for the target
+    // Beyond seven eighths full: at least 6, then a margin of S / (S - f) - 1 = 9 limited to 5, and within q_ref
+    // plus a third.
+    enc->vbv_fullness = enc->vbv_size / 10 * 9;
+    EXPECT_EQ(asp_rc_quant_cbr(enc.get()), 8);
+    enc->vbv_fullness = enc->vbv_size / 5;
+    EXPECT_LT(asp_rc_quant_cbr(enc.get()), 6);
+}
+
 TEST(QuantiserRules, FCodesFitThreeBits) {
     struct row {
         uint32_t range, flags;
