@@ -111,7 +111,7 @@ TEST_F(Quantisers, IntraLevelsRebuildToTheDequantisedBlock) {
 }
 
 TEST_F(Quantisers, NegativeIntraLevelsTakeTheOffsetAwayFromZero) {
-    // Step 10, offset 0: -25 scales to -2.5 and rounds down to -3, which a decoder rebuilds as -35.
+    // A quantiser step of 10, offset 0: -25 scales to -2.5 and rounds down to -3, which a decoder rebuilds as -35.
     int16_t block[64] = {}, levels[64], dequant[64];
     block[1] = -25;
     block[2] = 25;
