@@ -1,7 +1,6 @@
 #include "pages/preprocessor/aspect_ratio_page.h"
 
 #include "pages/page_parts.h"
-#include "pages/preprocessor/page_picture.h"
 #include "pages/preprocessor/preprocessor_rules.h"
 
 using namespace preprocessor;
@@ -44,9 +43,9 @@ bool CAspectRatioPage::OnPageMessage(UINT message, WPARAM wparam, LPARAM, LRESUL
 
 void CAspectRatioPage::Load() {
     PreprocessorImage& image = Data().m_preproc;
-    bool pixel = image.vbPixelAspectRatio == VARIANT_TRUE;
+    bool pixel = IsOn(image.vbPixelAspectRatio);
     // One aspect at a time; the pixel's wins.
-    bool display = image.vbAspectRatio == VARIANT_TRUE && !pixel;
+    bool display = IsOn(image.vbAspectRatio) && !pixel;
     image.vbAspectRatio = ToVariantBool(display);
     image.vbPixelAspectRatio = ToVariantBool(pixel);
     SetEditInt(IDC_DISPLAY_ASPECT_WIDTH, image.lAspectWidth, false);
@@ -78,7 +77,7 @@ void CAspectRatioPage::EnableRows(bool display_chosen, bool pixel_chosen) const 
     EnableWindow(Item(IDC_PIXEL_ASPECT_WIDTH), enabled && pixel_chosen);
     EnableWindow(Item(IDC_PIXEL_ASPECT_HEIGHT), enabled && pixel_chosen);
     // "Auto" stays reachable in a read-only profile.
-    bool automatic = data.m_preproc.vbAutomatic == VARIANT_TRUE;
+    bool automatic = IsOn(data.m_preproc.vbAutomatic);
     EnableWindow(Item(IDC_ASPECT_AUTO), !automatic && !IsFixedPictureType(data.m_lType));
 }
 

@@ -27,9 +27,9 @@ bool CCropPage::OnPageMessage(UINT message, WPARAM wparam, LPARAM, LRESULT& resu
             PreprocessorImage& image = Data().m_preproc;
             LONG* margins[] = {&image.lCropUp, &image.lCropDown, &image.lCropLeft, &image.lCropRight};
             if (IsLoad(wparam)) {
-                SetChecked(IDC_CROP, image.vbCrop == VARIANT_TRUE);
+                SetChecked(IDC_CROP, IsOn(image.vbCrop));
                 for (int i = 0; i < 4; ++i) SetEditInt(kCropEdits[i], *margins[i], false);
-                UpdateControls(image.vbCrop == VARIANT_TRUE);
+                UpdateControls(IsOn(image.vbCrop));
             } else {
                 image.vbCrop = ToVariantBool(IsChecked(IDC_CROP));
                 for (int i = 0; i < 4; ++i) *margins[i] = EditInt(kCropEdits[i], false);

@@ -18,7 +18,7 @@ bool CDeinterlacePage::OnPageMessage(UINT message, WPARAM wparam, LPARAM, LRESUL
         case WM_PAGE_EXCHANGE: {
             PreprocessorImage& image = Data().m_preproc;
             if (IsLoad(wparam)) {
-                SetChecked(IDC_DEINTERLACE, image.vbDeinterlace == VARIANT_TRUE);
+                SetChecked(IDC_DEINTERLACE, IsOn(image.vbDeinterlace));
                 m_methodListed = SelectComboByData(Item(IDC_DEINTERLACE_METHOD),
                                                    static_cast<uint32_t>(image.DeinterlaceMethod), false);
                 UpdateControls();

@@ -18,10 +18,10 @@ bool CFrameRatePage::OnPageMessage(UINT message, WPARAM wparam, LPARAM, LRESULT&
         case WM_PAGE_EXCHANGE: {
             PreprocessorImage& image = Data().m_preproc;
             if (IsLoad(wparam)) {
-                SetChecked(IDC_CHANGE_FRAME_RATE, image.vbFrameRate == VARIANT_TRUE);
+                SetChecked(IDC_CHANGE_FRAME_RATE, IsOn(image.vbFrameRate));
                 std::snprintf(m_written, sizeof(m_written), "%.2f", image.dFrameRate);
                 SetDlgItemTextA(m_hWnd, IDC_FRAME_RATE, m_written);
-                UpdateControls(image.vbFrameRate == VARIANT_TRUE);
+                UpdateControls(IsOn(image.vbFrameRate));
             } else {
                 image.vbFrameRate = ToVariantBool(IsChecked(IDC_CHANGE_FRAME_RATE));
                 char text[63];

@@ -14,7 +14,7 @@ bool CPreprocessorPage::OnPageMessage(UINT message, WPARAM wparam, LPARAM, LRESU
     if (message != WM_PAGE_EXCHANGE) return false;
     PreprocessorImage& image = Data().m_preproc;
     if (IsLoad(wparam)) {
-        SetChecked(IDC_PREPROCESSOR_AUTO, image.vbAutomatic == VARIANT_TRUE);
+        SetChecked(IDC_PREPROCESSOR_AUTO, IsOn(image.vbAutomatic));
         // The automatic mode does not lock its own switch.
         EnableWindow(Item(IDC_PREPROCESSOR_AUTO), Data().m_vbReadOnly == VARIANT_FALSE);
     } else {

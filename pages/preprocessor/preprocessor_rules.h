@@ -4,8 +4,13 @@
 #pragma once
 
 #include "pages/base_property_page.h"
+#include "pages/page_messages.h"
 
 namespace preprocessor {
+
+// The image's switches are on only at -1.
+inline bool IsOn(VARIANT_BOOL value) { return value == VARIANT_TRUE; }
+inline VARIANT_BOOL ToVariantBool(bool on) { return on ? VARIANT_TRUE : VARIANT_FALSE; }
 
 // Template types "Memory Stick Video (PSP)" and "Memory Stick Video".
 inline bool IsFixedPictureType(LONG type) { return type == 13 || type == 14; }
@@ -13,14 +18,10 @@ inline bool IsFixedPictureType(LONG type) { return type == 13 || type == 14; }
 // Whether a page's switch is enabled; `fixed_picture_test` for the pages that the two templates lock.
 inline bool SwitchEnabled(const CBasePropertyPage& data, bool fixed_picture_test) {
     if (data.m_vbReadOnly != VARIANT_FALSE) return false;
-    if (data.m_preproc.vbAutomatic == VARIANT_TRUE) return false;
+    if (IsOn(data.m_preproc.vbAutomatic)) return false;
     return !(fixed_picture_test && IsFixedPictureType(data.m_lType));
 }
 
-// The image's switches are on only at -1.
-inline bool IsOn(VARIANT_BOOL value) { return value == VARIANT_TRUE; }
-inline VARIANT_BOOL ToVariantBool(bool on) { return on ? VARIANT_TRUE : VARIANT_FALSE; }
-
-inline bool IsLoad(WPARAM wparam) { return wparam != 0; }
+inline bool IsLoad(WPARAM wparam) { return wparam != PAGE_STORE; }
 
 }  // namespace preprocessor

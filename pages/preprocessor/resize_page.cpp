@@ -29,11 +29,11 @@ bool CResizePage::OnPageMessage(UINT message, WPARAM wparam, LPARAM, LRESULT& re
             PreprocessorImage& image = Data().m_preproc;
             if (IsLoad(wparam)) {
                 InitResizeLimits();
-                SetChecked(IDC_RESIZE, image.vbResize == VARIANT_TRUE);
+                SetChecked(IDC_RESIZE, IsOn(image.vbResize));
                 SelectComboByData(Item(IDC_RESIZE_METHOD), static_cast<uint32_t>(image.ResizeMethod), false);
                 SetEditInt(IDC_RESIZE_WIDTH, image.lWidth, false);
                 SetEditInt(IDC_RESIZE_HEIGHT, image.lHeight, false);
-                UpdateControls(image.vbResize == VARIANT_TRUE);
+                UpdateControls(IsOn(image.vbResize));
             } else {
                 image.vbResize = ToVariantBool(IsChecked(IDC_RESIZE));
                 image.ResizeMethod = static_cast<LONG>(GetComboSelData(Item(IDC_RESIZE_METHOD)));
