@@ -53,10 +53,17 @@ ModalDriver* g_driver = nullptr;
 
 }  // namespace
 
-PageHarness::PageHarness() : m_data(std::make_unique<CBasePropertyPage>()) {
-    RegisterHostClass();
-    m_host = CreateWindowExW(WS_EX_CONTROLPARENT, kHostClass, L"Page under test", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 40,
-                             40, 520, 420, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+// Making a top-level window waits for the display; one host serves every test of the program.
+static HWND SharedHost() {
+    static HWND host = [] {
+        RegisterHostClass();
+        return CreateWindowExW(WS_EX_CONTROLPARENT, kHostClass, L"Page under test", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
+                               40, 40, 520, 420, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+    }();
+    return host;
+}
+
+PageHarness::PageHarness() : m_data(std::make_unique<CBasePropertyPage>()), m_host(SharedHost()) {
     SetForegroundWindow(m_host);
     SetActiveWindow(m_host);
     m_data->m_hwndNotify = m_host;
@@ -67,7 +74,6 @@ PageHarness::PageHarness() : m_data(std::make_unique<CBasePropertyPage>()) {
 PageHarness::~PageHarness() {
     for (auto& page : m_pages) page->DestroyWindow();
     m_pages.clear();
-    DestroyWindow(m_host);
     Pump();
 }
 
