@@ -63,23 +63,20 @@ ComPtr<IUnknown> WithBitrate(IProfile* source, LONG bitrate) {
     return copy;
 }
 
+BOOL CALLBACK MatchSheet(HWND window, LPARAM context) {
+    if (!IsWindowVisible(window) || !test::FindDescendant(window, IDC_EDITOR_FRAME)) return TRUE;
+    *reinterpret_cast<HWND*>(context) = window;
+    return FALSE;
+}
+
 HWND FindSheet(DWORD thread) {
-    struct Search {
-        HWND sheet;
-    } search{nullptr};
-    for (int tries = 0; tries < 1000 && !search.sheet; ++tries) {
-        EnumThreadWindows(
-            thread,
-            [](HWND window, LPARAM context) -> BOOL {
-                if (!IsWindowVisible(window) || !test::FindDescendant(window, IDC_EDITOR_FRAME)) return TRUE;
-                reinterpret_cast<Search*>(context)->sheet = window;
-                return FALSE;
-            },
-            reinterpret_cast<LPARAM>(&search));
-        if (!search.sheet) Sleep(20);
+    HWND sheet = nullptr;
+    for (int tries = 0; tries < 1000 && !sheet; ++tries) {
+        EnumThreadWindows(thread, MatchSheet, reinterpret_cast<LPARAM>(&sheet));
+        if (!sheet) Sleep(20);
     }
-    EXPECT_TRUE(search.sheet) << "the property frame did not open";
-    return search.sheet;
+    EXPECT_TRUE(sheet) << "the property frame did not open";
+    return sheet;
 }
 
 // The chooser over one filter in a property frame, and the user's part on a second thread. Wine's frame shows the
