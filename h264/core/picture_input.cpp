@@ -6,6 +6,7 @@
 #include "h264/analysis/preanalysis.h"
 #include "h264/core/enc_context.h"
 #include "h264/core/identity.h"
+#include "h264/core/prediction/field_coding.h"
 #include "h264/core/reference_planes.h"
 #include "h264/kernels/block_statistics.h"
 
@@ -115,6 +116,8 @@ void picture_begin(enc_context& enc, const orbu_picture_in& in) {
     pic->frame = pic;
     enc.cur_picture = pic;
     if (needs_import(enc, in)) picture_import(enc);
+    // The combing detector reads the coded size, which only an imported copy is sure to hold.
+    pic->pic_flags |= field_decide_picture(*pic, enc);
 }
 
 void picture_encode(enc_context& enc) {

@@ -8,6 +8,7 @@
 #include "h264/core/enc_context.h"
 #include "h264/core/mb_decide.h"
 #include "h264/core/mb_encode.h"
+#include "h264/core/prediction/field_coding.h"
 #include "h264/core/qp_tables.h"
 #include "h264/core/ratecontrol/rate_controller.h"
 #include "h264/core/reference_planes.h"
@@ -175,7 +176,10 @@ bool picture_end(enc_context& enc) {
     if (pic.is(PIC_IDR)) dpb_remove_all(enc);
     pic.pic_flags |= PIC_CODED;
     if (!first_field) pic_set_flags(pic, PIC_CODED);
-    if (pic.is(PIC_REFERENCE)) dpb_add_reference(enc);
+    if (pic.is(PIC_REFERENCE)) {
+        colocated_convert(enc, pic);
+        dpb_add_reference(enc);
+    }
 
     if (!first_field) {
         picture& frame = *pic.frame;

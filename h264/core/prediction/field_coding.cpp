@@ -81,7 +81,7 @@ uint32_t field_decide_picture(picture& pic, const enc_context& enc) {
 void colocated_frame_to_field(picture& frame) {
     picture* top = frame.top_field;
     picture* bottom = frame.bottom_field;
-    if (!top || !bottom) return;
+    if (!top || !bottom || !top->mb_infos || !bottom->mb_infos) return;
     const int w = frame.width_mbs();
     for (int k = 0; k < frame.height_mbs() / 2; ++k) {
         for (int c = 0; c < w; ++c) {
@@ -107,6 +107,7 @@ void colocated_frame_to_field(picture& frame) {
 }
 
 void colocated_field_to_frame(picture& field) {
+    if (!field.frame || !field.frame->mb_infos || field.frame == &field) return;
     picture& frame = *field.frame;
     const bool top = field.is(PIC_TOP_FIELD);
     const int parity = top ? 0 : 1;
