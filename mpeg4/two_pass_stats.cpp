@@ -54,6 +54,11 @@ static_assert(offsetof(OLE_IVRA_PARAMS, reserved3) + sizeof OLE_IVRA_PARAMS::res
                   offsetof(OLE_IVRA_PARAMS, dwSceneCutThrd) ==
               TAIL_SIZE);
 
+// Toward zero, and limited to 32 bits: rate values far from the first pass's can scale beyond them.
+int32_t truncate(double v) {
+    return static_cast<int32_t>(std::clamp(v, static_cast<double>(INT32_MIN), static_cast<double>(INT32_MAX)));
+}
+
 }  // namespace
 
 void asp_stats_init(asp_stats* stats, int32_t rate_num, int32_t rate_den, int32_t rate_ref, int32_t f1, int32_t f2) {
@@ -170,8 +175,8 @@ int32_t asp_rc_model(asp_stats* stats, asp_stats_record* record, int32_t boost) 
         scale =
             (static_cast<double>(stats->rate_num) / stats->rate_den) * last * 64.0 / stats->rate_ref / stats->pictures;
     const double inverse = 1.0 / scale;
-    for (int i = 0; i < n; ++i) stats->cells[i].size = static_cast<int32_t>(stats->cells[i].size * inverse + 0.5);
-    stats->mean_quality = asp_clamp(QUALITY_MIN, QUALITY_MAX, static_cast<int32_t>(mean * scale));
+    for (int i = 0; i < n; ++i) stats->cells[i].size = truncate(stats->cells[i].size * inverse + 0.5);
+    stats->mean_quality = asp_clamp(QUALITY_MIN, QUALITY_MAX, truncate(mean * scale));
     stats->total = stats->cells[n - 1].size;
     stats->count = -1;
     stats->bucket = 0;
