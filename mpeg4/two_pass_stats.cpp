@@ -174,6 +174,7 @@ int32_t asp_rc_model(asp_stats* stats, asp_stats_record* record, int32_t boost) 
     if (stats->pictures > 0 && last != 0 && stats->rate_den != 0 && stats->rate_ref != 0)
         scale =
             (static_cast<double>(stats->rate_num) / stats->rate_den) * last * 64.0 / stats->rate_ref / stats->pictures;
+    if (!(scale > 0) || !std::isfinite(scale)) scale = 1.0;  // no usable rate to scale to
     const double inverse = 1.0 / scale;
     for (int i = 0; i < n; ++i) stats->cells[i].size = truncate(stats->cells[i].size * inverse + 0.5);
     stats->mean_quality = asp_clamp(QUALITY_MIN, QUALITY_MAX, truncate(mean * scale));
