@@ -1,10 +1,15 @@
 // The coding-tool, error-resilience, keyframe and FourCC pages.
+#include <windows.h>
+#include <dshow.h>
+
 #include <gtest/gtest.h>
 
 #include "pages/mpeg4/compatibility_page.h"
 #include "pages/mpeg4/error_resilience_page.h"
 #include "pages/mpeg4/keyframes_page.h"
 #include "pages/mpeg4/mpeg4_advanced_page.h"
+#include "profiles/profile.h"
+#include "tests/pages/mpeg4/filter_chain.h"
 #include "tests/pages/mpeg4/page_harness.h"
 
 namespace {
@@ -129,6 +134,33 @@ TEST(CompatibilityPage, SelectsTheFirstFourCCForAnUnknownOneAndLocksAReadOnlyPro
     EXPECT_FALSE(IsWindowEnabled(page.Item(IDC_FOURCC)));
     EXPECT_EQ(6, SendMessageW(page.Item(IDC_FOURCC), CB_GETCOUNT, 0, 0));
     EXPECT_EQ(static_cast<LRESULT>(make_fourcc("XVID")), SendMessageW(page.Item(IDC_FOURCC), CB_GETITEMDATA, 3, 0));
+}
+
+TEST(CompatibilityPage, LetsTheFourCCBeChosenOnAReadOnlyProfileOnlyBeforeTheAviMultiplexer) {
+    struct Case {
+        const CLSID* downstream;
+        bool enabled;
+    } cases[] = {{&CLSID_AviDest, true}, {&CLSID_NULL, false}};
+    for (const Case& c : cases) {
+        PageHarness harness;
+        CBasePropertyPage& data = harness.Data();
+        platform::ComPtr<IProfile> profile;
+        ASSERT_EQ(S_OK,
+                  CProfile::CreateInstance(nullptr, IID_IProfile, reinterpret_cast<void**>(profile.GetAddressOf())));
+        ASSERT_EQ(S_OK, profile->put_fourCC(make_fourcc("XVID")));
+        data.m_spProfile = profile;
+        data.m_spFilter = MakeFilterChain(*c.downstream);
+        data.m_vbReadOnly = VARIANT_TRUE;
+        auto& page = harness.Open<CCompatibilityPage>();
+        PageHarness::Load(page);
+        EXPECT_EQ("XVID", PageHarness::Text(page, IDC_FOURCC));
+        EXPECT_EQ(c.enabled, IsWindowEnabled(page.Item(IDC_FOURCC)) != FALSE);
+        PageHarness::Choose(page, IDC_FOURCC, 5);
+        PageHarness::Store(page);
+        LONG stored = 0;
+        profile->get_fourCC(&stored);
+        EXPECT_EQ(make_fourcc("MPG4"), stored);
+    }
 }
 
 }  // namespace

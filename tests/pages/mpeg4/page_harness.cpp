@@ -154,39 +154,44 @@ void CALLBACK ModalDriver::OnTimer(HWND, UINT, UINT_PTR, DWORD) {
     if (g_driver) g_driver->Poll();
 }
 
+namespace {
+
+struct DialogSearch {
+    const std::vector<HWND>* handled;
+    HWND found;
+};
+
+// A visible, enabled dialog window of the thread that no step has handled yet.
+BOOL CALLBACK FindNewDialog(HWND window, LPARAM context) {
+    auto* search = reinterpret_cast<DialogSearch*>(context);
+    wchar_t name[16] = {};
+    GetClassNameW(window, name, 16);
+    if (std::wcscmp(name, L"#32770") != 0 || !IsWindowVisible(window) || !IsWindowEnabled(window)) return TRUE;
+    for (HWND handled : *search->handled) {
+        if (handled == window) return TRUE;
+    }
+    search->found = window;
+    return FALSE;
+}
+
+BOOL CALLBACK CollectStaticText(HWND child, LPARAM context) {
+    wchar_t name[16] = {};
+    GetClassNameW(child, name, 16);
+    if (_wcsicmp(name, L"Static") == 0)
+        reinterpret_cast<std::vector<std::wstring>*>(context)->push_back(WindowText(child));
+    return TRUE;
+}
+
+}  // namespace
+
 void ModalDriver::Poll() {
     if (m_next >= m_steps.size()) return;
-    struct Search {
-        ModalDriver* driver;
-        HWND found;
-    } search{this, nullptr};
-    EnumThreadWindows(
-        GetCurrentThreadId(),
-        [](HWND window, LPARAM context) -> BOOL {
-            auto* state = reinterpret_cast<Search*>(context);
-            wchar_t name[16] = {};
-            GetClassNameW(window, name, 16);
-            if (std::wcscmp(name, L"#32770") != 0 || !IsWindowVisible(window) || !IsWindowEnabled(window)) return TRUE;
-            for (HWND handled : state->driver->m_handled) {
-                if (handled == window) return TRUE;
-            }
-            state->found = window;
-            return FALSE;
-        },
-        reinterpret_cast<LPARAM>(&search));
+    DialogSearch search{&m_handled, nullptr};
+    EnumThreadWindows(GetCurrentThreadId(), FindNewDialog, reinterpret_cast<LPARAM>(&search));
     if (!search.found) return;
     m_handled.push_back(search.found);
     m_seen.push_back(WindowText(search.found));
-    EnumChildWindows(
-        search.found,
-        [](HWND child, LPARAM context) -> BOOL {
-            wchar_t name[16] = {};
-            GetClassNameW(child, name, 16);
-            if (_wcsicmp(name, L"Static") == 0)
-                reinterpret_cast<ModalDriver*>(context)->m_seen.push_back(WindowText(child));
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(this));
+    EnumChildWindows(search.found, CollectStaticText, reinterpret_cast<LPARAM>(&m_seen));
     m_steps[m_next++](search.found);
 }
 
