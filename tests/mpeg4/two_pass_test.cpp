@@ -178,4 +178,25 @@ TEST(SecondPass, EndsNearItsTargetAndStartsAtQuantiserTwo) {
     EXPECT_NEAR(total / target, 1.0, 0.1);
 }
 
+TEST(SecondPass, FollowsASampledAnalysisPass) {
+    constexpr int kPictures = 20000;
+    constexpr int32_t kRate = 800000;
+    auto analysis = rc_encoder(ASP_RC_ANALYSIS, kRate);
+    analysis->total_frames = kPictures;
+    asp_rc_reset(analysis.get(), true);
+    asp_stats_init_sampled(&analysis->stats_main, 25, 1, kRate, 0, 0, kPictures);
+    rc_run(analysis.get(), kPictures, scene_size);
+    // Each picture of a sampled run stands for six, each of the tail for itself: together the whole sequence, but
+    // for the last picture of the last run, which the sampling already counts with the tail.
+    EXPECT_EQ(analysis->stats_main.pictures, kPictures - 5);
+    auto record = std::make_unique<asp_stats_record>();
+    asp_rc_model(&analysis->stats_main, record.get(), 0);
+    EXPECT_EQ(record->buckets, kPictures / 4);
+
+    auto second = rc_encoder(ASP_RC_SECOND_PASS, kRate);
+    ASSERT_NE(asp_stats_load(&second->stats_main, record.get()), 0);
+    const int64_t total = rc_run(second.get(), kPictures, scene_size);
+    EXPECT_NEAR(total / (double{kPictures} * kRate / 8 / 25), 1.0, 0.1);
+}
+
 }  // namespace
