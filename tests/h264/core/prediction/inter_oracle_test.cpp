@@ -184,6 +184,14 @@ TEST_P(InterOracle, DecodesToTheReconstruction) {
     if (c.b_frames > 0) {
         EXPECT_GT(r.statistics.b_pictures.pictures, 0);
     }
+    // Only chance reaches the shapes below 8x8.
+    const int sub_partitioned =
+        r.statistics.p_pictures.mb_types[ORBU_MB_8X8_SUB] + r.statistics.b_pictures.mb_types[ORBU_MB_8X8_SUB];
+    if (c.quality == ORBU_QUALITY_RANDOM) {
+        EXPECT_GT(sub_partitioned, 0);
+    } else {
+        EXPECT_EQ(sub_partitioned, 0);
+    }
 }
 
 std::string name_of(const testing::TestParamInfo<inter_case>& info) { return info.param.name; }
