@@ -5,6 +5,7 @@
 #include "h264/analysis/b_decision.h"
 #include "h264/analysis/mode_decision.h"
 #include "h264/analysis/p_decision.h"
+#include "h264/analysis/preanalysis.h"
 #include "h264/analysis/skip_tests.h"
 #include "tests/h264/analysis/motion_scene.h"
 
@@ -103,6 +104,28 @@ TEST(BDecision, AStillMacroblockIsSkippedWithCostZeroBelowLevel4) {
     cost = -1;
     EXPECT_FALSE(me_bdirect8x8_skip_test(n.enc(), cost));
     EXPECT_GT(cost, 0);
+}
+
+TEST(Preanalysis, GathersFourSpatialAndFiveTemporalCandidates) {
+    motion_scene s(4, 3, 26, 3, kFeatures, kTexture, {{kTexture, 0}});
+    picture& ref = s.reference(LIST_0, 0);
+    ref.colocated_poc = -4;  // its own reference lies twice as far as it does from the current picture
+    ref.mb_infos[kMb].analysis_mv = motion_vector{8, -4};
+    ref.mb_infos[kMb + 1].analysis_mv = motion_vector{16, 0};
+    picture& cur = *s.enc().cur_picture;
+    cur.mb_infos[kMb - 1].analysis_mv = motion_vector{4, 4};     // A
+    cur.mb_infos[kMb - 4].analysis_mv = motion_vector{-8, 0};    // B
+    cur.mb_infos[kMb - 3].analysis_mv = motion_vector{12, -12};  // upper-right, which serves as C
+    s.setup(kMb);
+    const me_candidates c = me_collect_candidates(s.enc());
+    ASSERT_EQ(c.count, 9);
+    EXPECT_EQ(c.predictor, (motion_vector{4, 0}));
+    EXPECT_EQ(c.list[4], (motion_vector{4, -2}));  // the co-located vector scaled by 2 / 4
+    EXPECT_EQ(c.list[6], (motion_vector{8, 0}));   // the co-located macroblock's right neighbour
+
+    // The first macroblock has only temporal candidates: its own, the right and the lower neighbour.
+    s.setup(0);
+    EXPECT_EQ(me_collect_candidates(s.enc()).count, 3);
 }
 
 }  // namespace
