@@ -333,7 +333,7 @@ TEST_F(Editor, KeepsATypedCropMarginThroughALanguageSwitchButNotIntoTheNextProfi
     ASSERT_TRUE(test::SelectTreeItem(tree, "Crop"));
     test::TypeText(test::FindDescendant(editor_window, IDC_CROP_TOP), "32");
     ASSERT_EQ(S_OK, editor->put_Profile(second.Get()));
-    ASSERT_EQ(S_OK, editor->get_Profile(edited.GetAddressOf()));
+    ASSERT_EQ(S_OK, editor->get_Profile(edited.ReleaseAndGetAddressOf()));
     EXPECT_EQ(second_top, CapsOf(edited.Get(), PREPROC_CROP_UP));
 }
 
