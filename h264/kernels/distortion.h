@@ -46,6 +46,8 @@ int sad_wxh_c(const uint8_t* a, int a_stride, const uint8_t* b, int b_stride, in
 template <int Width, int Height>
 int sad_mmxext(const uint8_t* a, int a_stride, const uint8_t* b, int b_stride);
 int sad_16x16_sse2(const uint8_t* a, int a_stride, const uint8_t* b, int b_stride);
+template <int Width, int Height>
+int sad_sse2(const uint8_t* a, int a_stride, const uint8_t* b, int b_stride);
 
 template <int Width, int Height>
 int ssd_c(const uint8_t* a, int a_stride, const uint8_t* b, int b_stride);

@@ -105,6 +105,32 @@ int sad_16x16_sse2(const uint8_t* a, int a_stride, const uint8_t* b, int b_strid
     return _mm_cvtsi128_si32(_mm_add_epi32(sums, _mm_srli_si128(sums, 8)));
 }
 
+// Either block may lie anywhere. A register holds one row of sixteen samples or two rows of eight.
+template <int Width, int Height>
+int sad_sse2(const uint8_t* a, int a_stride, const uint8_t* b, int b_stride) {
+    __m128i sums = _mm_setzero_si128();
+    for (int y = 0; y < Height; y += 16 / Width) {
+        __m128i rows_a, rows_b;
+        if constexpr (Width == 16) {
+            rows_a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a));
+            rows_b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b));
+        } else {
+            rows_a = _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(a)),
+                                        _mm_loadl_epi64(reinterpret_cast<const __m128i*>(a + a_stride)));
+            rows_b = _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(b)),
+                                        _mm_loadl_epi64(reinterpret_cast<const __m128i*>(b + b_stride)));
+        }
+        sums = _mm_add_epi32(sums, _mm_sad_epu8(rows_a, rows_b));
+        a += (16 / Width) * a_stride;
+        b += (16 / Width) * b_stride;
+    }
+    return _mm_cvtsi128_si32(_mm_add_epi32(sums, _mm_srli_si128(sums, 8)));
+}
+
+template int sad_sse2<16, 8>(const uint8_t*, int, const uint8_t*, int);
+template int sad_sse2<8, 16>(const uint8_t*, int, const uint8_t*, int);
+template int sad_sse2<8, 8>(const uint8_t*, int, const uint8_t*, int);
+
 #pragma GCC pop_options
 
 }  // namespace orbu
