@@ -1,5 +1,7 @@
 #include "tests/profiles/registered_module.h"
 
+#include <cstdio>
+
 #include "module/log/log_component.h"
 #include "tests/platform/test_programs.h"
 
@@ -106,6 +108,23 @@ std::wstring TemporaryFile(const wchar_t* name) {
     std::wstring path = std::wstring(folder) + L"quov-profiles-" + GuidText(unique);
     CreateDirectoryW(path.c_str(), nullptr);
     return path + L"\\" + name;
+}
+
+void WriteFile(const std::wstring& path, const std::string& text) {
+    FILE* file = _wfopen(path.c_str(), L"wb");
+    ASSERT_NE(nullptr, file);
+    fwrite(text.data(), 1, text.size(), file);
+    fclose(file);
+}
+
+std::string ReadFile(const std::wstring& path) {
+    FILE* file = _wfopen(path.c_str(), L"rb");
+    if (!file) return {};
+    std::string text;
+    char buffer[4096];
+    for (size_t n; (n = fread(buffer, 1, sizeof buffer, file)) > 0;) text.append(buffer, n);
+    fclose(file);
+    return text;
 }
 
 }  // namespace test

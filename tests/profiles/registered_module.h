@@ -51,4 +51,8 @@ std::wstring NameOf(IProfile* profile);
 // A file in a fresh folder of its own under the prefix's temporary folder.
 std::wstring TemporaryFile(const wchar_t* name);
 
+// A file's bytes, written whole or read whole (empty when it cannot be read).
+void WriteFile(const std::wstring& path, const std::string& bytes);
+std::string ReadFile(const std::wstring& path);
+
 }  // namespace test

@@ -13,25 +13,10 @@ namespace {
 
 using test::As;
 using test::ComPtr;
+using test::ReadFile;
+using test::WriteFile;
 
 ComPtr<IEnumProfiles> NewCollection() { return test::Create<IEnumProfiles>(CLSID_EnumProfiles, IID_IEnumProfiles); }
-
-void WriteFile(const std::wstring& path, const std::string& text) {
-    FILE* file = _wfopen(path.c_str(), L"wb");
-    ASSERT_NE(nullptr, file);
-    fwrite(text.data(), 1, text.size(), file);
-    fclose(file);
-}
-
-std::string ReadFile(const std::wstring& path) {
-    FILE* file = _wfopen(path.c_str(), L"rb");
-    if (!file) return {};
-    std::string text;
-    char buffer[4096];
-    for (size_t n; (n = fread(buffer, 1, sizeof buffer, file)) > 0;) text.append(buffer, n);
-    fclose(file);
-    return text;
-}
 
 HRESULT Open(IEnumProfiles* profiles, const std::wstring& path) {
     BSTR text = SysAllocString(path.c_str());
