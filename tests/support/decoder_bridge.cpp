@@ -229,6 +229,7 @@ bridge_result encode_and_decode(orbu_params params, const bridge_options& option
             ok = false;
             break;
         }
+        if (options.after_picture) options.after_picture(handle, i);
         // The planes of the picture must live until its slices are coded, which is now.
         const bool flush_here = i == options.flush_at;
         if (flush_here && options.flush_before_drain) orbu_flush(handle);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,8 @@ struct bridge_options {
     int flush_at = -1;               // orbu_flush after giving this picture
     bool flush_before_drain = true;  // while its output is still pending
     int number_step = 0;             // picture i is numbered i x number_step; 0 lets the encoder count
+    // Called after each picture is given and before its output is drained, with the picture's index.
+    std::function<void(orbu_handle, int)> after_picture;
 };
 
 struct bridge_result {
