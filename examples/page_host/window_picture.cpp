@@ -87,6 +87,7 @@ struct Tour {
     std::wstring folder;
     int count = 0;
     bool ok = true;
+    bool new_profile_taken = false;
 
     void Picture(HWND window, const std::string& name) {
         Settle();
@@ -98,11 +99,16 @@ struct Tour {
 
 Tour* g_tour = nullptr;
 
-// Runs inside the New Profile dialog's modal loop: the picture, then Cancel.
-void CALLBACK PictureOfNewProfile(HWND, UINT, UINT_PTR timer, DWORD) {
+// Runs inside modal loops: the New Profile dialog gets its picture and is cancelled; the question before a profile
+// switch (the tour's mode changes are edits) is answered No.
+void CALLBACK AnswerModalWindows(HWND, UINT, UINT_PTR, DWORD) {
+    if (HWND question = FindWindowW(nullptr, L"Current profile is changed")) {
+        PostMessageW(question, WM_COMMAND, IDNO, 0);
+        return;
+    }
     HWND dialog = FindWindowW(nullptr, L"New Profile");
-    if (!dialog) return;
-    KillTimer(nullptr, timer);
+    if (!dialog || !IsWindowVisible(dialog) || g_tour->new_profile_taken) return;
+    g_tour->new_profile_taken = true;
     g_tour->Picture(dialog, "new-profile");
     PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
 }
@@ -180,6 +186,7 @@ bool TakeTour(PropertyFrame& frame, const wchar_t* folder) {
     HWND editor = editor_host ? GetWindow(editor_host, GW_CHILD) : nullptr;
     if (!list || !editor) return false;
     tour.Picture(window, "chooser");
+    UINT_PTR timer = SetTimer(nullptr, 0, 100, AnswerModalWindows);
 
     // Simple mode first, then the expert tree of an MPEG-4 and of an H.264 profile.
     HWND expert = GetDlgItem(editor, IDC_EXPERT_MODE);
@@ -200,7 +207,6 @@ bool TakeTour(PropertyFrame& frame, const wchar_t* folder) {
     }
     SendMessageW(expert, BM_CLICK, 0, 0);
 
-    UINT_PTR timer = SetTimer(nullptr, 0, 100, PictureOfNewProfile);
     SendMessageW(page, WM_COMMAND, MAKEWPARAM(IDC_NEW_PROFILE, BN_CLICKED),
                  reinterpret_cast<LPARAM>(GetDlgItem(page, IDC_NEW_PROFILE)));
     KillTimer(nullptr, timer);
