@@ -14,6 +14,9 @@ constexpr uint32_t structure_of(const picture& pic) { return pic.pic_flags & PIC
 // Pictures are ordered by the encoder's own count, which never repeats, whatever numbers the caller gives.
 bool precedes_or_is(const picture& ref, const picture& cur) { return ref.order <= cur.order; }
 
+// Descending POC: negative when a comes first.
+int poc_compare_desc(const picture* a, const picture* b) { return b->poc - a->poc; }
+
 void pass_colocated_poc(picture& pic, int poc) { pic_set_field(pic, &picture::colocated_poc, poc); }
 
 void finish_lists(enc_context& enc) {
@@ -56,7 +59,7 @@ void reflist_build(enc_context& enc) {
     }
     if (b_picture) {
         std::stable_sort(l0.pictures, l0.pictures + n0,
-                         [](const picture* a, const picture* b) { return a->poc > b->poc; });
+                         [](const picture* a, const picture* b) { return poc_compare_desc(a, b) < 0; });
     }
     // A field refers to the field of its own parity first.
     if (n0 > 0 && structure_of(*l0.pictures[0]) != structure_of(cur)) {

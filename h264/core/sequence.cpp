@@ -75,9 +75,11 @@ stream_demand demand_of(const sequence_values& sequence, const orbu_params& para
     return d;
 }
 
-constexpr int highest_bit(int64_t n) {
+// The position of the highest set bit; 31 for a negative value.
+constexpr int enc_log2(int value) {
+    if (value < 0) return 31;
     int h = 0;
-    while (n >>= 1) ++h;
+    while (value >>= 1) ++h;
     return h;
 }
 
@@ -111,7 +113,7 @@ sequence_values enc_derive_sequence(const orbu_params& params) {
     s.num_ref_frames = std::max(params.nMaxReferenceFrames, params.nMaxReferenceFrames > 0 && fields ? 2 : 0) +
                        ((params.Feature & FEATURE_B_PICTURES) ? 1 : 0);
     enc_select_profile_level(s, params);
-    const int h = highest_bit(std::max(1, (params.nMaxConsecutiveBFrames + 1) * s.num_ref_frames));
+    const int h = enc_log2(std::max(1, (params.nMaxConsecutiveBFrames + 1) * s.num_ref_frames));
     s.log2_max_frame_num = std::max(4, h + 2);
     s.log2_max_pic_order_cnt_lsb = std::max(4, h + 3);
     s.pic_order_cnt_type = (params.Feature & FEATURE_B_PICTURES) ? 0 : 2;

@@ -541,6 +541,9 @@ bool cabac_write_mb_8x8(enc_context& enc, bs_writer& w) {
     return true;
 }
 
+// The same syntax: the mvd of each sub-partition follows from the quadrant's sub-type.
+bool cabac_write_mb_8x8_sub(enc_context& enc, bs_writer& w) { return cabac_write_mb_8x8(enc, w); }
+
 bool cabac_write_mb_direct(enc_context& enc, bs_writer& w) {
     cabac_write_mb_type(enc, w);
     write_cbp_and_residual(enc, w);
@@ -561,7 +564,7 @@ const mb_writer cabac_mb_writers[MB_CODE_COUNT] = {
     cabac_write_mb_8x8,
     nullptr,
     nullptr,
-    cabac_write_mb_8x8,
+    cabac_write_mb_8x8_sub,
     write_nothing,
     cabac_write_mb_direct,
 };

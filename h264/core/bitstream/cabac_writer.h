@@ -33,7 +33,8 @@ bool cabac_write_mb_i16x16(enc_context& enc, bs_writer& w);
 bool cabac_write_mb_i4x4(enc_context& enc, bs_writer& w);
 bool cabac_write_mb_16x16(enc_context& enc, bs_writer& w);
 bool cabac_write_mb_16x8(enc_context& enc, bs_writer& w);  // and 8x16
-bool cabac_write_mb_8x8(enc_context& enc, bs_writer& w);   // either form
+bool cabac_write_mb_8x8(enc_context& enc, bs_writer& w);
+bool cabac_write_mb_8x8_sub(enc_context& enc, bs_writer& w);
 bool cabac_write_mb_direct(enc_context& enc, bs_writer& w);
 
 }  // namespace orbu

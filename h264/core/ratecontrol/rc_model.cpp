@@ -35,7 +35,8 @@ int table_index(const rc_model& model, rc_qp_range range, int qp) {
     return std::clamp(qp - range.lowest, 0, model.table_length - 1);
 }
 
-void fit(rc_model& model, rc_qp_range range, int window) {
+// The scale of the table that fits the window's entries that are not outliers.
+void rc_model_fit(rc_model& model, rc_qp_range range, int window) {
     int64_t a[RC_MODEL_HISTORY];
     int64_t b[RC_MODEL_HISTORY];
     int used = 0;
@@ -177,12 +178,12 @@ void rc_model_update(rc_model& model, rc_qp_range range, const rc_frame_info& pi
         window = static_cast<int>(std::clamp<int64_t>(m, 2, n));
     }
 
-    fit(model, range, window);
+    rc_model_fit(model, range, window);
     flag_outliers(model, range, window);
     flag_after_outlier_run(model, window);
-    fit(model, range, window);
+    rc_model_fit(model, range, window);
     flag_outliers(model, range, window);
-    fit(model, range, window);
+    rc_model_fit(model, range, window);
     model.count = window;
 }
 
