@@ -93,7 +93,9 @@ enum {
 };
 
 // Moves two-pass statistics: `length` bytes between `data` and position `offset` of the caller's store. Returns the
-// number of bytes moved.
+// number of bytes moved, which the encoder does not check: a block that comes back cut or damaged is refused by its own
+// check word. `data` belongs to the encoder and is valid only during the call. A first pass writes its whole block
+// once, when it ends (orbu_next_pass, orbu_reset or orbu_close); a second pass reads it once, when it starts.
 typedef int32_t (*twopass_callback)(void* data, int32_t length, int32_t offset, void* context);
 
 // Shows each frame as a decoder will reconstruct it, in coding order. `planes` is {Y, Cb, Cr}; `source_and_planes` is
@@ -202,7 +204,9 @@ int orbu_init_cpu(void);
 
 // ---- An encoder's life ----
 
-// Creates an encoder from a checked and completed copy of `params`. On failure `*handle` is null.
+// Creates an encoder from a checked and completed copy of `params`, which the caller keeps. The callbacks in it and
+// their contexts are used until orbu_close, which the caller must call on the handle. On failure `*handle` is null
+// (unless `handle` itself cannot be written).
 //   ORBU_ERR_BAD_POINTER, ORBU_ERR_BAD_SIZE, ORBU_ERR_BAD_PARAMETER, ORBU_ERR_OUT_OF_MEMORY
 int orbu_open(const orbu_params* params, orbu_handle* handle);
 
@@ -219,7 +223,8 @@ int orbu_get_params(orbu_handle handle, orbu_params* params);
 //   ORBU_ERR_BAD_POINTER, or else ORBU_ERR_NOT_SUPPORTED
 int orbu_set_params(orbu_handle handle, const orbu_params* params);
 
-// Starts the next pass of a two-pass mode: give the same pictures again. Pictures still held back are discarded.
+// Starts the next pass of a two-pass mode: give the same pictures again. Pictures still held back are discarded. The
+// pass that ends hands its statistics to the writer.
 //   ORBU_ERR_OUTPUT_PENDING
 //   ORBU_ERR_STREAM_ENDED    the mode has no further pass
 //   ORBU_ERR_BAD_PARAMETER, ORBU_ERR_OUT_OF_MEMORY  the pass could not start (damaged statistics, no memory); the
@@ -227,7 +232,7 @@ int orbu_set_params(orbu_handle handle, const orbu_params* params);
 int orbu_next_pass(orbu_handle handle);
 
 // Discards all that is pending or held back and starts a new stream, in the first pass. Pending slices are coded on the
-// way, so their planes must still be valid.
+// way, so their planes must still be valid. A first pass that is cut short still hands its statistics to the writer.
 //   ORBU_ERR_BAD_PARAMETER, ORBU_ERR_OUT_OF_MEMORY  as for orbu_next_pass
 int orbu_reset(orbu_handle handle);
 
@@ -260,13 +265,13 @@ typedef struct orbu_picture_in {
 
 // Takes one picture. It is queued for output, held back as a B picture until its next reference arrives, or dropped by
 // rate control.
-//   ORBU_ERR_BAD_POINTER     `picture` is not readable, or a plane is null
+//   ORBU_ERR_BAD_POINTER     `picture` is not readable, or a plane is null (chroma may be, with isBlackAndWhite)
 //   ORBU_ERR_BAD_ARGUMENT    the picture number is negative or below the last one
 //   ORBU_ERR_STREAM_ENDED, ORBU_ERR_BAD_SIZE, ORBU_ERR_OUTPUT_PENDING
 int orbu_encode_picture(orbu_handle handle, const orbu_picture_in* picture);
 
-// Releases the B pictures that are held back for output. Unless their next reference is already pending, the last of
-// them becomes a P picture.
+// Queues the B pictures that are held back, whose NAL units are then pending. Unless their next reference is already
+// pending, the last of them becomes a P picture.
 int orbu_flush(orbu_handle handle);
 
 // ---- Output ----
