@@ -518,8 +518,9 @@ void CProfileXmlExchanger::ExchangeProfile(IProfile* profile, IXMLDOMElement* el
 
     Value id_value;
     ReadXmlValue(element, kUniqueId, id_value);
+    // Only the braced registry form is an identifier; a class's ProgID would otherwise be looked up and taken.
     GUID id = GUID_NULL;
-    if ((*id_value).vt == VT_BSTR && (*id_value).bstrVal && FAILED(CLSIDFromString((*id_value).bstrVal, &id)))
+    if ((*id_value).vt == VT_BSTR && (*id_value).bstrVal && FAILED(IIDFromString((*id_value).bstrVal, &id)))
         id = GUID_NULL;
     for (const Field& field : kFields) {
         if (field.kind == Kind::group) continue;

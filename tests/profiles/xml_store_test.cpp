@@ -207,6 +207,33 @@ TEST(XmlStore, KeepsEditedProfilesAndTheRestOfTheDocument) {
     EXPECT_EQ(a, b);
 }
 
+// Only the registry form of a GUID names a profile: no other text is looked up, a class's ProgID included.
+TEST(XmlStore, ReadsAnIdentifierOnlyFromTheRegistryFormOfAGuid) {
+    const struct {
+        const char* text;
+        GUID expected;
+    } cases[] = {
+        {"{455C4016-19A5-4CA6-8E62-28202F066888}",
+         {0x455C4016, 0x19A5, 0x4CA6, {0x8E, 0x62, 0x28, 0x20, 0x2F, 0x06, 0x68, 0x88}}},
+        {"VexaDigitalVideoEncoderUI.Vexa.Profile", GUID_NULL},
+        {"VexaDigitalVideoEncoderUI.Vexa.Profile.1", GUID_NULL},
+        {"455C4016-19A5-4CA6-8E62-28202F066888", GUID_NULL},
+        {"{455C4016-19A5-4CA6-8E62-28202F06688}", GUID_NULL},
+        {"", GUID_NULL},
+    };
+    const std::wstring path = test::TemporaryFile(L"identifiers.xml");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        WriteFile(path, std::string("<Profiles><Video unique_id=\"") + c.text + "\"/></Profiles>");
+        auto profiles = NewCollection();
+        ASSERT_EQ(S_OK, Open(profiles.Get(), path));
+        ASSERT_EQ(1, Count(profiles.Get()));
+        GUID id;
+        ASSERT_EQ(S_OK, At(profiles.Get(), 0)->get_unique_id(&id));
+        EXPECT_EQ(c.expected, id);
+    }
+}
+
 TEST(XmlStore, ReportsValuesItCannotTakeAndSavesItCannotMake) {
     const struct {
         const char* leaf;
