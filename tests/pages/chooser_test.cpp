@@ -264,6 +264,32 @@ TEST_F(Chooser, SaysSoWhenTheFilterRefusesAndStillAsksBeforeASwitch) {
     EXPECT_EQ(1u, filter->received.size());
 }
 
+TEST_F(Chooser, StaysCleanOnTheFirstEntryForAFilterWhoseProfileIsNotListed) {
+    ComPtr<IUnknown> stranger;
+    ASSERT_EQ(S_OK, CoCreateInstance(CLSID_Profile, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown,
+                                     reinterpret_cast<void**>(stranger.GetAddressOf())));
+    GUID id{};
+    CoCreateGuid(&id);
+    AsProfile(stranger.Get())->put_unique_id(id);
+    filter->current = stranger;
+    std::string first_description;
+    {
+        BSTR description = nullptr;
+        test::FirstEntryWhere([](const ConstraintsBlock&) { return true; }).profile->get_description(&description);
+        char text[256] = {};
+        WideCharToMultiByte(CP_ACP, 0, description, -1, text, sizeof(text), nullptr, nullptr);
+        SysFreeString(description);
+        first_description = text;
+    }
+    Run([&](const Frame& frame) {
+        EXPECT_EQ(0, frame.Selected());
+        EXPECT_EQ(first_description, test::TextOf(frame.description));
+        EXPECT_FALSE(IsWindowEnabled(GetDlgItem(frame.sheet, kApplyButton)));
+        frame.Ok();
+    });
+    EXPECT_TRUE(filter->received.empty());
+}
+
 // Last: with the frame gone, nothing of the module is alive.
 TEST(ChooserModule, CanUnloadOnceTheFrameIsClosed) {
     test::PumpMessages();

@@ -5,11 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "pages/base_property_page.h"
 #include "pages/page_parts.h"
 #include "pages/profile_sub_page.h"
+#include "platform/com_ptr.h"
+#include "resources/type_library.h"
 #include "tests/pages/sub_page_test.h"
 #include "tests/pages/ui_driver.h"
 
@@ -212,6 +215,30 @@ TEST_F(SubPage, ReadsATypedBitRateExactlyAndWithinItsLimits) {
     row.SetRounding(400);
     row.SetValue(516799);
     EXPECT_EQ(516400u, row.Value());
+}
+
+TEST(PageData, WritesBackAStatisticsPathThatEightBitTextCannotHoldOnlyWhenAPageChangedIt) {
+    platform::ComPtr<IProfile> profile;
+    ASSERT_EQ(S_OK, CoCreateInstance(CLSID_Profile, nullptr, CLSCTX_INPROC_SERVER, IID_IProfile,
+                                     reinterpret_cast<void**>(profile.GetAddressOf())));
+    const wchar_t* path = L"C:\\\x0412\x0438\x0434\x0435\x043E\\pass.bin";  // Cyrillic, beyond code page 1252
+    BSTR given = SysAllocString(path);
+    ASSERT_EQ(S_OK, profile->put_nth_pass_file(given));
+    SysFreeString(given);
+
+    CBasePropertyPage data;
+    data.SetProfile(profile.Get());
+    data.SaveToProfile();
+    BSTR kept = nullptr;
+    profile->get_nth_pass_file(&kept);
+    EXPECT_STREQ(path, kept);
+    SysFreeString(kept);
+
+    strcpy(data.m_szStatsFile, "C:\\new.bin");
+    data.SaveToProfile();
+    profile->get_nth_pass_file(&kept);
+    EXPECT_STREQ(L"C:\\new.bin", kept);
+    SysFreeString(kept);
 }
 
 }  // namespace
