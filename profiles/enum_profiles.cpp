@@ -11,6 +11,7 @@ constexpr int kConstructLine = 468;
 constexpr int kOpenLine = 737;
 constexpr wchar_t kProfileTag[] = L"Video";
 constexpr LONG kAppend = -1;
+const BSTR kNoFile = reinterpret_cast<BSTR>(INT_PTR(-1));
 
 platform::ComPtr<IProfile> NewProfile() {
     platform::ComPtr<IProfile> profile;
@@ -141,9 +142,11 @@ STDMETHODIMP CEnumProfiles::Save(BSTR path) {
     });
 }
 
-// A missing or unreadable file gives the templates and S_OK; a value that its field cannot take fails.
+// A missing or unreadable file gives the templates and S_OK; a value that its field cannot take fails. The value
+// -1 in place of a path names no file at all.
 STDMETHODIMP CEnumProfiles::Open(BSTR path) {
     return platform::Guard([&] {
+        if (path == kNoFile) return Reload(std::nullopt);
         std::wstring store = path ? std::wstring(path, SysStringLen(path)) : GetDefaultStorePath();
         return Reload(store);
     });

@@ -51,6 +51,21 @@ TEST(Collection, StartsWithTheOfferedTemplatesAndReportsTheMissingFile) {
     EXPECT_NE(std::wstring::npos, report.message.find(L"(0x80004005)"));
 }
 
+// -1 in place of a path names no file: the collection holds the templates again and the log learns of it.
+TEST(Collection, OpensTheTemplatesForThePathThatNamesNoFile) {
+    auto profiles = NewCollection();
+    ASSERT_EQ(S_OK, profiles->Remove(0));
+    const size_t reports_before = test::LogReports().size();
+    ASSERT_EQ(S_OK, profiles->Open(reinterpret_cast<BSTR>(INT_PTR(-1))));
+    LONG count = 0;
+    ASSERT_EQ(S_OK, profiles->get_count(&count));
+    EXPECT_EQ(15, count);
+    EXPECT_EQ(L"Mobile", NameAt(profiles.Get(), 0));
+    ASSERT_EQ(reports_before + 1, test::LogReports().size());
+    EXPECT_EQ(737, test::LogReports().back().line);
+    EXPECT_NE(std::wstring::npos, test::LogReports().back().message.find(L"(0x80004005)"));
+}
+
 TEST(Collection, OffersEachTemplateWithItsNameTypeAndIdentifier) {
     const struct {
         const wchar_t* name;
