@@ -21,6 +21,7 @@ struct skip_case {
     bool cabac;
     int b_frames;
     int mbs_per_slice;  // 0: one slice a picture
+    bool weighted;      // a fade with explicit weights: the skipped picture shows its reference weighted
 };
 
 orbu_params params_for(const skip_case& c) {
@@ -37,6 +38,7 @@ orbu_params params_for(const skip_case& c) {
     p.nMaxConsecutiveBFrames = c.b_frames;
     p.nMinConsecutiveBFrames = c.b_frames;
     p.nMaxNumMacroblocksPerSlice = c.mbs_per_slice;
+    if (c.weighted) p.Feature |= FEATURE_WEIGHTED_PREDICTION;
     return p;
 }
 
@@ -46,7 +48,7 @@ TEST_P(SkippedPicture, DecodesToItsReferenceAndIsCountedAsSkipped) {
     const skip_case& c = GetParam();
     int marked = -1;
     bridge_options o;
-    o.scene = scene_kind::moving_shapes;
+    o.scene = c.weighted ? scene_kind::textured_fade : scene_kind::moving_shapes;
     o.pictures = kPictures;
     o.after_picture = [&](orbu_handle handle, int index) {
         orbu::enc_context* enc = orbu::context_of(handle);
@@ -65,15 +67,21 @@ TEST_P(SkippedPicture, DecodesToItsReferenceAndIsCountedAsSkipped) {
     EXPECT_EQ(skipped.pictures, 1);
     EXPECT_EQ(skipped.mb_types[ORBU_MB_SKIP], (kWidth / 16) * (kHeight / 16));
     // Every macroblock skipped with a zero vector: the picture shows its reference, the P or I picture before the B
-    // run, unchanged, although the scene has moved on.
+    // run, unchanged (or only weighted), although the scene has moved on.
     const int reference = marked - 1 - c.b_frames;
-    EXPECT_EQ(r.reconstructed[size_t(marked)], r.reconstructed[size_t(reference)]);
+    if (c.weighted) {
+        EXPECT_NE(r.reconstructed[size_t(marked)], r.reconstructed[size_t(reference)]);
+    } else {
+        EXPECT_EQ(r.reconstructed[size_t(marked)], r.reconstructed[size_t(reference)]);
+    }
     EXPECT_NE(r.reconstructed[size_t(marked)], r.reconstructed[size_t(marked + 1)]);
 }
 
 const skip_case kCases[] = {
-    {"Cavlc", 3, false, 0, 0},      {"Cabac", 5, true, 0, 0},          {"CavlcSlices", 1, false, 0, 5},
-    {"CabacSlices", 7, true, 0, 5}, {"CabacAfterBRun", 4, true, 2, 0},
+    {"Cavlc", 3, false, 0, 0, false},         {"Cabac", 5, true, 0, 0, false},
+    {"CavlcSlices", 1, false, 0, 5, false},   {"CabacSlices", 7, true, 0, 5, false},
+    {"CabacAfterBRun", 4, true, 2, 0, false}, {"TestMode", ORBU_QUALITY_RANDOM, true, 2, 0, false},
+    {"WeightedFade", 4, false, 0, 0, true},
 };
 
 INSTANTIATE_TEST_SUITE_P(Coders, SkippedPicture, testing::ValuesIn(kCases),
