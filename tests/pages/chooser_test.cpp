@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "examples/page_host/property_frame.h"
 #include "platform/com_ptr.h"
@@ -288,6 +290,40 @@ TEST_F(Chooser, StaysCleanOnTheFirstEntryForAFilterWhoseProfileIsNotListed) {
         frame.Ok();
     });
     EXPECT_TRUE(filter->received.empty());
+}
+
+// The control that has the keyboard focus on the frame's thread.
+HWND FocusOf(DWORD thread) {
+    GUITHREADINFO info{sizeof(info)};
+    GetGUIThreadInfo(thread, &info);
+    return info.hwndFocus;
+}
+
+TEST_F(Chooser, TabWalksThroughThePageTheEditorAndItsSubPageAndBack) {
+    filter->current = WithBitrate(entry.profile.Get(), 800000);
+    Run([&](const Frame& frame) {
+        HWND editor = GetWindow(GetDlgItem(frame.page, IDC_EDITOR_FRAME), GW_CHILD);
+        ASSERT_TRUE(editor);
+        SetForegroundWindow(frame.sheet);
+        test::SendWithin(frame.sheet, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(frame.list), TRUE);
+        std::vector<int> reached;
+        bool in_sub_page = false;
+        for (int press = 0; press < 30; ++press) {
+            HWND focus = FocusOf(frame.thread);
+            reached.push_back(GetDlgCtrlID(focus));
+            in_sub_page = in_sub_page || focus == frame.BitrateEdit();
+            PostMessageW(focus, WM_KEYDOWN, VK_TAB, 0);
+            PostMessageW(focus, WM_KEYUP, VK_TAB, 0);
+            test::SendWithin(frame.sheet, WM_NULL, 0, 0);
+            Sleep(30);
+        }
+        auto has = [&](int id) { return std::find(reached.begin(), reached.end(), id) != reached.end(); };
+        for (int id : {IDC_PROFILE_LIST, IDC_NEW_PROFILE, IDC_DELETE_PROFILE, IDC_PAGE_TREE, IDC_EXPERT_MODE, IDOK})
+            EXPECT_TRUE(has(id)) << "the tab key never reached control " << id;
+        EXPECT_TRUE(in_sub_page) << "the tab key never entered the sub-page";
+        // The walk goes round: the list comes again after the frame's buttons.
+        EXPECT_GT(std::count(reached.begin(), reached.end(), IDC_PROFILE_LIST), 1);
+    });
 }
 
 // Last: with the frame gone, nothing of the module is alive.
