@@ -1,0 +1,25 @@
+// MuxerDynCtrl: the multiplexer's "Dynamic Control" property page. Every 1.5 seconds it lists the filter's pins
+// with their name, direction, sample count and byte count.
+#pragma once
+
+#include <windows.h>
+#include <strmif.h>
+
+#include "platform/property_page.h"
+
+class CMuxerDynCtrl final : public platform::PropertyPage<CMuxerDynCtrl> {
+public:
+    CMuxerDynCtrl();
+    ~CMuxerDynCtrl() override;
+
+    static constexpr UINT_PTR kRefreshTimer = 1;
+    static constexpr UINT kRefreshPeriod = 1500;
+
+private:
+    bool ProcessWindowMessage(UINT message, WPARAM wparam, LPARAM lparam, LRESULT& result) override;
+    void OnInitDialog();
+    void RefreshPinList();
+    void AddPinRow(int index, IPin* pin);
+
+    HWND m_list = nullptr;
+};
