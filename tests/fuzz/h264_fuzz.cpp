@@ -125,13 +125,19 @@ output_buffer make_buffer(FuzzedDataProvider& input) {
     return b;
 }
 
-// One output call with a buffer of the fuzzer's choosing and a descriptor of the right size.
+// One output call with a buffer of the fuzzer's choosing and a descriptor of the right size. What it reports as
+// written must lie inside the buffer that it was given.
 template <typename Desc, typename Call>
 void pull(FuzzedDataProvider& input, Call call) {
     output_buffer buffer = make_buffer(input);
     Desc desc{};
     desc.size = sizeof desc;
-    call(buffer, desc);
+    if (call(buffer, desc) != ORBU_OK) return;
+    const bool own_size = buffer.size >= 1 && buffer.size <= ORBU_OWN_BUFFER_SIZE;
+    const int32_t room = buffer.bytes || own_size ? buffer.size : int32_t{ORBU_OWN_BUFFER_SIZE};
+    if (desc.length <= 0 || desc.length > room || desc.data == nullptr) __builtin_trap();
+    if (buffer.bytes && (desc.data < buffer.bytes.get() || desc.data + desc.length > buffer.bytes.get() + buffer.size))
+        __builtin_trap();
 }
 
 }  // namespace
@@ -184,18 +190,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             case 3:
             case 4:
                 pull<orbu_nal_desc>(input, [&](output_buffer& b, orbu_nal_desc& desc) {
-                    orbu_get_nal(handle, b.bytes.get(), b.size, input.ConsumeIntegral<uint32_t>(), &desc);
+                    return orbu_get_nal(handle, b.bytes.get(), b.size, input.ConsumeIntegral<uint32_t>(), &desc);
                 });
                 break;
             case 5:
                 pull<orbu_au_desc>(input, [&](output_buffer& b, orbu_au_desc& desc) {
-                    orbu_get_access_unit(handle, b.bytes.get(), b.size, input.ConsumeIntegralInRange(0, 6),
-                                         input.ConsumeIntegral<uint32_t>(), &desc);
+                    return orbu_get_access_unit(handle, b.bytes.get(), b.size, input.ConsumeIntegralInRange(0, 6),
+                                                input.ConsumeIntegral<uint32_t>(), &desc);
                 });
                 break;
             case 6:
                 pull<orbu_nal_desc>(input, [&](output_buffer& b, orbu_nal_desc& desc) {
-                    orbu_get_nal_fragments(handle, b.bytes.get(), b.size, input.ConsumeIntegral<uint32_t>(), &desc);
+                    return orbu_get_nal_fragments(handle, b.bytes.get(), b.size, input.ConsumeIntegral<uint32_t>(),
+                                                  &desc);
                 });
                 break;
             case 7: {
