@@ -205,6 +205,12 @@ void CProfilePage::OnInitDialog() {
     platform::SetDefaultGuiFont(m_hWnd);
 }
 
+void CProfilePage::OnBackgroundChanged() {
+    // The sub-pages paint with the page data's copy of the brush.
+    m_data.m_hbrBackground = BackgroundBrush();
+    if (IsWindow()) InvalidateRect(m_hWnd, nullptr, TRUE);
+}
+
 void CProfilePage::OnDestroy() {
     m_bExpert = IsDlgButtonChecked(m_hWnd, IDC_EXPERT_MODE) == BST_CHECKED;
     WritePrivateProfileStringA(kSettingsSection, kExpertKey, m_bExpert ? "1" : "0", kSettingsFile);

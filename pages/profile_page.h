@@ -61,6 +61,7 @@ public:
 
 private:
     bool OnWindowMessage(UINT message, WPARAM wparam, LPARAM lparam, LRESULT& result) override;
+    void OnBackgroundChanged() override;
     void OnInitDialog();
     void OnDestroy();
     void OnSelChanged(const NMTREEVIEWW& change);

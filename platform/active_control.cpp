@@ -224,8 +224,10 @@ STDMETHODIMP ActiveControl::TranslateAccelerator(LPMSG message) {
 void ActiveControl::ReadAmbientBackground() {
     if (m_background) DeleteObject(std::exchange(m_background, nullptr));
     ComPtr<IDispatch> ambient;
-    if (!m_site || FAILED(m_site->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(ambient.GetAddressOf()))))
+    if (!m_site || FAILED(m_site->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(ambient.GetAddressOf())))) {
+        OnBackgroundChanged();
         return;
+    }
     VARIANT value;
     VariantInit(&value);
     DISPPARAMS none{};
@@ -237,6 +239,7 @@ void ActiveControl::ReadAmbientBackground() {
             m_background = CreateSolidBrush(colour);
     }
     VariantClear(&value);
+    OnBackgroundChanged();
 }
 
 STDMETHODIMP ActiveControl::GetControlInfo(CONTROLINFO* info) {

@@ -161,6 +161,8 @@ protected:
     void FireEvent(DISPID member);
     // The brush of the container's ambient background colour; null when the container has none.
     HBRUSH BackgroundBrush() const { return m_background; }
+    // After the container's background colour was read again: the previous brush is gone.
+    virtual void OnBackgroundChanged() {}
     // Every connection ends; for the class's destructor.
     void ClearConnections() { m_events_point.Clear(); }
 
