@@ -56,8 +56,7 @@ void CCompatibilityPage::Load() {
     if (FAILED(output->ConnectedTo(input.GetAddressOf())) || !input) return;
     PIN_INFO info{};
     if (FAILED(input->QueryPinInfo(&info))) return;
-    platform::ComPtr<IBaseFilter> downstream;
-    downstream.Attach(info.pFilter);
+    const auto downstream = platform::Adopt(info.pFilter);
     CLSID clsid{};
     if (!downstream || FAILED(downstream->GetClassID(&clsid))) return;
     EnableWindow(m_fourCC, IsEqualCLSID(clsid, CLSID_AviDest));
