@@ -185,6 +185,19 @@ TEST(MutatedStore, OpensEveryMutationWithAResultCode) {
         profiles->get_count(&count);
         if (SUCCEEDED(result) && count != 15) ++loaded;
         ExpectUsable(profiles.Get(), again);
+        // Saving over the damaged store keeps what can be kept of it, or says why it cannot; what it writes opens.
+        const HRESULT saved = CallWithPath(profiles.Get(), &IEnumProfiles::Save, path);
+        EXPECT_TRUE(saved == S_OK || FAILED(saved)) << "mutation " << i << ": " << std::hex << saved;
+        if (saved == S_OK) {
+            auto reread = test::Create<IEnumProfiles>(CLSID_EnumProfiles, IID_IEnumProfiles);
+            EXPECT_EQ(S_OK, CallWithPath(reread.Get(), &IEnumProfiles::Open, path)) << "mutation " << i;
+            LONG written = -1, read = -2;
+            profiles->get_count(&written);
+            reread->get_count(&read);
+            if (written > 0) {
+                EXPECT_EQ(written, read) << "mutation " << i;
+            }
+        }
         if (HasFatalFailure()) {
             ADD_FAILURE() << "mutation " << i << " of " << xml.size() << " bytes";
             return;
