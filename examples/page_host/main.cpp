@@ -1,8 +1,9 @@
 // page_host: the "Video Profiles" page in a small property frame over a stand-in encoder filter, which prints every
 // profile it is handed. With --screenshot it writes a picture of the frame and ends; with --tour it also walks the
-// editor's tree, every rate-control mode and the New Profile dialog, writing a picture of each.
+// editor's tree, every rate-control mode and the New Profile dialog, writing a picture of each. With --status-pages
+// it writes pictures of the running encoder's, the multiplexer's and the about page instead.
 //
-//     page_host [--screenshot FILE.bmp] [--tour FOLDER]
+//     page_host [--screenshot FILE.bmp] [--tour FOLDER] [--status-pages FOLDER]
 #include <windows.h>
 #include <commctrl.h>
 #include <objbase.h>
@@ -12,6 +13,7 @@
 #include <string>
 
 #include "examples/page_host/property_frame.h"
+#include "examples/page_host/status_pages.h"
 #include "examples/page_host/window_picture.h"
 #include "profiles/profile_interfaces.h"
 #include "resources/type_library.h"
@@ -90,14 +92,22 @@ ComPtr<IUnknown> FirstTemplate() {
 int wmain(int argc, wchar_t** argv) {
     const wchar_t* screenshot = nullptr;
     const wchar_t* tour = nullptr;
+    const wchar_t* status = nullptr;
     for (int i = 1; i + 1 < argc; ++i) {
         if (!wcscmp(argv[i], L"--screenshot"))
             screenshot = argv[++i];
         else if (!wcscmp(argv[i], L"--tour"))
             tour = argv[++i];
+        else if (!wcscmp(argv[i], L"--status-pages"))
+            status = argv[++i];
     }
     if (FAILED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) return 1;
     int result = 0;
+    if (status) {
+        result = PictureStatusPages(status) ? 0 : 3;
+        CoUninitialize();
+        return result;
+    }
     {
         auto filter = test::StandInFilter::Create();
         filter->current = FirstTemplate();
