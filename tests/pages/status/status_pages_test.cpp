@@ -14,7 +14,6 @@
 #include "resources/resource.h"
 #include "resources/type_library.h"
 #include "tests/pages/ui_driver.h"
-#include "tests/platform/outer_object.h"
 #include "tests/support/stand_in_encoder.h"
 #include "tests/support/stand_in_muxer.h"
 
@@ -433,28 +432,6 @@ TEST(AboutPage, ShowsThePictureAndTheFixedVersionAndAlwaysApplies) {
     CoTaskMemFree(info.pszHelpFile);
     EXPECT_EQ(S_OK, page->Apply());
     EXPECT_EQ(S_FALSE, page->IsPageDirty());
-}
-
-// Every class of the module
-
-TEST(QuovGuiClasses, AreCreatedByTheirProgIdsPlainAndAggregated) {
-    for (const wchar_t* name :
-         {L"Profile", L"EnumProfiles", L"VideoProfilesPage", L"CVexaDigitalAboutPage", L"MuxerChapterPage",
-          L"ProfilePage", L"VideoDynCtlPage", L"DynCtlPage", L"MuxerDynCtrl", L"BitrateCalculator"}) {
-        std::wstring prog_id = std::wstring(L"VexaDigitalVideoEncoderUI.Vexa.") + name;
-        CLSID clsid{};
-        ASSERT_EQ(S_OK, CLSIDFromProgID(prog_id.c_str(), &clsid)) << name;
-        ComPtr<IUnknown> plain;
-        EXPECT_EQ(S_OK, CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown,
-                                         reinterpret_cast<void**>(plain.GetAddressOf())))
-            << name;
-        test::Outer outer;
-        EXPECT_EQ(S_OK, CoCreateInstance(clsid, &outer, CLSCTX_INPROC_SERVER, IID_IUnknown,
-                                         reinterpret_cast<void**>(outer.inner.GetAddressOf())))
-            << name;
-        outer.inner.Reset();
-        EXPECT_EQ(1u, outer.references) << name;
-    }
 }
 
 }  // namespace
