@@ -30,7 +30,12 @@ void draw_motion(enc_context& enc) {
         for (int quadrant = 0; quadrant < QUADRANTS; ++quadrant) {
             int ref = std::rand() % refs;
             const int first = first_block_of(quadrant);
-            if (b_slice && mb.blocks[first].entry->motion[LIST_0].ref >= 0 && one_in(8)) ref = NO_REFERENCE;
+            // Either list may be left out, but never both: list 1 only beside a list-0 reference, list 0 only where
+            // list 1 can take its place.
+            const int list0_ref = list == LIST_0 ? ref : mb.blocks[first].entry->motion[LIST_0].ref;
+            const bool may_drop =
+                b_slice && list0_ref >= 0 && (list == LIST_1 || enc.ref_lists[LIST_1].search_refs > 0);
+            if (may_drop && one_in(8)) ref = NO_REFERENCE;
             for (int block = first; block < first + 4; ++block) {
                 mb.blocks[block].entry->motion[list].ref = static_cast<int8_t>(ref);
             }
