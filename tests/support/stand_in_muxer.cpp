@@ -118,7 +118,7 @@ public:
         return given == count ? S_OK : S_FALSE;
     }
     STDMETHODIMP Skip(ULONG count) override {
-        m_next = std::min(m_filter->pins.size(), m_next + count);
+        m_next = std::min(m_filter->pins.size(), m_next + static_cast<size_t>(count));
         return m_next < m_filter->pins.size() ? S_OK : S_FALSE;
     }
     STDMETHODIMP Reset() override {

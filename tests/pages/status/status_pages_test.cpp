@@ -26,22 +26,23 @@ using test::TextOf;
 constexpr UINT_PTR kEncoderTimer = 3965;
 constexpr UINT_PTR kPinTimer = 1;
 
+struct SheetSearch {
+    int id;
+    HWND sheet;
+};
+
+BOOL CALLBACK MatchSheet(HWND window, LPARAM context) {
+    auto* search = reinterpret_cast<SheetSearch*>(context);
+    if (!IsWindowVisible(window) || !test::FindDescendant(window, search->id)) return TRUE;
+    search->sheet = window;
+    return FALSE;
+}
+
 // The visible top-level window of the thread that holds a control with `id`.
 HWND FindSheet(DWORD thread, int id) {
-    struct Search {
-        int id;
-        HWND sheet;
-    } search{id, nullptr};
+    SheetSearch search{id, nullptr};
     for (int tries = 0; tries < 1000 && !search.sheet; ++tries) {
-        EnumThreadWindows(
-            thread,
-            [](HWND window, LPARAM context) -> BOOL {
-                auto* found = reinterpret_cast<Search*>(context);
-                if (!IsWindowVisible(window) || !test::FindDescendant(window, found->id)) return TRUE;
-                found->sheet = window;
-                return FALSE;
-            },
-            reinterpret_cast<LPARAM>(&search));
+        EnumThreadWindows(thread, MatchSheet, reinterpret_cast<LPARAM>(&search));
         if (!search.sheet) Sleep(20);
     }
     return search.sheet;
