@@ -7,6 +7,16 @@ CVexaDigitalAboutPage::CVexaDigitalAboutPage()
 
 CVexaDigitalAboutPage::~CVexaDigitalAboutPage() { DestroyWindow(); }
 
+// The picture's static loaded the bitmap from the template, and a static control does not delete its bitmap when it
+// goes: take it back and delete it, or every opening of the page leaves a bitmap behind.
+void CVexaDigitalAboutPage::ReleasePicture() {
+    for (HWND child = ::GetWindow(m_hWnd, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
+        if ((GetWindowLongW(child, GWL_STYLE) & SS_TYPEMASK) != SS_BITMAP) continue;
+        auto picture = reinterpret_cast<HGDIOBJ>(SendMessageW(child, STM_SETIMAGE, IMAGE_BITMAP, 0));
+        if (picture) DeleteObject(picture);
+    }
+}
+
 bool CVexaDigitalAboutPage::ProcessWindowMessage(UINT message, WPARAM wparam, LPARAM lparam, LRESULT& result) {
     switch (message) {
         case WM_INITDIALOG:
@@ -15,6 +25,7 @@ bool CVexaDigitalAboutPage::ProcessWindowMessage(UINT message, WPARAM wparam, LP
             result = TRUE;
             return true;
         case WM_STYLECHANGING: result = platform::KeepControlParentStyle(wparam, lparam); return true;
+        case WM_DESTROY: ReleasePicture(); return false;
         default: return false;
     }
 }

@@ -14,5 +14,6 @@ public:
     static constexpr char kVersion[] = "2.6.4.101";
 
 private:
+    void ReleasePicture();
     bool ProcessWindowMessage(UINT message, WPARAM wparam, LPARAM lparam, LRESULT& result) override;
 };
