@@ -24,4 +24,18 @@ constexpr int64_t rc_floor_div(int64_t a, int64_t b) {
 
 constexpr int64_t rc_abs(int64_t value) { return value < 0 ? -value : value; }
 
+// a * b and a + b, held at the ends of the 64-bit range. Durations in the caller's timestamp units can be large
+// enough for their products with a bit rate to leave it.
+constexpr int64_t rc_mul_saturate(int64_t a, int64_t b) {
+    int64_t product = 0;
+    if (!__builtin_mul_overflow(a, b, &product)) return product;
+    return (a < 0) == (b < 0) ? INT64_MAX : INT64_MIN;
+}
+
+constexpr int64_t rc_add_saturate(int64_t a, int64_t b) {
+    int64_t sum = 0;
+    if (!__builtin_add_overflow(a, b, &sum)) return sum;
+    return a < 0 ? INT64_MIN : INT64_MAX;
+}
+
 }  // namespace orbu

@@ -75,15 +75,16 @@ int32_t qp_estimate(const rc_context& rc, int bins, int64_t budget, int32_t esti
         int64_t units = 0;
         for (int b = 0; b < bins; ++b) units += (bin_bytes_at(rc, rc.first_pass.bins[b], value) + 4) / 8;
         if (units == 0) return estimate;  // nothing was coded: keep what we have
-        const int64_t scale = 1000 * budget / units;
-        estimate = rc_table_position(rc_general_table, RC_TABLE_LENGTH, scale * value / 1000);
+        const int64_t scale = rc_mul_saturate(1000, budget) / units;
+        estimate = rc_table_position(rc_general_table, RC_TABLE_LENGTH, rc_mul_saturate(scale, value) / 1000);
     }
     return estimate;
 }
 
 int64_t duration_bits(const rc_context& rc, int64_t scale_numerator, int64_t divisor) {
     const int64_t time_scale = rc.params.time_scale;
-    return (rc.first_pass.total_duration * rc.params.bit_rate + scale_numerator * time_scale) / (divisor * time_scale);
+    const int64_t bits = rc_mul_saturate(rc.first_pass.total_duration, rc.params.bit_rate);
+    return rc_add_saturate(bits, scale_numerator * time_scale) / (divisor * time_scale);
 }
 
 }  // namespace
@@ -188,8 +189,9 @@ void rc_stats_finalise(rc_context& rc) {
     const int64_t last = pass.bins[bins - 1].target;
     if (last != 0) {
         const int64_t budget_bytes = duration_bits(rc, 4, 8);
-        const int64_t factor = (budget_bytes * 125000 + last / 2) / last;
-        for (int b = 0; b < bins; ++b) pass.bins[b].target = (factor * pass.bins[b].target + 500000) / 1000000;
+        const int64_t factor = rc_add_saturate(rc_mul_saturate(budget_bytes, 125000), last / 2) / last;
+        for (int b = 0; b < bins; ++b)
+            pass.bins[b].target = rc_add_saturate(rc_mul_saturate(factor, pass.bins[b].target), 500000) / 1000000;
     }
 
     rc_stats_block& block = rc.block;

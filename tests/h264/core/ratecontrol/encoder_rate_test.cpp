@@ -159,5 +159,23 @@ TEST(EncoderRate, KeepsTheCallbacksThatTheCallerGives) {
     EXPECT_EQ(ignored.writes, 0);
 }
 
+// Timestamps in the caller's own units can make the first pass's duration huge: the budget saturates instead of
+// overflowing when the pass ends.
+TEST(EncoderRate, EndsAFirstPassWithAHugeCallerDuration) {
+    orbu_params p = testing::clip_params(56, 32, ORBU_RATE_TWO_PASS, 2'000'000);
+    p.nFrameRateNum = 1;
+    p.nFrameRateDen = 0;
+    p.nTotalFrames = 16;
+    orbu_handle handle = nullptr;
+    ASSERT_EQ(orbu_open(&p, &handle), ORBU_OK);
+    std::vector<uint8_t> y(56 * 32, 100), chroma(28 * 16, 128);
+    orbu_picture_in picture = {sizeof picture, y.data(), chroma.data(), chroma.data()};
+    picture.timestamp = (int64_t{1} << 60) - 1;
+    ASSERT_EQ(orbu_encode_picture(handle, &picture), ORBU_OK);
+    orbu_nal_desc unit = {sizeof unit};
+    while (orbu_output_pending(handle)) ASSERT_EQ(orbu_get_nal(handle, nullptr, 0, 0, &unit), ORBU_OK);
+    EXPECT_EQ(orbu_close(&handle), ORBU_OK);
+}
+
 }  // namespace
 }  // namespace orbu
