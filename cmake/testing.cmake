@@ -25,13 +25,16 @@ function(quov_wine_test_properties name)
     ENVIRONMENT "QUOV_PREFIX=${QUOV_TEST_PREFIX};QUOV_TIMEOUT=${QUOV_WINE_TIMEOUT}")
 endfunction()
 
-# quov_add_test(NAME  PLATFORMS native|win64|win32...  SOURCES ...  LIBRARIES ...  [DEPENDS target...]  [REGISTERED])
+# quov_add_test(NAME  PLATFORMS native|win64|win32...  SOURCES ...  LIBRARIES ...  [DEPENDS target...]  [REGISTERED]
+#               [SETTINGS])
 #
 # "native" includes the sanitizer build. There each case is a CTest test; under Wine, where a start is slow, the
 # whole program is one. DEPENDS names what the program loads at run time, such as a DLL beside it. REGISTERED runs
-# it after QuovGui.dll has been registered in the tree's prefix.
+# it after QuovGui.dll has been registered in the tree's prefix. SETTINGS marks a program that reads or writes the
+# module's ini file, which the prefix holds once: such programs run one at a time, since every editor writes its
+# expert switch there when it closes.
 function(quov_add_test name)
-  cmake_parse_arguments(PARSE_ARGV 1 arg "REGISTERED" "" "PLATFORMS;SOURCES;LIBRARIES;DEPENDS")
+  cmake_parse_arguments(PARSE_ARGV 1 arg "REGISTERED;SETTINGS" "" "PLATFORMS;SOURCES;LIBRARIES;DEPENDS")
   if(NOT QUOV_PLATFORM IN_LIST arg_PLATFORMS)
     return()
   endif()
@@ -46,6 +49,9 @@ function(quov_add_test name)
     quov_wine_test_properties(${name})
     if(arg_REGISTERED)
       set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED quov_registered)
+    endif()
+    if(arg_SETTINGS)
+      set_tests_properties(${name} PROPERTIES RESOURCE_LOCK quov_settings_file)
     endif()
   else()
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES PROPERTIES TIMEOUT 300)
