@@ -35,11 +35,12 @@ constexpr int kRounds = 100;
 constexpr int kHeavyRounds = 50;
 constexpr int kWarmUp = 5;
 
-// What a round may leave behind: a few handles and objects that the system caches on first use elsewhere, and
-// memory within the heap's noise. A leak of one object or a few kilobytes a round shows well beyond these.
+// What all the rounds together may leave behind: a few handles and objects that the system caches on first use, a
+// few kilobytes of heap and a few pages of address space. One object or two hundred bytes lost a round show well
+// beyond these.
 constexpr LONG kHandleSlack = 4;
 constexpr LONG kObjectSlack = 4;
-constexpr LONGLONG kHeapSlack = 64 << 10;
+constexpr LONGLONG kHeapSlack = 8 << 10;
 constexpr LONGLONG kMemorySlack = 4 << 20;
 
 struct Usage {
@@ -242,6 +243,7 @@ const PageCase kPages[] = {
     {"VideoDynCtlPage", &CLSID_VideoDynCtlPage, IDC_DYN_CTL_FRAME, kRounds, Encoder},
     {"MuxerDynCtrl", &CLSID_MuxerDynCtrl, IDC_PIN_LIST, kRounds, Muxer},
     {"MuxerChapterPage", &CLSID_MuxerChapterPage, IDC_CHAPTER_LIST, kRounds, Muxer},
+    // Its picture's bitmap once stayed behind at every close: a drawing object and some 200 KB a round.
     {"CVexaDigitalAboutPage", &CLSID_CVexaDigitalAboutPage, IDC_ABOUT_VERSION, kRounds, Nothing},
 };
 
