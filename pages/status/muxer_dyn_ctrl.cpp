@@ -74,8 +74,7 @@ void CMuxerDynCtrl::AddPinRow(int index, IPin* pin) {
     // A pin that cannot describe itself gets no row: its counts would have nowhere to go.
     PIN_INFO info{};
     if (pin->QueryPinInfo(&info) != S_OK) return;
-    platform::ComPtr<IBaseFilter> owner;
-    owner.Attach(info.pFilter);
+    const auto owner = platform::Adopt(info.pFilter);  // the pin's reference on its filter, given back at the end
     info.achName[MAX_PIN_NAME - 1] = L'\0';
     int row = InsertRow(m_list, index, AnsiText(info.achName).c_str());
     if (row < 0) return;
