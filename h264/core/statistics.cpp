@@ -20,12 +20,6 @@ void add(int32_t& counter, int64_t amount) {
 
 int32_t saturate(int64_t value) { return static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX)); }
 
-// The timer calibration takes a while, and no encoder starts a timer: one calibration serves them all.
-perf_timer_context* shared_timer_context() {
-    static perf_timer_context* const context = perf_timer_context_create();
-    return context;
-}
-
 orbu_type_statistics* type_block(orbu_statistics& block, const picture& pic) {
     if (pic.is(PIC_INTRA)) return &block.i_pictures;
     if (pic.is(PIC_ALL_SKIPPED)) return &block.skipped_pictures;
@@ -109,9 +103,10 @@ void update_rates(enc_context& enc) {
 
 }  // namespace
 
+// Every encoder calibrates its own timers when it opens, although none of them is started yet.
 int stats_create(enc_context& enc) {
-    if (perf_timer_context* context = shared_timer_context())
-        enc.stats.timers = perf_counter_set_create(context, ORBU_TIMERS);
+    enc.stats.timer_context = perf_timer_context_create();
+    if (enc.stats.timer_context) enc.stats.timers = perf_counter_set_create(enc.stats.timer_context, ORBU_TIMERS);
     stats_reset(enc);
     return ORBU_OK;
 }
@@ -119,6 +114,8 @@ int stats_create(enc_context& enc) {
 void stats_free(statistics_state& stats) {
     perf_counter_set_free(stats.timers);
     stats.timers = nullptr;
+    perf_timer_context_free(stats.timer_context);
+    stats.timer_context = nullptr;
 }
 
 void stats_reset(enc_context& enc) {

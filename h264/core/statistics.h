@@ -19,6 +19,7 @@ struct stream_totals {
 struct statistics_state {
     stream_totals totals;
     stream_totals before_slice;
+    perf_timer_context* timer_context;
     perf_counter_set* timers;
 };
 
