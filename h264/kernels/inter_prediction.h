@@ -119,8 +119,6 @@ void avg_wxh_c(const uint8_t* a, int a_stride, const uint8_t* b, int b_stride, i
                int dst_stride);
 template <int Width, int Height>
 void avg_mmxext(const uint8_t* a, int a_stride, const uint8_t* b, int b_stride, uint8_t* dst, int dst_stride);
-void avg_wxh_mmxext(const uint8_t* a, int a_stride, const uint8_t* b, int b_stride, int width, int height, uint8_t* dst,
-                    int dst_stride);
 
 template <int Width, int Height>
 void weight_c(const uint8_t* src, int src_stride, int scale, int offset, uint8_t* dst, int dst_stride);

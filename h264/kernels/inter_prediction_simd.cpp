@@ -56,20 +56,6 @@ void avg_mmxext(const uint8_t* a, int a_stride, const uint8_t* b, int b_stride, 
     }
 }
 
-// Eight samples at a time, then four, then one by one: chroma blocks of bi-predicted partitions are 2 to 8 wide.
-void avg_wxh_mmxext(const uint8_t* a, int a_stride, const uint8_t* b, int b_stride, int width, int height, uint8_t* dst,
-                    int dst_stride) {
-    for (int y = 0; y < height; ++y, a += a_stride, b += b_stride, dst += dst_stride) {
-        int x = 0;
-        for (; x + 8 <= width; x += 8) store8(dst + x, simd::pavgb(load8(a + x), load8(b + x)));
-        if (x + 4 <= width) {
-            simd::store4(dst + x, simd::pavgb(simd::load4(a + x), simd::load4(b + x)));
-            x += 4;
-        }
-        for (; x < width; ++x) dst[x] = static_cast<uint8_t>((a[x] + b[x] + 1) >> 1);
-    }
-}
-
 template <int Width, int Height>
 void weight_mmxext(const uint8_t* src, int src_stride, int scale, int offset, uint8_t* dst, int dst_stride) {
     weight_rows<Width>(src, src_stride, weighting(scale, offset), Height, dst, dst_stride);

@@ -30,7 +30,7 @@ using mmxext_cmov = dsp_member<Function, CPU_MMXEXT_CMOV>;
 // The order of the entries, of their members and the masks are fixed: the highest mask that the processor covers
 // wins, and among equal masks the member listed first.
 dsp_dispatch_entry* const dsp_registry[] = {
-    dsp_entry<avg_wxh, mmxext<avg_wxh_mmxext>, plain<avg_wxh_c>>,
+    dsp_entry<avg_wxh, plain<avg_wxh_c>>,
     dsp_entry<avg<16, 16>, mmxext<avg_mmxext<16, 16>>, plain<avg_c<16, 16>>>,
     dsp_entry<avg<16, 8>, mmxext<avg_mmxext<16, 8>>, plain<avg_c<16, 8>>>,
     dsp_entry<avg<4, 4>, plain<avg_c<4, 4>>>,

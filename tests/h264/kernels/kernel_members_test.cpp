@@ -112,12 +112,6 @@ void add_prediction(KernelHarness& harness) {
     add_average<8, 16>(harness, "avg_8x16");
     add_average<8, 8>(harness, "avg_8x8");
     add_average<8, 4>(harness, "avg_8x4");
-    harness.add("avg_wxh", avg_wxh, [](KernelTrial& trial) {
-        const int width = trial.between(1, 20), height = trial.between(0, 17);
-        const SampleBlock a = trial.samples(width, std::max(height, 1)), b = trial.samples_near(a);
-        const SampleBlock dst = trial.samples(width, std::max(height, 1));
-        trial.call(avg_wxh, a.data, a.stride, b.data, b.stride, width, height, dst.data, dst.stride);
-    });
     add_weight<16, 16>(harness, "weight_16x16");
     add_weight<16, 8>(harness, "weight_16x8");
     add_weight<8, 16>(harness, "weight_8x16");
