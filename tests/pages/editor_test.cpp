@@ -273,6 +273,30 @@ TEST_F(Editor, SwitchesItsLanguageOnTheLiveWindow) {
     EXPECT_STREQ("Expert mode", text);
 }
 
+// Every language of the dictionary, by the code that a host passes.
+TEST_F(Editor, SwitchesTheLiveWindowToEveryLanguageOfTheDictionary) {
+    ComPtr<IProfilePageLanguage> language;
+    ASSERT_EQ(S_OK, editor.As(&language));
+    for (const wchar_t* want :
+         {L"CHS", L"CHT", L"CSY", L"DAN", L"DEU", L"ELL", L"ESL", L"ESP", L"FIN", L"FRA", L"HUN", L"ITA", L"JPN",
+          L"KOR", L"NLD", L"NOR", L"PLK", L"PTB", L"PTG", L"RUS", L"SKY", L"SLV", L"SVE", L"THA", L"TRK"}) {
+        BSTR code = SysAllocString(want);
+        EXPECT_EQ(S_OK, language->SetCurrentLanguage(code)) << want;
+        SysFreeString(code);
+        BSTR current = nullptr;
+        ASSERT_EQ(S_OK, language->GetCurrentLanguage(&current));
+        EXPECT_STREQ(want, current);
+        SysFreeString(current);
+        char text[64] = {};
+        GetDlgItemTextA(editor_window, IDC_EXPERT_MODE, text, sizeof(text));
+        EXPECT_STRNE("Expert mode", text) << want;
+        EXPECT_STRNE("", text) << want;
+    }
+    BSTR code = SysAllocString(L"ENG");
+    language->SetCurrentLanguage(code);
+    SysFreeString(code);
+}
+
 LONG RateModeOf(IUnknown* profile) {
     ComPtr<IProfileEncoderParams> avc;
     profile->QueryInterface(IID_IProfileEncoderParams, reinterpret_cast<void**>(avc.GetAddressOf()));
