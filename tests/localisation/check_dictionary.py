@@ -6,7 +6,7 @@ build refuse what it must refuse.
 """
 
 import argparse
-import importlib.util
+import importlib
 import pathlib
 import re
 import struct
@@ -79,10 +79,9 @@ def read_catalogue(path):
 
 
 def load_generator():
-    spec = importlib.util.spec_from_file_location("build_dictionary", arguments.generator)
-    module = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(module)
-    return module
+    generator = pathlib.Path(arguments.generator)
+    sys.path.insert(0, str(generator.parent))
+    return importlib.import_module(generator.stem)
 
 
 class BuiltDictionary(unittest.TestCase):

@@ -33,7 +33,7 @@ public:
         *object = nullptr;
         if (iid == IID_IUnknown || iid == IID_IPin) {
             *object = static_cast<IPin*>(this);
-        } else if (iid == __uuidof(IPinStatistics) && Spec().statistics) {
+        } else if (iid == __uuidof(IPinStatistics) && Settings().statistics) {
             *object = static_cast<IPinStatistics*>(this);
         } else {
             return E_NOINTERFACE;
@@ -54,16 +54,16 @@ public:
     STDMETHODIMP ConnectionMediaType(AM_MEDIA_TYPE*) override { return VFW_E_NOT_CONNECTED; }
     STDMETHODIMP QueryPinInfo(PIN_INFO* info) override {
         if (!info) return E_POINTER;
-        if (Spec().info_fails) return E_FAIL;
-        lstrcpynW(info->achName, Spec().name.c_str(), MAX_PIN_NAME);
-        info->dir = Spec().direction;
+        if (Settings().info_fails) return E_FAIL;
+        lstrcpynW(info->achName, Settings().name.c_str(), MAX_PIN_NAME);
+        info->dir = Settings().direction;
         info->pFilter = static_cast<IBaseFilter*>(m_filter.Get());
         info->pFilter->AddRef();
         return S_OK;
     }
     STDMETHODIMP QueryDirection(PIN_DIRECTION* direction) override {
         if (!direction) return E_POINTER;
-        *direction = Spec().direction;
+        *direction = Settings().direction;
         return S_OK;
     }
     STDMETHODIMP QueryId(LPWSTR*) override { return E_NOTIMPL; }
@@ -77,16 +77,16 @@ public:
 
     STDMETHODIMP GetStatistics(ULONGLONG* samples, ULONGLONG* bytes) override {
         if (!samples || !bytes) return E_POINTER;
-        StandInPinSpec& spec = Spec();
-        *samples = spec.samples;
-        *bytes = spec.bytes;
-        spec.samples += spec.samples_per_query;
-        spec.bytes += spec.bytes_per_query;
+        StandInPinSettings& settings = Settings();
+        *samples = settings.samples;
+        *bytes = settings.bytes;
+        settings.samples += settings.samples_per_query;
+        settings.bytes += settings.bytes_per_query;
         return S_OK;
     }
 
 private:
-    StandInPinSpec& Spec() { return m_filter->pins[m_index]; }
+    StandInPinSettings& Settings() { return m_filter->pins[m_index]; }
 
     platform::ComPtr<StandInMuxer> m_filter;
     size_t m_index;
@@ -139,8 +139,8 @@ private:
 
 }  // namespace
 
-platform::ComPtr<StandInMuxer> StandInMuxer::Create(std::vector<StandInPinSpec> specs, bool has_chapters) {
-    return platform::ComPtr<StandInMuxer>(new StandInMuxer(std::move(specs), has_chapters));
+platform::ComPtr<StandInMuxer> StandInMuxer::Create(std::vector<StandInPinSettings> pin_settings, bool has_chapters) {
+    return platform::ComPtr<StandInMuxer>(new StandInMuxer(std::move(pin_settings), has_chapters));
 }
 
 STDMETHODIMP StandInMuxer::QueryInterface(REFIID iid, void** object) {

@@ -14,7 +14,7 @@
 
 namespace test {
 
-struct StandInPinSpec {
+struct StandInPinSettings {
     std::wstring name;
     PIN_DIRECTION direction = PINDIR_INPUT;
     bool statistics = true;
@@ -31,7 +31,7 @@ struct StandInChapter {
 class StandInMuxer final : public IBaseFilter, public IMuxerChapters {
 public:
     // One reference for the creator. Without `chapters` the filter does not answer IMuxerChapters.
-    static platform::ComPtr<StandInMuxer> Create(std::vector<StandInPinSpec> pins, bool has_chapters = true);
+    static platform::ComPtr<StandInMuxer> Create(std::vector<StandInPinSettings> pins, bool has_chapters = true);
 
     STDMETHODIMP QueryInterface(REFIID iid, void** object) override;
     STDMETHODIMP_(ULONG) AddRef() override;
@@ -60,15 +60,15 @@ public:
 
     // EnumPins fails with this code when it is a failure.
     HRESULT enum_pins_answer = S_OK;
-    std::vector<StandInPinSpec> pins;
+    std::vector<StandInPinSettings> pins;
     std::vector<StandInChapter> chapters;
     // What the pages asked for, in order.
     std::vector<StandInChapter> inserted;
     std::vector<LONG> deleted;
 
 private:
-    StandInMuxer(std::vector<StandInPinSpec> specs, bool has_chapters)
-        : pins(std::move(specs)), m_chapters(has_chapters) {}
+    StandInMuxer(std::vector<StandInPinSettings> pin_settings, bool has_chapters)
+        : pins(std::move(pin_settings)), m_chapters(has_chapters) {}
     ~StandInMuxer() = default;
 
     bool m_chapters;

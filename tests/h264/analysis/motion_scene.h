@@ -92,13 +92,13 @@ inline int qpel_sample(const luma_fn& picture_luma, int width, int height, int x
 
 class motion_scene {
 public:
-    struct reference_spec {
+    struct reference_setup {
         luma_fn luma;
         int poc;
     };
 
     motion_scene(int width_mbs, int height_mbs, int qp, int speed, uint32_t features, const luma_fn& current,
-                 const std::vector<reference_spec>& list0, const std::vector<reference_spec>& list1 = {})
+                 const std::vector<reference_setup>& list0, const std::vector<reference_setup>& list1 = {})
         : scene(width_mbs, height_mbs, qp, speed,
                 [current](int plane, int x, int y) { return plane == PLANE_Y ? current(x, y) : 128; }),
           refs_(list0.size() + list1.size()) {
@@ -114,11 +114,11 @@ public:
         buffer_pool_create(e.memory, e.store.pools.half_planes, 3 * static_cast<int>(refs_.size()), plane_size);
         size_t n = 0;
         for (int list = 0; list < LIST_COUNT; ++list) {
-            const std::vector<reference_spec>& specs = list == LIST_0 ? list0 : list1;
+            const std::vector<reference_setup>& setups = list == LIST_0 ? list0 : list1;
             reference_list& l = e.ref_lists[list];
-            l.search_refs = l.num_ref_idx_active = static_cast<int>(specs.size());
-            for (size_t i = 0; i < specs.size(); ++i, ++n) {
-                l.pictures[i] = make_reference(refs_[n], specs[i], plane_size);
+            l.search_refs = l.num_ref_idx_active = static_cast<int>(setups.size());
+            for (size_t i = 0; i < setups.size(); ++i, ++n) {
+                l.pictures[i] = make_reference(refs_[n], setups[i], plane_size);
             }
         }
     }
@@ -179,7 +179,7 @@ private:
         picture pic{};
     };
 
-    picture* make_reference(stored_reference& r, const reference_spec& spec, size_t plane_size) {
+    picture* make_reference(stored_reference& r, const reference_setup& wanted, size_t plane_size) {
         const picture& cur = scene.pic;
         picture& pic = r.pic;
         pic = cur;
@@ -190,7 +190,7 @@ private:
         pic.frame = &pic;
         pic.luma_planes = {};
         pic.pic_flags = PIC_P | PIC_INTER | PIC_REFERENCE;
-        pic.poc = spec.poc;
+        pic.poc = wanted.poc;
         for (int plane = 0; plane < PLANE_COUNT; ++plane) {
             const int shift = plane == PLANE_Y ? 0 : 1;
             const int stride = cur.rec_stride >> shift;
@@ -199,7 +199,7 @@ private:
             (plane == PLANE_Y ? pic.rec_y : plane == PLANE_CB ? pic.rec_u : pic.rec_v) = origin;
             if (plane != PLANE_Y) continue;
             for (int y = 0; y < cur.height; ++y) {
-                for (int x = 0; x < cur.width; ++x) origin[y * stride + x] = static_cast<uint8_t>(spec.luma(x, y));
+                for (int x = 0; x < cur.width; ++x) origin[y * stride + x] = static_cast<uint8_t>(wanted.luma(x, y));
             }
         }
         reference_prepare(*scene.enc, pic);
