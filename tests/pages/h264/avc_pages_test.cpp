@@ -250,7 +250,7 @@ TEST_F(AvcPages, StoreNoDeblockingOptionsWithTheFilterOffAndTheChosenStrengthWit
     EXPECT_EQ(0, stored.nDeblockingStrength);
 
     HWND deblocking = host.Control(IDC_AVC_DEBLOCKING);
-    if (!test::Enabled(deblocking)) GTEST_SKIP() << "the template does not permit the deblocking filter";
+    ASSERT_TRUE(test::Enabled(deblocking)) << "the template permits the deblocking filter";
     SendMessageW(deblocking, BM_CLICK, 0, 0);
     test::ChooseComboItem(host.Control(IDC_DEBLOCKING_MODE), 0, false);
     HWND strength = host.Control(IDC_AVC_STRENGTH);
