@@ -219,3 +219,21 @@ void PriorityList::OnSelectionChange(CBasePropertyPage& data) {
     m_listed = true;
     data.m_lPriority = static_cast<LONG>(GetComboSelData(m_list));
 }
+
+bool PriorityList::OnPageMessage(HWND page, CBasePropertyPage& data, UINT message, WPARAM wparam, LRESULT& result) {
+    switch (message) {
+        case WM_INITDIALOG: Attach(page, data); return false;
+        case WM_PAGE_EXCHANGE:
+            if (wparam != PAGE_STORE) {
+                Load(data);
+            } else {
+                Store(data);
+            }
+            result = 0;
+            return true;
+        case WM_COMMAND:
+            if (LOWORD(wparam) == IDC_THREAD_PRIORITY && HIWORD(wparam) == CBN_SELCHANGE) OnSelectionChange(data);
+            return false;
+        default: return false;
+    }
+}

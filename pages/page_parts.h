@@ -128,6 +128,8 @@ public:
     void Store(CBasePropertyPage& data) const;
     // After the list's selection changed: the chosen priority goes into the page data at once.
     void OnSelectionChange(CBasePropertyPage& data);
+    // The whole message handling of a page that shows nothing but the list.
+    bool OnPageMessage(HWND page, CBasePropertyPage& data, UINT message, WPARAM wparam, LRESULT& result);
 
 private:
     HWND m_list = nullptr;
