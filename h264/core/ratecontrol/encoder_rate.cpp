@@ -205,7 +205,7 @@ int seq_rc_create(enc_context& enc, int pass) {
 
     rc_params params = controller_params(enc, pass);
     rc_validate_params(&params);
-    const rc_result created = rc_create(&params, &rate.controller);
+    const rc_result created = rc_create(&params, &rate.controller, &enc.memory);
     if (created != RC_OK && rate.controller != nullptr) {
         rc_destroy(rate.controller);
         rate.controller = nullptr;

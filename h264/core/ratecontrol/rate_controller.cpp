@@ -1,7 +1,6 @@
 #include "h264/core/ratecontrol/rate_controller.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
 
 #include "h264/core/ratecontrol/rc_context.h"
@@ -19,26 +18,25 @@ bool picture_acceptable(const rc_frame_info* picture) {
 bool known_type(rc_picture_type type) { return type >= RC_TYPE_I && type <= RC_TYPE_B; }
 
 void free_context(rc_context* rc) {
-    std::free(rc->means.means[0]);
-    std::free(rc->means.means[1]);
-    std::free(rc->means.work);
-    std::free(rc->peak.entries);
-    std::free(rc);
+    mem_free_aligned(rc->means.means[0]);
+    mem_free_aligned(rc->means.means[1]);
+    mem_free_aligned(rc->means.work);
+    mem_free_aligned(rc->peak.entries);
+    mem_free_aligned(rc);
 }
 
-bool allocate_buffers(rc_context& rc, const rc_params& params) {
+bool allocate_buffers(rc_context& rc, const rc_params& params, mem_account& account) {
     const size_t mbs = static_cast<size_t>(params.width_mbs) * static_cast<size_t>(params.height_mbs);
     for (uint8_t*& means : rc.means.means) {
-        means = static_cast<uint8_t*>(std::malloc(mbs));
+        means = static_cast<uint8_t*>(mem_alloc_aligned(mbs, account));
         if (means == nullptr) return false;
         std::memset(means, 1, mbs);  // the first picture meets a flat picture: no fade
     }
-    rc.means.work = static_cast<uint8_t*>(std::calloc(mbs, 2));
+    rc.means.work = mem_alloc_array<uint8_t>(mbs * 2, account);
     if (rc.means.work == nullptr) return false;
     if (params.peak_bit_rate > 0) {
         rc.peak.length = params.peak_window;
-        rc.peak.entries =
-            static_cast<rc_peak_entry*>(std::calloc(static_cast<size_t>(params.peak_window), sizeof(rc_peak_entry)));
+        rc.peak.entries = mem_alloc_array<rc_peak_entry>(static_cast<size_t>(params.peak_window), account);
         if (rc.peak.entries == nullptr) return false;
     }
     return true;
@@ -149,14 +147,16 @@ int64_t per_second(int64_t amount, const rc_context& rc) {
 
 }  // namespace
 
-rc_result rc_create(rc_params* params, rc_context** context) {
+rc_result rc_create(rc_params* params, rc_context** context, mem_account* account) {
     if (params == nullptr || context == nullptr || params->size != sizeof(rc_params)) return RC_ERR_ARGUMENT;
     if (rc_validate_params(params) == RC_PARAMS_REFUSED) return RC_ERR_ARGUMENT;
 
-    auto* rc = static_cast<rc_context*>(std::calloc(1, sizeof(rc_context)));
+    mem_account uncounted{};
+    mem_account& counted = account != nullptr ? *account : uncounted;
+    auto* rc = mem_alloc_array<rc_context>(1, counted);
     *context = rc;
     if (rc == nullptr) return RC_ERR_MEMORY;
-    if (!allocate_buffers(*rc, *params)) {
+    if (!allocate_buffers(*rc, *params, counted)) {
         free_context(rc);
         *context = nullptr;
         return RC_ERR_MEMORY;

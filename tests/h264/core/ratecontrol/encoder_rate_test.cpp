@@ -61,6 +61,18 @@ TEST(EncoderRate, ReportsTheControllersCorrections) {
     EXPECT_EQ(out.nMaxBitRatePictures, 8);
 }
 
+TEST(EncoderRate, CountsEachPasssControllerInTheEncodersMemory) {
+    orbu_params p = small_params(ORBU_RATE_AVERAGE_BIT_RATE);
+    p.nMaxBitRate = 1'000'000;  // with a peak window too
+    encoder e(p);
+    ASSERT_EQ(e.opened, ORBU_OK);
+    const uint32_t before = e.context().memory.allocated;
+    ASSERT_EQ(orbu_reset(e.handle), ORBU_OK);  // a new controller for pass 0
+    const rc_params& rc = e.controller();
+    const uint32_t mbs = uint32_t(rc.width_mbs * rc.height_mbs);
+    EXPECT_GE(e.context().memory.allocated - before, sizeof(rc_context) + 4 * mbs + rc.peak_window * 8u);
+}
+
 TEST(EncoderRate, RunsEachModeForItsPasses) {
     struct row {
         int rate_mode;
