@@ -206,8 +206,11 @@ void luma16x16_encode_dc(const uint8_t* src, int src_stride, const uint8_t* pred
     luma_dc_hadamard_quant(blocks, qp, field, dc_levels, dc_runs, dc_count);
     for (int b = 0; b < 16; ++b) {
         int16_t* block = blocks + BLOCK_COEFS * blk4x4_index_tab[b];
-        ac_counts[b] = static_cast<uint8_t>(
-            quantise_block_ac(block, qp, false, field, ac_levels + BLOCK_COEFS * b, ac_runs + BLOCK_COEFS * b));
+        int16_t* levels = ac_levels + BLOCK_COEFS * b;
+        uint8_t* runs = ac_runs + BLOCK_COEFS * b;
+        // The DC term takes part in the block's inverse transform, so the AC levels give way around it.
+        const int count = quantise_block_ac(block, qp, false, field, levels, runs);
+        ac_counts[b] = static_cast<uint8_t>(keep_inverse_within_16_bits(block, qp, field, levels, runs, count));
     }
     reconstruct_blocks(blocks, pred, pred_stride, 4, 16, rec, rec_stride);
 }

@@ -93,11 +93,8 @@ void lower_highest_level(int16_t* coefs, int qp, bool field, int16_t* levels, ui
 }
 
 int quantise_for_decoding(int16_t* coefs, int qp, bool inter, bool field, int16_t* levels, uint8_t* runs) {
-    int count = quantise_block(coefs, qp, inter, field, levels, runs);
-    if (qp > QP_INVERSE_MAY_OVERFLOW) {
-        while (count > 0 && !inverse_fits_16_bits(coefs)) lower_highest_level(coefs, qp, field, levels, runs, count);
-    }
-    return count;
+    const int count = quantise_block(coefs, qp, inter, field, levels, runs);
+    return keep_inverse_within_16_bits(coefs, qp, field, levels, runs, count);
 }
 
 void encode_block(const uint8_t* src, int src_stride, const uint8_t* pred, int pred_stride, int qp, bool inter,
@@ -113,6 +110,12 @@ void encode_block(const uint8_t* src, int src_stride, const uint8_t* pred, int p
 }
 
 }  // namespace
+
+int keep_inverse_within_16_bits(int16_t* coefs, int qp, bool field, int16_t* levels, uint8_t* runs, int count) {
+    if (qp <= QP_INVERSE_MAY_OVERFLOW) return count;
+    while (count > 0 && !inverse_fits_16_bits(coefs)) lower_highest_level(coefs, qp, field, levels, runs, count);
+    return count;
+}
 
 void dct4x4_residual_c(const uint8_t* src, int src_stride, const uint8_t* pred, int pred_stride, int16_t* coefs) {
     int rows[4][4];  // [v][x]: the vertical pass of each column

@@ -77,4 +77,10 @@ uint32_t block4x4_encode_ssd_intra_mmx(const uint8_t* src, int src_stride, const
 /// members then lower the highest-frequency level until the block decodes alike everywhere.
 inline constexpr int QP_INVERSE_MAY_OVERFLOW = 42;
 
+/// Above QP_INVERSE_MAY_OVERFLOW, while a final sum of the inverse transform of `coefs` (dequantised, as
+/// `quantise_block` leaves them) lies outside -32768..32735, lowers the magnitude of the highest-frequency level of
+/// the lists by one and the coefficient with it. Serves the lists of a whole block and the AC lists alike, since both
+/// count their runs from scan position 15. Returns the lists' new length, `count` itself at lower qps.
+int keep_inverse_within_16_bits(int16_t* coefs, int qp, bool field, int16_t* levels, uint8_t* runs, int count);
+
 }  // namespace orbu

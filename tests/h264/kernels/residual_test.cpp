@@ -6,6 +6,7 @@
 #include "h264/kernels/quantiser.h"
 #include "h264/kernels/registry.h"
 #include "h264/kernels/residual.h"
+#include "h264/kernels/transform.h"
 #include "tests/h264/kernels/reference_decoder.h"
 
 using namespace orbu;
@@ -116,6 +117,77 @@ TEST_F(ResidualTest, Intra16x16ListsDecodeToTheReconstructionAtTellingQps) {
                     << "trial " << trial << ", qp " << qp << (field ? ", field" : ", frame");
             }
         }
+    }
+}
+
+// Intra_16x16 macroblocks whose AC levels, quantised as they come at qp 51 against the prediction 255 - source,
+// take an inverse transform's final sums beyond 16 bits. Bit 15 - x of row y marks a source sample of 255, the rest
+// are 0.
+struct WrappingMacroblock {
+    std::array<uint16_t, 16> rows;
+    bool field;
+};
+
+constexpr WrappingMacroblock kWrappingMacroblocks[] = {
+    {{0x6910, 0x7DFE, 0x41F2, 0xE614, 0x0191, 0xD3C3, 0xFA21, 0xD563, 0xFC1C, 0x4A69, 0xEED1, 0x3F65, 0x9B5E, 0xCB91,
+      0xB679, 0x7A14},
+     false},
+};
+
+Area<16> source_of(const WrappingMacroblock& macroblock) {
+    Area<16> area;
+    for (int y = 0; y < 16; ++y) {
+        for (int x = 0; x < 16; ++x) *area.at(x, y) = macroblock.rows[y] >> (15 - x) & 1 ? 255 : 0;
+    }
+    return area;
+}
+
+Area<16> opposite(const Area<16>& area) {
+    Area<16> result;
+    for (size_t i = 0; i < area.samples.size(); ++i) result.samples[i] = static_cast<uint8_t>(255 - area.samples[i]);
+    return result;
+}
+
+/// Whether quantising every block's AC as it comes, beside the coded DC terms, keeps a decoder within 16 bits.
+bool unlowered_levels_fit_16_bits(const Area<16>& src, const Area<16>& pred, int qp, bool field) {
+    int16_t blocks[16][BLOCK_COEFS];  // in raster order of the blocks
+    for (int b = 0; b < 16; ++b) {
+        const int x = 4 * (b % 4), y = 4 * (b / 4);
+        dct4x4_residual_c(src.at(x, y), 16, pred.at(x, y), 16, blocks[b]);
+    }
+    Residual<16> lists;
+    luma_dc_hadamard_quant(blocks[0], qp, field, lists.dc_levels, lists.dc_runs, &lists.dc_count);
+    reference::g_within_16_bits = true;
+    for (auto& block : blocks) {
+        quantise_block_ac(block, qp, false, field, lists.ac_levels, lists.ac_runs);
+        reference::matrix d{};
+        for (int i = 0; i < BLOCK_COEFS; ++i) d[i % 4][i / 4] = block[i];
+        reference::inverse_transform(d);
+    }
+    return reference::g_within_16_bits;
+}
+
+void bind_plain_members() {
+    const cpu_flags plain_only = CPU_C;
+    for (dsp_dispatch_entry* const* entry = dsp_registry; *entry; ++entry) dsp_entry_select(*entry, &plain_only);
+}
+
+TEST_F(ResidualTest, HighQpIntra16x16LowersAcLevelsThatWouldLeave16Bits) {
+    for (const WrappingMacroblock& macroblock : kWrappingMacroblocks) {
+        const Area<16> src = source_of(macroblock), pred = opposite(src);
+        ASSERT_FALSE(unlowered_levels_fit_16_bits(src, pred, 51, macroblock.field))
+            << "the macroblock no longer shows the fault";
+        Residual<16> best, plain;
+        const Area<16> rec = encode_luma(src, pred, 51, macroblock.field, best);
+        bind_plain_members();
+        const Area<16> plain_rec = encode_luma(src, pred, 51, macroblock.field, plain);
+        EXPECT_EQ(plain_rec.samples, rec.samples);
+        EXPECT_EQ(plain.ac_counts, best.ac_counts);
+
+        reference::g_within_16_bits = true;
+        EXPECT_EQ(decode_luma(best, pred, 51, macroblock.field).samples, rec.samples);
+        EXPECT_TRUE(reference::g_within_16_bits);
+        dsp_dispatch_init(dsp_registry);
     }
 }
 
