@@ -278,72 +278,100 @@ int passes_of(int rate_mode) {
 
 std::string code_text(int code) { return "error " + std::to_string(code); }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    if (argc < 3) return fail("usage: orbu_encode IN.y4m OUT.264 [--recon FILE] [FIELD=VALUE ...]");
-    const char* in_path = argv[1];
-    const std::string out_path = argv[2];
+// What the command line asks for.
+struct options {
+    const char* in_path = nullptr;
+    std::string out_path;
     std::string recon_path;
     std::vector<std::string> assignments;
+};
+
+bool read_options(int argc, char** argv, options& opts, std::string& error) {
+    if (argc < 3) return error = "usage: orbu_encode IN.y4m OUT.264 [--recon FILE] [FIELD=VALUE ...]", false;
+    opts.in_path = argv[1];
+    opts.out_path = argv[2];
     for (int i = 3; i < argc; ++i) {
         if (std::strcmp(argv[i], "--recon") == 0) {
-            if (++i == argc) return fail("--recon needs a file name");
-            recon_path = argv[i];
+            if (++i == argc) return error = "--recon needs a file name", false;
+            opts.recon_path = argv[i];
         } else {
-            assignments.push_back(argv[i]);
+            opts.assignments.push_back(argv[i]);
         }
     }
+    return true;
+}
 
-    std::string error;
-    y4m_file source;
-    if (!read_y4m(in_path, source, error)) return fail(error);
-
-    orbu_params params;
-    if (orbu_get_default_params(ORBU_PRESET_DEFAULT, &params) != ORBU_OK) return fail("no default parameters");
+// The default parameters for the file's pictures, then the fields that the command line sets.
+bool choose_params(const options& opts, const y4m_file& source, orbu_params& params, std::string& error) {
+    if (orbu_get_default_params(ORBU_PRESET_DEFAULT, &params) != ORBU_OK) return error = "no default parameters", false;
     params.nWidth = source.width;
     params.nHeight = source.height;
     params.nFrameRateNum = source.rate_num;
     params.nFrameRateDen = source.rate_den;
     params.nTotalFrames = int32_t(source.pictures.size());
-    for (const std::string& assignment : assignments) {
-        if (!set_field(params, assignment, error)) return fail(error);
+    for (const std::string& assignment : opts.assignments) {
+        if (!set_field(params, assignment, error)) return false;
     }
     if (params.nStride != 0 && params.nStride != source.width)
-        return fail("the file's pictures are packed: nStride can only be 0 or the width");
-    statistics_store statistics;
-    params.pStatsWriteCallback = store_statistics;
-    params.pStatsWriteContext = &statistics;
-    params.pStatsReadCallback = load_statistics;
-    params.pStatsReadContext = &statistics;
+        return error = "the file's pictures are packed: nStride can only be 0 or the width", false;
+    return true;
+}
 
+// One run of the encoder over a file: the outputs and what its callbacks keep between the calls.
+struct encoding {
+    y4m_file source;
+    orbu_params params{};
+    statistics_store statistics;
     output_file stream_out, recon_out;
     recon_writer recon;
-    if (!stream_out.open(out_path)) return fail("cannot create " + out_path + ": " + std::strerror(errno));
-    if (!recon_path.empty()) {
-        if (!recon_out.open(recon_path)) return fail("cannot create " + recon_path + ": " + std::strerror(errno));
-        recon.out = &recon_out;
-        params.pReconCallback = keep_reconstruction;
-        params.pReconContext = &recon;
+    long long bytes = 0;  // of the last pass, start codes included
+};
+
+bool open_outputs(const options& opts, encoding& run, std::string& error) {
+    run.params.pStatsWriteCallback = store_statistics;
+    run.params.pStatsWriteContext = &run.statistics;
+    run.params.pStatsReadCallback = load_statistics;
+    run.params.pStatsReadContext = &run.statistics;
+    if (!run.stream_out.open(opts.out_path))
+        return error = "cannot create " + opts.out_path + ": " + std::strerror(errno), false;
+    if (!opts.recon_path.empty()) {
+        if (!run.recon_out.open(opts.recon_path))
+            return error = "cannot create " + opts.recon_path + ": " + std::strerror(errno), false;
+        run.recon.out = &run.recon_out;
+        run.params.pReconCallback = keep_reconstruction;
+        run.params.pReconContext = &run.recon;
     }
+    return true;
+}
 
-    orbu_handle encoder = nullptr;
-    int code = orbu_open(&params, &encoder);
-    if (code != ORBU_OK) return fail("the encoder refused the parameters (" + code_text(code) + ")");
-    orbu_params live;
-    orbu_get_params(encoder, &live);
-    const int passes = passes_of(live.RateMode);
+// Takes every unit that the encoder holds; the last pass writes them, each after a start code.
+int take_units(orbu_handle encoder, bool last, std::vector<uint8_t>& buffer, encoding& run) {
+    int code = ORBU_OK;
+    while (code == ORBU_OK && orbu_output_pending(encoder)) {
+        orbu_nal_desc nal{};
+        code = orbu_get_nal(encoder, buffer.data(), int32_t(buffer.size()), 0, &nal);
+        if (code != ORBU_OK) break;
+        if (last) {
+            run.stream_out.write(kStartCode, sizeof kStartCode);
+            run.stream_out.write(nal.data, size_t(nal.length));
+        }
+        run.bytes += nal.length + int(sizeof kStartCode);
+    }
+    return code;
+}
 
+// Every pass of the rate mode over every picture of the file.
+int encode_passes(orbu_handle encoder, int passes, encoding& run) {
     const bool terminal = isatty(STDERR_FILENO);
-    const auto started = std::chrono::steady_clock::now();
     std::vector<uint8_t> buffer(kNalBuffer);
-    long long bytes = 0;
+    const y4m_file& source = run.source;
     const int count = int(source.pictures.size());
+    int code = ORBU_OK;
     for (int pass = 0; pass < passes && code == ORBU_OK; ++pass) {
         if (pass > 0 && (code = orbu_next_pass(encoder)) != ORBU_OK) break;
         const bool last = pass + 1 == passes;
-        recon.active = last;
-        bytes = 0;
+        run.recon.active = last;
+        run.bytes = 0;
         for (int i = 0; i < count && code == ORBU_OK; ++i) {
             const uint8_t* y = source.bytes.data() + source.pictures[size_t(i)];
             orbu_picture_in picture{};
@@ -353,20 +381,44 @@ int main(int argc, char** argv) {
             picture.v = picture.u + size_t(source.width / 2) * size_t(source.height / 2);
             picture.flags = i + 1 == count ? ORBU_PICTURE_END_OF_STREAM : 0;
             if ((code = orbu_encode_picture(encoder, &picture)) != ORBU_OK) break;
-            while (code == ORBU_OK && orbu_output_pending(encoder)) {
-                orbu_nal_desc nal{};
-                code = orbu_get_nal(encoder, buffer.data(), int32_t(buffer.size()), 0, &nal);
-                if (code != ORBU_OK) break;
-                if (last) {
-                    stream_out.write(kStartCode, sizeof kStartCode);
-                    stream_out.write(nal.data, size_t(nal.length));
-                }
-                bytes += nal.length + int(sizeof kStartCode);
-            }
+            code = take_units(encoder, last, buffer, run);
             if (terminal) std::fprintf(stderr, "\rpass %d of %d: picture %d of %d", pass + 1, passes, i + 1, count);
         }
     }
     if (terminal) std::fprintf(stderr, "\r\033[K");
+    return code;
+}
+
+// Commits the files once the encoder has closed; a stream whose reconstruction cannot be written goes too.
+bool close_outputs(const options& opts, encoding& run, std::string& error) {
+    run.recon.flush(true);
+    if (!run.stream_out.commit()) return error = "cannot write " + opts.out_path, false;
+    if (!opts.recon_path.empty() && !run.recon_out.commit()) {
+        std::remove(opts.out_path.c_str());
+        return error = "cannot write " + opts.recon_path, false;
+    }
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string error;
+    options opts;
+    encoding run;
+    if (!read_options(argc, argv, opts, error) || !read_y4m(opts.in_path, run.source, error) ||
+        !choose_params(opts, run.source, run.params, error) || !open_outputs(opts, run, error))
+        return fail(error);
+
+    orbu_handle encoder = nullptr;
+    int code = orbu_open(&run.params, &encoder);
+    if (code != ORBU_OK) return fail("the encoder refused the parameters (" + code_text(code) + ")");
+    orbu_params live;
+    orbu_get_params(encoder, &live);
+    const int passes = passes_of(live.RateMode);
+
+    const auto started = std::chrono::steady_clock::now();
+    code = encode_passes(encoder, passes, run);
     if (code != ORBU_OK) {
         orbu_close(&encoder);
         return fail("encoding failed (" + code_text(code) + ")");
@@ -375,16 +427,12 @@ int main(int argc, char** argv) {
     stats.size = sizeof stats;
     orbu_get_statistics(encoder, &stats);
     orbu_close(&encoder);
-    recon.flush(true);
+    if (!close_outputs(opts, run, error)) return fail(error);
 
-    if (!stream_out.commit()) return fail("cannot write " + out_path);
-    if (!recon_path.empty() && !recon_out.commit()) {
-        std::remove(out_path.c_str());
-        return fail("cannot write " + recon_path);
-    }
+    const int count = int(run.source.pictures.size());
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    const double duration = double(count) * source.rate_den / source.rate_num;
-    std::printf("%d pictures, %lld bytes, %.1f kbit/s, %.1f pictures/s\n", stats.stream.pictures, bytes,
-                double(bytes) * 8 / duration / 1000, seconds > 0 ? count * passes / seconds : 0.0);
+    const double duration = double(count) * run.source.rate_den / run.source.rate_num;
+    std::printf("%d pictures, %lld bytes, %.1f kbit/s, %.1f pictures/s\n", stats.stream.pictures, run.bytes,
+                double(run.bytes) * 8 / duration / 1000, seconds > 0 ? count * passes / seconds : 0.0);
     return 0;
 }
