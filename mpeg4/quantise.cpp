@@ -117,21 +117,26 @@ int rate_row(int level) { return std::min(level - 1, ASP_TCOEF_LEVEL_ROWS - 1) *
 
 int64_t squared(int64_t v) { return v * v; }
 
-}  // namespace
-
-int asp_quant_trellis(int32_t* words, const int16_t* block, int16_t* dequant, int step, int offset, int reciprocal,
-                      int dq_offset, void*, int lambda) {
-    int last = -1;
-    for (int i = 63; i >= 0 && last < 0; --i)
-        if (static_cast<uint32_t>(block[asp_zigzag[i]] + step / 2) >= static_cast<uint32_t>(step)) last = i;
-    if (last < 0) return 0;
-
+/// The coefficients worth a trial, up to the last scan position that rounds away from zero, and the distortion of
+/// coding none of them.
+struct trellis_candidates {
+    trellis_candidate list[64];
+    int count = 0;
     int64_t coding_nothing = 0;
-    trellis_candidate candidates[64];
-    int n = 0;
+};
+
+/// The last scan position whose coefficient rounds to a level at `step`, or -1.
+int last_telling_position(const int16_t* block, int step) {
+    for (int i = 63; i >= 0; --i)
+        if (static_cast<uint32_t>(block[asp_zigzag[i]] + step / 2) >= static_cast<uint32_t>(step)) return i;
+    return -1;
+}
+
+void gather_candidates(const int16_t* block, int last, int step, int offset, int reciprocal, int dq_offset,
+                       trellis_candidates& found) {
     for (int i = 0; i <= last; ++i) {
         const int c = block[asp_zigzag[i]];
-        coding_nothing += squared(c);
+        found.coding_nothing += squared(c);
         const int a = std::abs(c);
         if (a < (3 * step) / 4) continue;
         int32_t level = level_of(a, offset, reciprocal);
@@ -140,27 +145,34 @@ int asp_quant_trellis(int32_t* words, const int16_t* block, int16_t* dequant, in
             level = 1;
         }
         const int64_t error = int64_t{a} - int64_t{level} * step - dq_offset;
-        candidates[n++] = {i, c, level, squared(error) - squared(a), squared(error + step) - squared(a)};
+        found.list[found.count++] = {i, c, level, squared(error) - squared(a), squared(error + step) - squared(a)};
     }
-    if (n == 0) return 0;
+}
 
-    // Node k + 1 belongs to candidate k; node 0 is the start.
-    trellis_node nodes[65];
-    nodes[0] = {0, 0, 0, coding_nothing};
-    int64_t best_end = coding_nothing;
-    int end_node = -1, end_from = 0, end_level = 0;
+/// The cheapest way of ending the block: after the candidate of `node` at `level`, coming from node `from`.
+struct trellis_ending {
+    int64_t cost;
+    int node = -1;
+    int from = 0;
+    int level = 0;
+};
+
+/// Node k + 1 belongs to candidate k, node 0 is the start; each holds the cheapest path that goes on through it.
+/// Returns the cheapest ending, whose node stays -1 where coding nothing costs least.
+trellis_ending search_paths(const trellis_candidates& found, int lambda, trellis_node* nodes) {
+    nodes[0] = {0, 0, 0, found.coding_nothing};
+    trellis_ending ending = {found.coding_nothing};
     const auto cost = [lambda](int32_t rate, int64_t distortion) {
         return ((int64_t{rate} * lambda) >> 14) + distortion;
     };
-
-    for (int j = 0; j < n; ++j) {
-        const trellis_candidate& cand = candidates[j];
+    for (int j = 0; j < found.count; ++j) {
+        const trellis_candidate& cand = found.list[j];
         trellis_node& node = nodes[j + 1];
         int64_t best = INT64_MAX;
         const auto try_level = [&](int32_t level, int64_t delta) {
             for (int i = j; i >= 0; --i) {
                 const trellis_node& prev = nodes[i];
-                const int prev_scan = i == 0 ? -1 : candidates[i - 1].scan;
+                const int prev_scan = i == 0 ? -1 : found.list[i - 1].scan;
                 const asp_tcoef_length& len = asp_tcoef_lengths[rate_row(level) + cand.scan - prev_scan - 1];
                 const int64_t distortion = prev.distortion + delta;
                 const int64_t through = cost(len.not_last + prev.rate, distortion);
@@ -168,37 +180,50 @@ int asp_quant_trellis(int32_t* words, const int16_t* block, int16_t* dequant, in
                     best = through;
                     node = {len.not_last + prev.rate, level, i, distortion};
                 }
-                const int64_t ending = cost(len.last + prev.rate, distortion);
-                if (ending < best_end) {
-                    best_end = ending;
-                    end_node = j + 1;
-                    end_from = i;
-                    end_level = level;
-                }
+                const int64_t ends = cost(len.last + prev.rate, distortion);
+                if (ends < ending.cost) ending = {ends, j + 1, i, level};
             }
         };
         try_level(cand.level, cand.delta);
         if (cand.level - 1 >= 1) try_level(cand.level - 1, cand.delta_lower);
     }
-    if (end_node < 0) return 0;
+    return ending;
+}
 
-    // Walk the chain back from the ending, then write it in scan order.
+/// Walks the chain back from the ending, then writes it in scan order. Returns the number of levels.
+int write_chain(const trellis_candidates& found, const trellis_node* nodes, const trellis_ending& ending,
+                int32_t* words, int16_t* dequant, int step, int dq_offset) {
     int chain[64], levels[64];
     int length = 0;
-    chain[length] = end_node;
-    levels[length++] = end_level;
-    for (int k = end_from; k != 0; k = nodes[k].from) {
+    chain[length] = ending.node;
+    levels[length++] = ending.level;
+    for (int k = ending.from; k != 0; k = nodes[k].from) {
         chain[length] = k;
         levels[length++] = nodes[k].level;
     }
     std::memset(dequant, 0, 64 * sizeof *dequant);
     int previous = -1;
     for (int k = length - 1, w = 0; k >= 0; --k, ++w) {
-        const trellis_candidate& cand = candidates[chain[k] - 1];
+        const trellis_candidate& cand = found.list[chain[k] - 1];
         const int32_t level = cand.coefficient < 0 ? -levels[k] : levels[k];
         words[w] = asp_run_level(level, cand.scan - previous - 1);
         dequant[asp_zigzag[cand.scan]] = dequantise(level, step, dq_offset);
         previous = cand.scan;
     }
     return length;
+}
+
+}  // namespace
+
+int asp_quant_trellis(int32_t* words, const int16_t* block, int16_t* dequant, int step, int offset, int reciprocal,
+                      int dq_offset, void*, int lambda) {
+    const int last = last_telling_position(block, step);
+    if (last < 0) return 0;
+    trellis_candidates found;
+    gather_candidates(block, last, step, offset, reciprocal, dq_offset, found);
+    if (found.count == 0) return 0;
+    trellis_node nodes[65];
+    const trellis_ending ending = search_paths(found, lambda, nodes);
+    if (ending.node < 0) return 0;
+    return write_chain(found, nodes, ending, words, dequant, step, dq_offset);
 }

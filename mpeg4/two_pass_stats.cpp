@@ -269,76 +269,92 @@ void asp_stats_advance(asp_stats* stats, int32_t size) {
     stats->quant = stats->quality / 100;
 }
 
+namespace {
+
+/// Opens the second pass at its first picture: the quality starts at the mean of the first pass.
+void start_second_pass(asp_stats& s) {
+    s.count = s.dither = s.used = s.used_bits = s.q_deviation = 0;
+    s.quality = s.mean_quality;
+}
+
+/// The quantiser of the quality, in hundredths, rounded up often enough that the hundredths average out.
+int32_t dithered_quant(asp_stats& s) {
+    int32_t q = s.quality / 100;
+    if (s.dither < 1) {
+        ++q;
+        s.dither += 100;
+    }
+    s.dither -= s.quality % 100;
+    return q;
+}
+
+/// An I-VOP, or the first P-VOP after one: finer than the others, and finer still for a scene cut whose intra
+/// estimate stays below the target.
+int32_t key_picture_quant(const asp_encoder* enc, const asp_stats& s, int32_t q) {
+    if (q > 2) q = asp_clamp(2, 31, (230 * s.quality + 12800) / 25600);
+    if (enc->vop_type != ASP_VOP_I) return asp_clamp(2, 31, s.quality / 100);
+    if (enc->scene_cut && enc->intra_estimate != 0) {
+        const int64_t step = 3 * int64_t{enc->frame_target};
+        int64_t e = step * q;
+        while (enc->intra_estimate < e && q >= 4) {
+            e -= step;
+            --q;
+        }
+    }
+    return asp_clamp(2, 31, q);
+}
+
+/// From -4 to 2: how far the last reference VOP's size at its quantiser lies from what the target asks of one at q.
+int32_t size_offset(const asp_encoder* enc, bool p_vops, int32_t q) {
+    const int32_t x = (enc->gop_max < 2 || !p_vops) ? enc->last_bytes[ASP_SLOT_I] : enc->last_bytes[ASP_SLOT_P];
+    if (x == 0 || enc->frame_target == 0) return 0;
+    const int64_t y = (int64_t{enc->frame_target - enc->last_bytes[ASP_SLOT_B]} * enc->b_run + enc->frame_target) * q;
+    const int64_t z = int64_t{enc->last_q[ASP_SLOT_P]} * x;
+    if (y > 4 * z) return -4;
+    if (y > 3 * z) return -3;
+    if (y > 2 * z) return -2;
+    if (2 * y > 3 * z) return -1;
+    if (z > 4 * y) return 2;
+    if (z > 2 * y) return 1;
+    return 0;
+}
+
+/// The quantiser that the quality Q gives at offset o, or q itself at offset 0.
+int32_t offset_quant(int32_t q, int32_t o, int32_t Q) {
+    switch (o) {
+        case -3:
+        case -2: return ((o + 7) * Q + 350) / 700;
+        case -1: return (7 * Q + 400) / 800;
+        case 1: return (10 * Q + 450) / 900;
+        case 2: return (12 * Q + 500) / 1000;
+        default: return q;
+    }
+}
+
+}  // namespace
+
 int32_t asp_rc_quant_2pass(asp_encoder* enc) {
     asp_stats& s = enc->stats_main;
     if (enc->vop_type == ASP_VOP_B) return asp_b_quant(enc, enc->q_ref);
-    int32_t q;
     if (enc->frame_number != s.last_frame) {
         s.last_frame = enc->frame_number;
         if (s.count == -1) {
-            s.count = s.dither = s.used = s.used_bits = s.q_deviation = 0;
-            s.quality = s.mean_quality;
+            start_second_pass(s);
             return FIRST_SECOND_PASS_QUANT;
         }
-        q = s.quality / 100;
-        if (s.dither < 1) {
-            ++q;
-            s.dither += 100;
-        }
-        s.dither -= s.quality % 100;
-        s.quant = q;
-    } else {
-        q = s.quant;
+        s.quant = dithered_quant(s);
     }
+    int32_t q = s.quant;
 
     const bool p_vops = (enc->enc_flags & ASP_ENC_P_VOP) != 0;
-    if (p_vops && enc->gop_max >= 2 && (enc->vop_type == ASP_VOP_I || enc->p_since_i == 0)) {
-        if (q > 2) q = asp_clamp(2, 31, (230 * s.quality + 12800) / 25600);
-        if (enc->vop_type != ASP_VOP_I) return asp_clamp(2, 31, s.quality / 100);
-        if (enc->scene_cut && enc->intra_estimate != 0) {
-            const int64_t step = 3 * int64_t{enc->frame_target};
-            int64_t e = step * q;
-            while (enc->intra_estimate < e && q >= 4) {
-                e -= step;
-                --q;
-            }
-        }
-        return asp_clamp(2, 31, q);
-    }
+    if (p_vops && enc->gop_max >= 2 && (enc->vop_type == ASP_VOP_I || enc->p_since_i == 0))
+        return key_picture_quant(enc, s, q);
 
-    const int32_t x = (enc->gop_max < 2 || !p_vops) ? enc->last_bytes[ASP_SLOT_I] : enc->last_bytes[ASP_SLOT_P];
-    int32_t o = 0;
-    if (x != 0 && enc->frame_target != 0) {
-        const int64_t y =
-            (int64_t{enc->frame_target - enc->last_bytes[ASP_SLOT_B]} * enc->b_run + enc->frame_target) * q;
-        const int64_t z = int64_t{enc->last_q[ASP_SLOT_P]} * x;
-        if (y > 4 * z) {
-            o = -4;
-        } else if (y > 3 * z) {
-            o = -3;
-        } else if (y > 2 * z) {
-            o = -2;
-        } else if (2 * y > 3 * z) {
-            o = -1;
-        } else if (z > 4 * y) {
-            o = 2;
-        } else if (z > 2 * y) {
-            o = 1;
-        }
-    }
     const int32_t a = enc->aq_level != 0 && s.bucket < s.buckets - 128 ? asp_aq_offset(enc) : 0;
-    o = asp_clamp(-3, 2, (a + 2 * o) / 2);
+    const int32_t o = asp_clamp(-3, 2, (a + 2 * size_offset(enc, p_vops, q)) / 2);
     enc->aq_offset = o + 2;
 
-    const int32_t Q = s.quality;
-    switch (o) {
-        case -3:
-        case -2: q = ((o + 7) * Q + 350) / 700; break;
-        case -1: q = (7 * Q + 400) / 800; break;
-        case 1: q = (10 * Q + 450) / 900; break;
-        case 2: q = (12 * Q + 500) / 1000; break;
-        default: break;
-    }
+    q = offset_quant(q, o, s.quality);
     q = std::min(std::max(q, s.mean_quality / 200), 3 * s.mean_quality / 100 + 1);
     q = asp_clamp_quant(q);
     s.q_deviation += 100 * q - s.mean_quality;
