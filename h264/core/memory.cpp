@@ -1,5 +1,6 @@
 #include "h264/core/memory.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -39,6 +40,16 @@ void* mem_alloc_zeroed(size_t size, mem_account& account) {
     void* block = mem_alloc_aligned(size, account);
     if (block) std::memset(block, 0, size);
     return block;
+}
+
+void mem_acct_add(mem_account& to, const mem_account& amount) {
+    to.requested = saturated_sum(to.requested, amount.requested);
+    to.allocated = saturated_sum(to.allocated, amount.allocated);
+}
+
+void mem_acct_remove(mem_account& from, const mem_account& amount) {
+    from.requested -= std::min(from.requested, amount.requested);
+    from.allocated -= std::min(from.allocated, amount.allocated);
 }
 
 void mem_free_aligned(void* block) {

@@ -21,6 +21,11 @@ void* mem_alloc_zeroed(size_t size, mem_account& account);
 // Ignores null.
 void mem_free_aligned(void* block);
 
+// For an owner that frees its blocks before the account's holder ends: adds what its blocks took to `to`, and takes
+// it away again when they are freed, so that the account tells what is held.
+void mem_acct_add(mem_account& to, const mem_account& amount);
+void mem_acct_remove(mem_account& from, const mem_account& amount);
+
 template <typename T>
 T* mem_alloc_array(size_t count, mem_account& account) {
     return static_cast<T*>(mem_alloc_zeroed(count * sizeof(T), account));  // NOLINT(bugprone-sizeof-expression)

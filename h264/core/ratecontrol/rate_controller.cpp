@@ -18,6 +18,7 @@ bool picture_acceptable(const rc_frame_info* picture) {
 bool known_type(rc_picture_type type) { return type >= RC_TYPE_I && type <= RC_TYPE_B; }
 
 void free_context(rc_context* rc) {
+    if (rc->owner != nullptr) mem_acct_remove(*rc->owner, rc->blocks);
     mem_free_aligned(rc->means.means[0]);
     mem_free_aligned(rc->means.means[1]);
     mem_free_aligned(rc->means.work);
@@ -151,16 +152,18 @@ rc_result rc_create(rc_params* params, rc_context** context, mem_account* accoun
     if (params == nullptr || context == nullptr || params->size != sizeof(rc_params)) return RC_ERR_ARGUMENT;
     if (rc_validate_params(params) == RC_PARAMS_REFUSED) return RC_ERR_ARGUMENT;
 
-    mem_account uncounted{};
-    mem_account& counted = account != nullptr ? *account : uncounted;
-    auto* rc = mem_alloc_array<rc_context>(1, counted);
+    mem_account blocks{};
+    auto* rc = mem_alloc_array<rc_context>(1, blocks);
     *context = rc;
     if (rc == nullptr) return RC_ERR_MEMORY;
-    if (!allocate_buffers(*rc, *params, counted)) {
+    if (!allocate_buffers(*rc, *params, blocks)) {
         free_context(rc);
         *context = nullptr;
         return RC_ERR_MEMORY;
     }
+    rc->blocks = blocks;
+    rc->owner = account;
+    if (account != nullptr) mem_acct_add(*account, blocks);
 
     rc->params = *params;
     init_state(*rc);

@@ -72,8 +72,8 @@ static_assert(sizeof(rc_control) == 64);
 
 // Corrects `params` in place and creates a controller; a second pass reads its statistics here. When those are
 // damaged the result is RC_ERR_ARGUMENT and *context holds a controller that is only good for rc_destroy. After
-// RC_ERR_MEMORY *context is null. Its blocks come from the library's allocator and are counted in `account`, the
-// encoder's own, when one is given.
+// RC_ERR_MEMORY *context is null. Its blocks come from the library's allocator; `account`, the encoder's own when
+// one is given, counts them until rc_destroy frees them.
 rc_result rc_create(rc_params* params, rc_context** context, mem_account* account = nullptr);
 
 // A first pass writes its statistics here.

@@ -52,6 +52,9 @@ struct rc_context {
 
     rc_counters counters;
 
+    mem_account* owner;  // the account that counts this controller's blocks while they live, or null
+    mem_account blocks;  // what they take
+
     int mb_count() const { return params.width_mbs * params.height_mbs; }
     bool has_peak_limit() const { return peak.entries != nullptr && params.peak_bit_rate > 0; }
     bool inter_pictures() const { return params.p_pictures != 0 || params.b_pictures != 0; }

@@ -61,16 +61,35 @@ TEST(EncoderRate, ReportsTheControllersCorrections) {
     EXPECT_EQ(out.nMaxBitRatePictures, 8);
 }
 
-TEST(EncoderRate, CountsEachPasssControllerInTheEncodersMemory) {
-    orbu_params p = small_params(ORBU_RATE_AVERAGE_BIT_RATE);
-    p.nMaxBitRate = 1'000'000;  // with a peak window too
-    encoder e(p);
-    ASSERT_EQ(e.opened, ORBU_OK);
-    const uint32_t before = e.context().memory.allocated;
-    ASSERT_EQ(orbu_reset(e.handle), ORBU_OK);  // a new controller for pass 0
-    const rc_params& rc = e.controller();
-    const uint32_t mbs = uint32_t(rc.width_mbs * rc.height_mbs);
-    EXPECT_GE(e.context().memory.allocated - before, sizeof(rc_context) + 4 * mbs + rc.peak_window * 8u);
+TEST(EncoderRate, CountsTheRateControllerInTheEncodersMemoryWhileItHoldsIt) {
+    struct row {
+        int rate_mode;
+        int32_t peak;
+    };
+    for (const row r : {row{ORBU_RATE_AVERAGE_BIT_RATE, 1'000'000}, row{ORBU_RATE_TWO_PASS, 0}}) {
+        orbu_params p = small_params(r.rate_mode);
+        p.nMaxBitRate = r.peak;  // a peak window is one more block
+        p.nTotalFrames = 10;
+        encoder e(p);
+        ASSERT_EQ(e.opened, ORBU_OK) << r.rate_mode;
+        const uint32_t held = e.context().memory.allocated;
+        const rc_params& rc = e.controller();
+        const uint32_t mbs = uint32_t(rc.width_mbs * rc.height_mbs);
+        const uint32_t least = sizeof(rc_context) + 4 * mbs + (r.peak > 0 ? rc.peak_window * 8u : 0u);
+
+        // Another pass, or the same one again, holds as much as the first.
+        if (r.rate_mode == ORBU_RATE_TWO_PASS) {
+            ASSERT_EQ(orbu_next_pass(e.handle), ORBU_OK);
+            EXPECT_EQ(e.context().memory.allocated, held);
+        }
+        ASSERT_EQ(orbu_reset(e.handle), ORBU_OK);
+        EXPECT_EQ(e.context().memory.allocated, held) << r.rate_mode;
+
+        rate_state& rate = e.context().rate;
+        rc_destroy(rate.controller);
+        rate.controller = nullptr;
+        EXPECT_GE(held - e.context().memory.allocated, least) << r.rate_mode;
+    }
 }
 
 TEST(EncoderRate, RunsEachModeForItsPasses) {
