@@ -194,6 +194,69 @@ bool ffmpeg_decode(const std::vector<uint8_t>& stream, std::vector<uint8_t>& pic
     return ok;
 }
 
+namespace {
+
+/// Feeds every picture of the scene, flushing where the options say and draining after each picture. False, with
+/// the failure noted, where the encoder refuses a call.
+bool encode_pictures(orbu_handle handle, int width, int height, int stride, const bridge_options& options, puller& pull,
+                     bridge_result& result) {
+    for (int i = 0; i < options.pictures; ++i) {
+        const scene_picture source =
+            draw_scene(options.scene, width, height, i, options.seed, stride, options.misalign);
+        orbu_picture_in in{};
+        in.size = sizeof in;
+        in.y = source.y;
+        in.u = source.u;
+        in.v = source.v;
+        in.picture_number = i * options.number_step;
+        in.flags = options.end_flag && i + 1 == options.pictures ? ORBU_PICTURE_END_OF_STREAM : 0;
+        const int code = orbu_encode_picture(handle, &in);
+        if (code != ORBU_OK) {
+            result.failure = "orbu_encode_picture returned " + std::to_string(code);
+            return false;
+        }
+        if (options.after_picture) options.after_picture(handle, i);
+        // The planes of the picture must live until its slices are coded, which is now.
+        const bool flush_here = i == options.flush_at;
+        if (flush_here && options.flush_before_drain) orbu_flush(handle);
+        if (!pull.drain()) return false;
+        if (flush_here && !options.flush_before_drain) {
+            orbu_flush(handle);
+            if (!pull.drain()) return false;
+        }
+    }
+    orbu_flush(handle);
+    return pull.drain();
+}
+
+/// Holds FFmpeg's pictures of the stream against the encoder's reconstruction, byte for byte.
+void compare_with_decoder(int width, int height, bridge_result& result) {
+    std::vector<uint8_t> decoded;
+    std::string complaint;
+    if (!ffmpeg_decode(result.stream, decoded, complaint)) {
+        result.failure = "FFmpeg refused the stream: " + complaint;
+        return;
+    }
+    std::vector<uint8_t> expected;
+    for (const auto& picture : result.reconstructed) expected.insert(expected.end(), picture.begin(), picture.end());
+    if (decoded.size() != expected.size()) {
+        result.failure = "FFmpeg decoded " + std::to_string(decoded.size()) + " bytes, the encoder reconstructed " +
+                         std::to_string(expected.size());
+        return;
+    }
+    const auto mismatch = std::mismatch(decoded.begin(), decoded.end(), expected.begin());
+    if (mismatch.first != decoded.end()) {
+        const size_t at = size_t(mismatch.first - decoded.begin());
+        const size_t picture_size = size_t(width) * size_t(height) * 3 / 2;
+        result.failure =
+            "picture " + std::to_string(at / picture_size) + " differs at byte " + std::to_string(at % picture_size);
+        return;
+    }
+    result.decoded_equal = true;
+}
+
+}  // namespace
+
 bridge_result encode_and_decode(orbu_params params, const bridge_options& options) {
     bridge_result result;
     recon_store recon;
@@ -206,43 +269,13 @@ bridge_result encode_and_decode(orbu_params params, const bridge_options& option
     params.pReconContext = &recon;
 
     orbu_handle handle = nullptr;
-    int code = orbu_open(&params, &handle);
+    const int code = orbu_open(&params, &handle);
     if (code != ORBU_OK) {
         result.failure = "orbu_open returned " + std::to_string(code);
         return result;
     }
     puller pull{handle, options, result, std::vector<uint8_t>(size_t(options.buffer_size) + kGuardBytes, kGuard), {}};
-    bool ok = true;
-    for (int i = 0; ok && i < options.pictures; ++i) {
-        const scene_picture source =
-            draw_scene(options.scene, width, height, i, options.seed, stride, options.misalign);
-        orbu_picture_in in{};
-        in.size = sizeof in;
-        in.y = source.y;
-        in.u = source.u;
-        in.v = source.v;
-        in.picture_number = i * options.number_step;
-        in.flags = options.end_flag && i + 1 == options.pictures ? ORBU_PICTURE_END_OF_STREAM : 0;
-        code = orbu_encode_picture(handle, &in);
-        if (code != ORBU_OK) {
-            result.failure = "orbu_encode_picture returned " + std::to_string(code);
-            ok = false;
-            break;
-        }
-        if (options.after_picture) options.after_picture(handle, i);
-        // The planes of the picture must live until its slices are coded, which is now.
-        const bool flush_here = i == options.flush_at;
-        if (flush_here && options.flush_before_drain) orbu_flush(handle);
-        ok = pull.drain();
-        if (ok && flush_here && !options.flush_before_drain) {
-            orbu_flush(handle);
-            ok = pull.drain();
-        }
-    }
-    if (ok) {
-        orbu_flush(handle);
-        ok = pull.drain();
-    }
+    const bool ok = encode_pictures(handle, width, height, stride, options, pull, result);
     orbu_get_statistics(handle, &result.statistics);
     orbu_close(&handle);
     if (!ok) return result;
@@ -252,27 +285,6 @@ bridge_result encode_and_decode(orbu_params params, const bridge_options& option
         result.decoded_equal = true;  // nothing to decode; the caller compares the payload
         return result;
     }
-    std::vector<uint8_t> decoded;
-    std::string complaint;
-    if (!ffmpeg_decode(result.stream, decoded, complaint)) {
-        result.failure = "FFmpeg refused the stream: " + complaint;
-        return result;
-    }
-    std::vector<uint8_t> expected;
-    for (const auto& picture : result.reconstructed) expected.insert(expected.end(), picture.begin(), picture.end());
-    if (decoded.size() != expected.size()) {
-        result.failure = "FFmpeg decoded " + std::to_string(decoded.size()) + " bytes, the encoder reconstructed " +
-                         std::to_string(expected.size());
-        return result;
-    }
-    const auto mismatch = std::mismatch(decoded.begin(), decoded.end(), expected.begin());
-    if (mismatch.first != decoded.end()) {
-        const size_t at = size_t(mismatch.first - decoded.begin());
-        const size_t picture_size = size_t(width) * size_t(height) * 3 / 2;
-        result.failure =
-            "picture " + std::to_string(at / picture_size) + " differs at byte " + std::to_string(at % picture_size);
-        return result;
-    }
-    result.decoded_equal = true;
+    compare_with_decoder(width, height, result);
     return result;
 }

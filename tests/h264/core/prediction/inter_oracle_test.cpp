@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "tests/support/decoder_bridge.h"
 
@@ -57,116 +59,111 @@ orbu_params params_for(const inter_case& c) {
     return p;
 }
 
-bridge_options scene(scene_kind kind, int pictures) {
+bridge_options scene(scene_kind kind, int pictures, int buffer_size = bridge_options{}.buffer_size) {
     bridge_options o;
     o.scene = kind;
     o.pictures = pictures;
+    o.buffer_size = buffer_size;
     return o;
 }
 
-std::vector<inter_case> cases() {
+// The rows that each entropy coder runs, named without the coder.
+const inter_case kRows[] = {
+    {.name = "TemporalDirectWithTwoReferences",
+     .features = kB,
+     .quality = 7,
+     .b_frames = 2,
+     .references = 2,
+     .spatial = false,
+     .options = scene(scene_kind::moving_shapes, 8)},
+    {.name = "SpatialDirectWithTwoReferences",
+     .features = kB,
+     .quality = 7,
+     .b_frames = 2,
+     .references = 2,
+     .spatial = true,
+     .options = scene(scene_kind::moving_shapes, 8)},
+    {.name = "ThreeReferences", .quality = 5, .references = 3, .options = scene(scene_kind::gradient, 6)},
+    {.name = "WeightedFade",
+     .features = kInter | FEATURE_WEIGHTED_PREDICTION,
+     .constant_qp = false,
+     .options = scene(scene_kind::textured_fade, 10)},
+    {.name = "ConstrainedIntra",
+     .features = kB,
+     .b_frames = 1,
+     .constrained_intra = true,
+     .options = scene(scene_kind::moving_shapes, 5)},
+    {.name = "MacroblockQps", .psychovisual = 2, .constant_qp = false, .options = scene(scene_kind::moving_shapes, 5)},
+    {.name = "SlicesStartingInMidRow",
+     .features = kB,
+     .width = 176,
+     .height = 144,
+     .b_frames = 2,
+     .slice_mbs = 7,
+     .options = scene(scene_kind::moving_shapes, 4)},
+    // Noise at a fine QP makes inter macroblocks as large as they get.
+    {.name = "NoiseInto1024ByteSlices",
+     .features = kB,
+     .quality = 1,
+     .width = 96,
+     .qp = 10,
+     .b_frames = 1,
+     .slice_bytes = 1024,
+     .options = scene(scene_kind::noise, 4, 1024)},
+    {.name = "FastPanOutOfThePictureAtQuality1",
+     .features = kB,
+     .quality = 1,
+     .b_frames = 2,
+     .options = scene(scene_kind::fast_pan, 8)},
+    {.name = "FastPanOutOfThePictureAtQuality7",
+     .features = kB,
+     .quality = 7,
+     .b_frames = 2,
+     .options = scene(scene_kind::fast_pan, 8)},
+};
+
+/// Random decisions from four seeds, and every speed level, each in P and in B streams.
+std::vector<inter_case> drawn_rows() {
     std::vector<inter_case> rows;
-    for (bool cabac : {false, true}) {
-        const std::string coder = cabac ? "Cabac" : "Cavlc";
-        for (unsigned seed : {1u, 2u, 3u, 4u}) {
-            for (bool b : {false, true}) {
-                inter_case row{coder + "Random" + (b ? "B" : "P") + "Seed" + std::to_string(seed)};
-                row.features = b ? kB : kInter;
-                row.quality = ORBU_QUALITY_RANDOM;
-                row.cabac = cabac;
-                row.rand_seed = seed;
-                row.b_frames = b ? 2 : 0;
-                row.references = 2;
-                row.spatial = seed % 2;
-                row.options = scene(scene_kind::moving_shapes, 6);
-                rows.push_back(row);
-            }
-        }
-        for (int quality = 1; quality <= 7; ++quality) {
-            for (bool b : {false, true}) {
-                inter_case row{coder + "Quality" + std::to_string(quality) + (b ? "B" : "P")};
-                row.features = b ? kB : kInter;
-                row.quality = quality;
-                row.cabac = cabac;
-                row.b_frames = b ? 3 : 0;
-                row.options = scene(scene_kind::moving_shapes, 7);
-                rows.push_back(row);
-            }
-        }
-        for (bool spatial : {false, true}) {
-            inter_case row{coder + (spatial ? "Spatial" : "Temporal") + "DirectWithTwoReferences"};
-            row.features = kB;
-            row.quality = 7;
-            row.cabac = cabac;
-            row.b_frames = 2;
+    for (unsigned seed : {1u, 2u, 3u, 4u}) {
+        for (bool b : {false, true}) {
+            inter_case row{"Random" + std::string(b ? "B" : "P") + "Seed" + std::to_string(seed)};
+            row.features = b ? kB : kInter;
+            row.quality = ORBU_QUALITY_RANDOM;
+            row.rand_seed = seed;
+            row.b_frames = b ? 2 : 0;
             row.references = 2;
-            row.spatial = spatial;
-            row.options = scene(scene_kind::moving_shapes, 8);
+            row.spatial = seed % 2;
+            row.options = scene(scene_kind::moving_shapes, 6);
             rows.push_back(row);
         }
-        inter_case refs{coder + "ThreeReferences"};
-        refs.quality = 5;
-        refs.cabac = cabac;
-        refs.references = 3;
-        refs.options = scene(scene_kind::gradient, 6);
-        rows.push_back(refs);
-
-        inter_case fade{coder + "WeightedFade"};
-        fade.features = kInter | FEATURE_WEIGHTED_PREDICTION;
-        fade.cabac = cabac;
-        fade.constant_qp = false;
-        fade.options = scene(scene_kind::textured_fade, 10);
-        rows.push_back(fade);
-
-        inter_case constrained{coder + "ConstrainedIntra"};
-        constrained.features = kB;
-        constrained.b_frames = 1;
-        constrained.cabac = cabac;
-        constrained.constrained_intra = true;
-        constrained.options = scene(scene_kind::moving_shapes, 5);
-        rows.push_back(constrained);
-
-        inter_case psy{coder + "MacroblockQps"};
-        psy.cabac = cabac;
-        psy.constant_qp = false;
-        psy.psychovisual = 2;
-        psy.options = scene(scene_kind::moving_shapes, 5);
-        rows.push_back(psy);
-
-        inter_case mid_row{coder + "SlicesStartingInMidRow"};
-        mid_row.features = kB;
-        mid_row.b_frames = 2;
-        mid_row.cabac = cabac;
-        mid_row.width = 176;
-        mid_row.height = 144;
-        mid_row.slice_mbs = 7;
-        mid_row.options = scene(scene_kind::moving_shapes, 4);
-        rows.push_back(mid_row);
-
-        // Noise at a fine QP makes inter macroblocks as large as they get.
-        inter_case noise{coder + "NoiseInto1024ByteSlices"};
-        noise.features = kB;
-        noise.quality = 1;
-        noise.b_frames = 1;
-        noise.cabac = cabac;
-        noise.qp = 10;
-        noise.width = 96;
-        noise.slice_bytes = 1024;
-        noise.options = scene(scene_kind::noise, 4);
-        noise.options.buffer_size = 1024;
-        rows.push_back(noise);
-
-        for (int quality : {1, 7}) {
-            inter_case pan{coder + "FastPanOutOfThePictureAtQuality" + std::to_string(quality)};
-            pan.features = kB;
-            pan.quality = quality;
-            pan.b_frames = 2;
-            pan.cabac = cabac;
-            pan.options = scene(scene_kind::fast_pan, 8);
-            rows.push_back(pan);
+    }
+    for (int quality = 1; quality <= 7; ++quality) {
+        for (bool b : {false, true}) {
+            inter_case row{"Quality" + std::to_string(quality) + (b ? "B" : "P")};
+            row.features = b ? kB : kInter;
+            row.quality = quality;
+            row.b_frames = b ? 3 : 0;
+            row.options = scene(scene_kind::moving_shapes, 7);
+            rows.push_back(row);
         }
     }
     return rows;
+}
+
+std::vector<inter_case> cases() {
+    std::vector<inter_case> rows = drawn_rows();
+    rows.insert(rows.end(), std::begin(kRows), std::end(kRows));
+    std::vector<inter_case> both;
+    both.reserve(2 * rows.size());
+    for (bool cabac : {false, true}) {
+        for (inter_case row : rows) {
+            row.name = (cabac ? "Cabac" : "Cavlc") + row.name;
+            row.cabac = cabac;
+            both.push_back(row);
+        }
+    }
+    return both;
 }
 
 class InterOracle : public testing::TestWithParam<inter_case> {};
