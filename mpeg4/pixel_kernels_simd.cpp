@@ -2,8 +2,7 @@
 #include "h264/kernels/simd_access.h"
 #include "mpeg4/pixel_kernels.h"
 
-#pragma GCC push_options
-#pragma GCC target("3dnowa")
+ORBU_SIMD_TARGET_BEGIN("3dnowa")
 
 namespace {
 
@@ -244,4 +243,4 @@ uint32_t asp_mean_dev16_mmxext(const uint8_t* src, int stride, int32_t* mean) {
     return static_cast<uint32_t>(low_int(deviation));
 }
 
-#pragma GCC pop_options
+ORBU_SIMD_TARGET_END

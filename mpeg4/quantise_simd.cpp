@@ -8,8 +8,7 @@
 #include "mpeg4/quantise.h"
 #include "mpeg4/rate_model.h"
 
-#pragma GCC push_options
-#pragma GCC target("3dnowa")
+ORBU_SIMD_TARGET_BEGIN("3dnowa")
 
 namespace {
 
@@ -128,10 +127,9 @@ int asp_quant_inter_mmxext(int32_t* words, const int16_t* block, int16_t* dequan
     return sum >= eliminate || first < 3 ? count : 0;
 }
 
-#pragma GCC pop_options
+ORBU_SIMD_TARGET_END
 
-#pragma GCC push_options
-#pragma GCC target("sse2")
+ORBU_SIMD_TARGET_BEGIN("sse2")
 
 namespace {
 
@@ -188,4 +186,4 @@ int asp_quant_intra_sse2(int16_t* levels, const int16_t* block, int16_t* dequant
     return nonzero;
 }
 
-#pragma GCC pop_options
+ORBU_SIMD_TARGET_END

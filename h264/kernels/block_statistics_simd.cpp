@@ -3,8 +3,7 @@
 #include "h264/kernels/block_statistics.h"
 #include "h264/kernels/simd_access.h"
 
-#pragma GCC push_options
-#pragma GCC target("3dnowa")
+ORBU_SIMD_TARGET_BEGIN("3dnowa")
 
 namespace orbu {
 namespace {
@@ -73,4 +72,4 @@ uint32_t pixel_mean_8x8_mmxext(const uint8_t* block, int stride) { return (sum_o
 
 }  // namespace orbu
 
-#pragma GCC pop_options
+ORBU_SIMD_TARGET_END

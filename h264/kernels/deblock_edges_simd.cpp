@@ -4,14 +4,10 @@
 #include "h264/kernels/deblock_edges.h"
 #include "h264/kernels/simd_access.h"
 
-#pragma GCC push_options
-#pragma GCC target("3dnowa")
+ORBU_SIMD_TARGET_BEGIN("3dnowa")
 
 namespace orbu {
 namespace {
-
-using simd::high_words;
-using simd::low_words;
 
 /// |a - b| in 16-bit lanes, exact for samples.
 ORBU_SIMD_INLINE __m64 absolute_difference(__m64 a, __m64 b) {
@@ -53,4 +49,4 @@ void deblock_chroma_h_inner_mmxext(uint8_t* block, int stride, int alpha, int be
 
 }  // namespace orbu
 
-#pragma GCC pop_options
+ORBU_SIMD_TARGET_END

@@ -10,8 +10,7 @@ using simd::load4;
 using simd::load8;
 using simd::low_int;
 
-#pragma GCC push_options
-#pragma GCC target("mmx")
+ORBU_SIMD_TARGET_BEGIN("mmx")
 
 namespace {
 
@@ -56,10 +55,9 @@ template int ssd_mmx<8, 16>(const uint8_t*, int, const uint8_t*, int);
 template int ssd_mmx<8, 8>(const uint8_t*, int, const uint8_t*, int);
 template int ssd_mmx<4, 4>(const uint8_t*, int, const uint8_t*, int);
 
-#pragma GCC pop_options
+ORBU_SIMD_TARGET_END
 
-#pragma GCC push_options
-#pragma GCC target("3dnowa")
+ORBU_SIMD_TARGET_BEGIN("3dnowa")
 
 // Two rows per step into two 16-bit accumulators, which hold at most 32,640 each.
 template <int Width, int Height>
@@ -85,10 +83,9 @@ template int sad_mmxext<8, 16>(const uint8_t*, int, const uint8_t*, int);
 template int sad_mmxext<8, 8>(const uint8_t*, int, const uint8_t*, int);
 template int sad_mmxext<4, 4>(const uint8_t*, int, const uint8_t*, int);
 
-#pragma GCC pop_options
+ORBU_SIMD_TARGET_END
 
-#pragma GCC push_options
-#pragma GCC target("sse2")
+ORBU_SIMD_TARGET_BEGIN("sse2")
 
 // The first block must be 16-byte aligned with a stride that is a multiple of 16; the second may lie anywhere.
 int sad_16x16_sse2(const uint8_t* a, int a_stride, const uint8_t* b, int b_stride) {
@@ -131,6 +128,6 @@ template int sad_sse2<16, 8>(const uint8_t*, int, const uint8_t*, int);
 template int sad_sse2<8, 16>(const uint8_t*, int, const uint8_t*, int);
 template int sad_sse2<8, 8>(const uint8_t*, int, const uint8_t*, int);
 
-#pragma GCC pop_options
+ORBU_SIMD_TARGET_END
 
 }  // namespace orbu

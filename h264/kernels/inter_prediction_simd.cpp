@@ -3,8 +3,7 @@
 #include "h264/kernels/inter_prediction.h"
 #include "h264/kernels/simd_access.h"
 
-#pragma GCC push_options
-#pragma GCC target("3dnowa")
+ORBU_SIMD_TARGET_BEGIN("3dnowa")
 
 namespace orbu {
 namespace {
@@ -83,4 +82,4 @@ ORBU_PREDICTION_SIZE(8, 4)
 
 }  // namespace orbu
 
-#pragma GCC pop_options
+ORBU_SIMD_TARGET_END

@@ -10,8 +10,7 @@ using simd::load8;
 using simd::low_int;
 using simd::store8;
 
-#pragma GCC push_options
-#pragma GCC target("mmx")
+ORBU_SIMD_TARGET_BEGIN("mmx")
 
 void pred16x16_v_mmx(const uint8_t* rec, int rec_stride, uint8_t* pred) {
     const __m64 left = load8(rec - rec_stride), right = load8(rec - rec_stride + 8);
@@ -21,10 +20,9 @@ void pred16x16_v_mmx(const uint8_t* rec, int rec_stride, uint8_t* pred) {
     }
 }
 
-#pragma GCC pop_options
+ORBU_SIMD_TARGET_END
 
-#pragma GCC push_options
-#pragma GCC target("3dnowa")
+ORBU_SIMD_TARGET_BEGIN("3dnowa")
 
 namespace {
 
@@ -77,6 +75,6 @@ int intra16x16_cost_dc_mmxext(const uint8_t* src, int src_stride, const uint8_t*
     return cost_against_constant(src, src_stride, (sum + 16) >> 5);
 }
 
-#pragma GCC pop_options
+ORBU_SIMD_TARGET_END
 
 }  // namespace orbu

@@ -28,8 +28,7 @@ void filter_rows(row_filter* filter_row, const uint8_t* src, int src_stride, int
 
 }  // namespace
 
-#pragma GCC push_options
-#pragma GCC target("mmx")
+ORBU_SIMD_TARGET_BEGIN("mmx")
 
 namespace mmx_lanes {
 namespace {
@@ -93,10 +92,9 @@ void hpel_filter_mmx(const uint8_t* src, int src_stride, int width, int height, 
                 work_row);
 }
 
-#pragma GCC pop_options
+ORBU_SIMD_TARGET_END
 
-#pragma GCC push_options
-#pragma GCC target("sse2")
+ORBU_SIMD_TARGET_BEGIN("sse2")
 
 namespace sse2_lanes {
 namespace {
@@ -166,6 +164,6 @@ void hpel_filter_sse2(const uint8_t* src, int src_stride, int width, int height,
                 work_row);
 }
 
-#pragma GCC pop_options
+ORBU_SIMD_TARGET_END
 
 }  // namespace orbu

@@ -1,7 +1,7 @@
 // Unaligned loads and stores of 4, 8 and 16 bytes for the SIMD members, which neither need nor assume alignment
 // unless their slot says so.
 //
-// Each SIMD member gets its instruction set from a `#pragma GCC target` region of its own file, since the libraries
+// Each SIMD member gets its instruction set from an ORBU_SIMD_TARGET region of its own file, since the libraries
 // are built for the baseline processor; the helpers need only MMX, so they can be inlined into any such region.
 //
 // The MMX extensions (pavgb, psadbw, pmaxsw, pminsw, pextrw, pinsrw) come from the compiler's builtins under the
@@ -16,10 +16,28 @@
 /// For the helpers of SIMD members: blocks in registers must not pass through memory between them.
 #define ORBU_SIMD_INLINE [[gnu::always_inline]] inline
 
-#pragma GCC push_options
-#pragma GCC target("mmx")
+// ORBU_SIMD_TARGET_BEGIN("sse2") ... ORBU_SIMD_TARGET_END: the functions between are compiled for that instruction
+// set. clang, which reads these files for analysis, knows the same region by a pragma of its own.
+#define ORBU_SIMD_PRAGMA(...) _Pragma(#__VA_ARGS__)
+#if defined(__clang__)
+#define ORBU_SIMD_TARGET_BEGIN(isa) \
+    ORBU_SIMD_PRAGMA(clang attribute push(__attribute__((target(isa))), apply_to = function))
+#define ORBU_SIMD_TARGET_END ORBU_SIMD_PRAGMA(clang attribute pop)
+#else
+#define ORBU_SIMD_TARGET_BEGIN(isa) ORBU_SIMD_PRAGMA(GCC push_options) ORBU_SIMD_PRAGMA(GCC target(isa))
+#define ORBU_SIMD_TARGET_END ORBU_SIMD_PRAGMA(GCC pop_options)
+#endif
+
+ORBU_SIMD_TARGET_BEGIN("mmx")
 
 namespace orbu::simd {
+
+/// Eight bytes at any address. clang's headers name no such type, so it gets one of its own.
+#if defined(__clang__)
+typedef __m64 unaligned_m64 __attribute__((__aligned__(1)));
+#else
+using unaligned_m64 = __m64_u;
+#endif
 
 ORBU_SIMD_INLINE __m64 load4(const uint8_t* bytes) {
     int32_t word;
@@ -41,10 +59,10 @@ ORBU_SIMD_INLINE __m64 load8(const void* bytes) {
     return value;
 }
 #else
-ORBU_SIMD_INLINE __m64 load8(const void* bytes) { return *static_cast<const __m64_u*>(bytes); }
+ORBU_SIMD_INLINE __m64 load8(const void* bytes) { return *static_cast<const unaligned_m64*>(bytes); }
 #endif
 
-ORBU_SIMD_INLINE void store8(void* bytes, __m64 value) { *static_cast<__m64_u*>(bytes) = value; }
+ORBU_SIMD_INLINE void store8(void* bytes, __m64 value) { *static_cast<unaligned_m64*>(bytes) = value; }
 
 /// Eight samples widened to 16-bit lanes: the first four and the last four.
 ORBU_SIMD_INLINE __m64 low_words(__m64 bytes) { return _mm_unpacklo_pi8(bytes, _mm_setzero_si64()); }
@@ -70,10 +88,9 @@ ORBU_SIMD_INLINE int low_int(__m64 value) { return _mm_cvtsi64_si32(value); }
 
 }  // namespace orbu::simd
 
-#pragma GCC pop_options
+ORBU_SIMD_TARGET_END
 
-#pragma GCC push_options
-#pragma GCC target("3dnowa")
+ORBU_SIMD_TARGET_BEGIN("3dnowa")
 
 namespace orbu::simd {
 
@@ -111,4 +128,4 @@ ORBU_SIMD_INLINE __m64 pinsrw(__m64 value, int word) {
 
 }  // namespace orbu::simd
 
-#pragma GCC pop_options
+ORBU_SIMD_TARGET_END

@@ -16,8 +16,7 @@ using simd::load4_words;
 using simd::low_int;
 using simd::store4;
 
-#pragma GCC push_options
-#pragma GCC target("mmx")
+ORBU_SIMD_TARGET_BEGIN("mmx")
 
 namespace {
 
@@ -163,10 +162,9 @@ uint32_t idct4x4_add_ssd_mmx(const uint8_t* src, int src_stride, const uint8_t* 
     return inverse_ssd(b, src, src_stride, pred, pred_stride);
 }
 
-#pragma GCC pop_options
+ORBU_SIMD_TARGET_END
 
-#pragma GCC push_options
-#pragma GCC target("3dnowa")
+ORBU_SIMD_TARGET_BEGIN("3dnowa")
 
 namespace {
 
@@ -305,6 +303,6 @@ uint32_t block4x4_encode_ssd_intra_mmx(const uint8_t* src, int src_stride, const
     return inverse_ssd(b, src, src_stride, pred, pred_stride);
 }
 
-#pragma GCC pop_options
+ORBU_SIMD_TARGET_END
 
 }  // namespace orbu
