@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr char kSourceFile[] = ".\\DynCtlPage";
+constexpr char kSourceFile[] = ".\\DynCtlPage.cpp";
 constexpr int kConnectLine = 86;
 constexpr int kStateLine = 184;
 

@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr char kSourceFile[] = ".\\MuxerDynCtrl";
+constexpr char kSourceFile[] = ".\\MuxerDynCtrl.cpp";
 constexpr int kEnumPinsLine = 162;
 
 constexpr ReportColumn kColumns[] = {{IDS_NAME, 100}, {IDS_PIN_TYPE, 100}, {IDS_PIN_SAMPLES, 100}, {IDS_BYTES, 100}};

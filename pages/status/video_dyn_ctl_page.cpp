@@ -6,7 +6,7 @@
 
 namespace {
 
-constexpr char kSourceFile[] = ".\\VideoDynCtlPage";
+constexpr char kSourceFile[] = ".\\VideoDynCtlPage.cpp";
 constexpr int kControlLine = 74;
 
 constexpr wchar_t kControlProgId[] = L"VexaDigitalVideoEncoderUI.Vexa.DynCtlPage";

@@ -9,7 +9,11 @@ namespace {
 
 class ComApartment : public ::testing::Environment {
 public:
-    void SetUp() override { ASSERT_EQ(S_OK, CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)); }
+    // S_FALSE: another environment of the program entered the same apartment first; each leaves it once.
+    void SetUp() override {
+        const HRESULT entered = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+        ASSERT_TRUE(entered == S_OK || entered == S_FALSE) << entered;
+    }
     void TearDown() override { CoUninitialize(); }
 };
 

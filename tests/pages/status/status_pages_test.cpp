@@ -6,13 +6,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/com_ptr.h"
 #include "resources/resource.h"
 #include "resources/type_library.h"
+#include "tests/module/log/fake_log_component.h"
 #include "tests/pages/ui_driver.h"
 #include "tests/support/stand_in_encoder.h"
 #include "tests/support/stand_in_muxer.h"
@@ -110,6 +113,25 @@ void SelectRow(HWND list, int row) {
     item.state = LVIS_SELECTED | LVIS_FOCUSED;
     SendWithin(list, LVM_SETITEMSTATE, row, reinterpret_cast<LPARAM>(&item));
 }
+
+// The log component is there before the first report: one failed creation would switch logging off for the module's
+// whole life in this process.
+class RecordedLog : public ::testing::Environment {
+public:
+    void SetUp() override {
+        ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)));
+        m_log = std::make_unique<test::FakeLogComponent>();
+    }
+    void TearDown() override {
+        m_log.reset();
+        CoUninitialize();
+    }
+
+private:
+    std::unique_ptr<test::FakeLogComponent> m_log;
+};
+
+[[maybe_unused]] const auto* const kLog = ::testing::AddGlobalTestEnvironment(new RecordedLog);
 
 // The running encoder's page
 
@@ -275,6 +297,35 @@ TEST(EncoderStatus, StaysUnconnectedWithoutAnEncoderAndNeverSends) {
                                      reinterpret_cast<void**>(control.GetAddressOf())));
     EXPECT_EQ(E_POINTER, control->put_VexaDigitalVideoEncoder(nullptr));
     EXPECT_EQ(E_NOINTERFACE, control->put_VexaDigitalVideoEncoder(no_interface.Get()));
+}
+
+// Each failure that a status page reports reaches the log under that page's source file and line.
+TEST(StatusReports, NameThePagesSourceFileAndLine) {
+    const size_t before = test::FakeLogComponent::entries.size();
+    auto stopped = test::StandInEncoder::Create();
+    stopped->running = false;
+    OnEncoderPage({stopped.Get()}, [&](const EncoderPage& page) { page.Tick(); });
+    ComPtr<IDynCtlPage> control;
+    ASSERT_EQ(S_OK, CoCreateInstance(CLSID_DynCtlPage, nullptr, CLSCTX_INPROC_SERVER, IID_IDynCtlPage,
+                                     reinterpret_cast<void**>(control.GetAddressOf())));
+    EXPECT_EQ(E_NOINTERFACE, control->put_VexaDigitalVideoEncoder(test::StandInEncoder::Create(false).Get()));
+    auto muxer = test::StandInMuxer::Create({});
+    muxer->enum_pins_answer = E_FAIL;
+    InFrame(CLSID_MuxerDynCtrl, {static_cast<IBaseFilter*>(muxer.Get())}, IDC_PIN_LIST,
+            [&](HWND page) { SendWithin(page, WM_TIMER, kPinTimer, 0); });
+
+    const struct {
+        const wchar_t* file;
+        LONG line;
+    } expected[] = {{L".\\DynCtlPage.cpp", 184}, {L".\\DynCtlPage.cpp", 86}, {L".\\MuxerDynCtrl.cpp", 162}};
+    const auto& log = test::FakeLogComponent::entries;
+    for (const auto& report : expected) {
+        EXPECT_TRUE(std::any_of(log.begin() + static_cast<std::ptrdiff_t>(before), log.end(),
+                                [&](const auto& entry) {
+                                    return entry.file == report.file && entry.line == report.line && entry.level == 5;
+                                }))
+            << "no report from " << std::string(report.file, report.file + wcslen(report.file)) << ":" << report.line;
+    }
 }
 
 // The chapter page
