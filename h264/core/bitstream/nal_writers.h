@@ -29,9 +29,6 @@ enum nal_result : int {
 // Writes the NAL unit of enc.output.entry.
 using nal_writer = nal_result (*)(enc_context& enc, bs_writer& w);
 
-// Null for a code without a writer.
-nal_writer nal_writer_for(int code);
-
 // The category word of a kind of NAL unit; a slice's is completed by its writer.
 uint32_t nal_category_of(int code);
 
