@@ -67,8 +67,7 @@ void step_pattern(const me_search_block& block, me_position& best, int max_steps
 }  // namespace
 
 int me_position_cost(const me_search_block& block, int x, int y) {
-    const int sad = block.sad(block.src, block.src_stride, block.ref + y * block.ref_stride + x, block.ref_stride);
-    return sad + me_vector_cost(block.lambda, {4 * x, 4 * y}, block.predictor);
+    return me_position_sad(block, x, y) + me_vector_cost(block.lambda, {4 * x, 4 * y}, block.predictor);
 }
 
 void me_pattern_diamond(const me_search_block& block, me_position& best, int max_steps) {
@@ -95,10 +94,43 @@ void me_pattern_large(const me_search_block& block, me_position& best, int max_s
     for (int d = 0; d < 4; ++d) try_point(block, centre, kDirOffsets[d], best);
 }
 
+// Every position of the square around the start that lies inside the window, row by row; a vector's bits are those
+// of its row plus those of its column.
 void me_pattern_full(const me_search_block& block, me_position& best, int /* no step limit */) {
     const me_position start = best;
-    for (int dy = -kFullRange; dy <= kFullRange; ++dy) {
-        for (int dx = -kFullRange; dx <= kFullRange; ++dx) try_point(block, start, {dx, dy}, best);
+    const mv_search_window& w = block.window;
+    const int left = me_max(start.x - kFullRange, w.min_x + 1);
+    const int right = me_min(start.x + kFullRange, w.max_x - 1);
+    const int top = me_max(start.y - kFullRange, w.min_y + 1);
+    const int bottom = me_min(start.y + kFullRange, w.max_y - 1);
+    if (left > right || top > bottom) return;
+    int column_bits[2 * kFullRange + 1];
+    for (int x = left; x <= right; ++x) column_bits[x - left] = me_se_bits(4 * x - block.predictor.x);
+    const auto consider = [&](int x, int y, int sad, int row_bits) {
+        const int cost = sad + block.lambda * (row_bits + column_bits[x - left]);
+        if (cost < best.cost) best = {x, y, cost};
+    };
+
+    me_memo_plane* memo = block.memo;
+    if (memo) me_memo_place(*memo, start.x, start.y);
+    if (memo && me_memo_covers(*memo, left, top) && me_memo_covers(*memo, right, bottom)) {
+        // Each quadrant's sum counts once or not at all: weights of 0 and 1 keep the loop free of branches.
+        int weight[QUADRANTS];
+        for (int q = 0; q < QUADRANTS; ++q) weight[q] = (block.quadrants >> q) & 1;
+        for (int y = top; y <= bottom; ++y) {
+            const int row_bits = me_se_bits(4 * y - block.predictor.y);
+            const me_quadrant_sads* row = me_memo_row(*memo, left, right, y);
+            for (int x = left; x <= right; ++x) {
+                const uint16_t* sads = row[x - left].sad;
+                consider(x, y, weight[0] * sads[0] + weight[1] * sads[1] + weight[2] * sads[2] + weight[3] * sads[3],
+                         row_bits);
+            }
+        }
+        return;
+    }
+    for (int y = top; y <= bottom; ++y) {
+        const int row_bits = me_se_bits(4 * y - block.predictor.y);
+        for (int x = left; x <= right; ++x) consider(x, y, me_position_sad(block, x, y), row_bits);
     }
 }
 

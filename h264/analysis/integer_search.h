@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "h264/analysis/rd_costs.h"
+#include "h264/analysis/sad_memo.h"
 #include "h264/core/mb_context.h"
 #include "h264/core/motion_vector.h"
 #include "h264/kernels/distortion.h"
@@ -28,7 +29,9 @@ struct me_position {
 };
 
 // The block a search works on. `ref` is its co-located block in the reference's full-sample plane, so position (x, y)
-// reads ref + y * ref_stride + x. A position is inside the window only strictly between its bounds.
+// reads ref + y * ref_stride + x. A position is inside the window only strictly between its bounds. With a memo, the
+// block is the partition of its macroblock made of `quadrants` (bit q for quadrant q), and the SADs of the positions
+// that the memo's grid covers come from it.
 struct me_search_block {
     sad_kernel* sad;
     const uint8_t* src;
@@ -38,6 +41,8 @@ struct me_search_block {
     mv_search_window window;
     int lambda;
     motion_vector predictor;  // quarter samples
+    me_memo_plane* memo = nullptr;
+    unsigned quadrants = 0;
 };
 
 // Code lengths of ue(v), se(v) and te(v) (9.1). te(v) takes the number of active references of its list.
@@ -62,7 +67,13 @@ constexpr int me_vector_cost(int lambda, motion_vector mv, motion_vector predict
     return lambda * (me_se_bits(mv.x - predictor.x) + me_se_bits(mv.y - predictor.y));
 }
 
-// SAD at the full-sample position plus the bits of its vector.
+// The SAD at a full-sample position, and that plus the bits of its vector.
+inline int me_position_sad(const me_search_block& block, int x, int y) {
+    if (block.memo && me_memo_covers(*block.memo, x, y)) {
+        return me_partition_sad(me_memo_quadrants(*block.memo, x, y), block.quadrants);
+    }
+    return block.sad(block.src, block.src_stride, block.ref + y * block.ref_stride + x, block.ref_stride);
+}
 int me_position_cost(const me_search_block& block, int x, int y);
 
 // Walks from `best` (which is neither tested against the window nor costed again) to a cheaper position, moving at

@@ -4,6 +4,7 @@
 #include "h264/analysis/b_decision.h"
 #include "h264/analysis/intra_decision.h"
 #include "h264/analysis/p_decision.h"
+#include "h264/analysis/sad_memo.h"
 #include "h264/core/enc_context.h"
 #include "h264/core/qp_tables.h"
 
@@ -146,6 +147,7 @@ void md_choose(enc_context& enc, const analysis_gate& gate, const inter_decision
 }
 
 inter_decision md_decide_inter(enc_context& enc) {
+    me_memo_forget(*enc.mb.sad_memo);
     inter_decision inter{};
     for (mb_code& sub_type : inter.sub_types) sub_type = MB_NONE;
     if (enc.slice.slice_type == SLICE_B) {

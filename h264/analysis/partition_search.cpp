@@ -17,6 +17,14 @@ constexpr int mb_steps(int list, int ref) { return 4 + 3 * list + 2 * ref; }
 // Whether a search compares with the weighted copy of a weighted first list-0 reference.
 enum class reference_form { plain, weighted };
 
+// The quadrants that the Width x Height partition from 4x4 block `block` covers, bit q for quadrant q.
+template <int Width, int Height>
+constexpr unsigned quadrants_of(int block) {
+    constexpr unsigned kFirstRows = Width == 16 ? 0x3 : 0x1;
+    constexpr unsigned kShape = Height == 16 ? kFirstRows | kFirstRows << 2 : kFirstRows;
+    return kShape << quadrant_of(block);
+}
+
 template <int Width, int Height>
 me_search_block search_block(const enc_context& enc, int list, int ref, int block, motion_vector predictor,
                              reference_form form) {
@@ -25,9 +33,16 @@ me_search_block search_block(const enc_context& enc, int list, int ref, int bloc
     const bool weighted = form == reference_form::weighted && list == LIST_0 && ref == 0 && reference.weights.present;
     const uint8_t* base = weighted ? mb.preanalysis_ref : mb.ref_luma(reference);
     const int stride = reference.rec_stride;
-    return {
-        sad<Width, Height>, mb.src_block(block), mb.src_stride, base + block_y(block) * stride + block_x(block), stride,
-        mb.window,          mb.lambda_me,        predictor};
+    return {sad<Width, Height>,
+            mb.src_block(block),
+            mb.src_stride,
+            base + block_y(block) * stride + block_x(block),
+            stride,
+            mb.window,
+            mb.lambda_me,
+            predictor,
+            me_memo_plane_of(*mb.sad_memo, mb.src[PLANE_Y], mb.src_stride, base, stride),
+            quadrants_of<Width, Height>(block)};
 }
 
 // The pattern from `best`, and the cost of where it ends charged at lambda_sad.
@@ -113,7 +128,7 @@ me_result me_integer_16x16(enc_context& enc, int list, int ref, motion_vector se
     const motion_vector predictor = mvp_median(mb, 16, list, 0, ref);
     const me_search_block search = search_block<16, 16>(enc, list, ref, 0, predictor, reference_form::weighted);
     // The zero vector starts without its bits.
-    me_result best{{}, search.sad(search.src, search.src_stride, search.ref, search.ref_stride)};
+    me_result best{{}, me_position_sad(search, 0, 0)};
     me_partition_try(search, seed, best);
     me_partition_try(search, predictor, best);
     const me_result result = walk(enc, search, best, mb_steps(list, ref));
@@ -128,9 +143,7 @@ me_result me_integer_16x16_l1(enc_context& enc, int list, int ref, motion_vector
     const mb_context& mb = enc.mb;
     const motion_vector predictor = mvp_median(mb, 16, list, 0, ref);
     const me_search_block search = search_block<16, 16>(enc, list, ref, 0, predictor, reference_form::plain);
-    me_result best{{},
-                   search.sad(search.src, search.src_stride, search.ref, search.ref_stride) +
-                       me_vector_cost(search.lambda, {}, predictor)};
+    me_result best{{}, me_position_cost(search, 0, 0)};
     me_partition_try(search, predictor, best);
 
     // The list-0 motion carried on to the list-1 reference's distance, where that lies ahead.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "h264/analysis/sad_memo.h"
 #include "h264/core/enc_context.h"
 #include "h264/core/qp_tables.h"
 
@@ -231,16 +232,19 @@ int mb_buffers_create(enc_context& enc) {
     mb.pred_buf = static_cast<uint8_t*>(mem_alloc_zeroed(PRED_BUF_SIZE, enc.memory));
     mb.residual = mem_alloc_array<mb_residual>(1, enc.memory);
     mb.hpel_row = mem_alloc_array<int16_t>(size_t(enc.geometry.plane_stride), enc.memory);
-    return mb.pred_buf && mb.residual && mb.hpel_row ? ORBU_OK : ORBU_ERR_OUT_OF_MEMORY;
+    mb.sad_memo = mem_alloc_array<me_sad_memo>(1, enc.memory);
+    return mb.pred_buf && mb.residual && mb.hpel_row && mb.sad_memo ? ORBU_OK : ORBU_ERR_OUT_OF_MEMORY;
 }
 
 void mb_buffers_free(mb_context& mb) {
     mem_free_aligned(mb.pred_buf);
     mem_free_aligned(mb.residual);
     mem_free_aligned(mb.hpel_row);
+    mem_free_aligned(mb.sad_memo);
     mb.pred_buf = nullptr;
     mb.residual = nullptr;
     mb.hpel_row = nullptr;
+    mb.sad_memo = nullptr;
 }
 
 }  // namespace orbu

@@ -69,6 +69,8 @@ struct mb_bit_counts {
 
 constexpr int PRED_BUF_SIZE = 4096;
 
+struct me_sad_memo;
+
 struct mb_context {
     // Set by mb_setup_position.
     int address;
@@ -102,7 +104,8 @@ struct mb_context {
     // Work buffers.
     uint8_t* pred_buf;  // PRED_BUF_SIZE aligned bytes; any prediction or coding step may overwrite them
     mb_residual* residual;
-    int16_t* hpel_row;  // for the half-sample filter
+    int16_t* hpel_row;      // for the half-sample filter
+    me_sad_memo* sad_memo;  // what the full-sample searches of the macroblock have measured
 
     const uint8_t* src_block(int block) const { return src[PLANE_Y] + block_y(block) * src_stride + block_x(block); }
     uint8_t* rec_block(int block) const { return rec[PLANE_Y] + block_y(block) * rec_stride + block_x(block); }

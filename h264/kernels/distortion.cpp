@@ -32,6 +32,14 @@ int sad_wxh_c(const uint8_t* a, int a_stride, const uint8_t* b, int b_stride, in
     return sad_rows(a, a_stride, b, b_stride, width, height);
 }
 
+void sad_16x16_quadrants_c(const uint8_t* a, int a_stride, const uint8_t* b, int b_stride, uint16_t sums[4]) {
+    for (int q = 0; q < 4; ++q) {
+        const int offset_a = 8 * (q >> 1) * a_stride + 8 * (q & 1);
+        const int offset_b = 8 * (q >> 1) * b_stride + 8 * (q & 1);
+        sums[q] = static_cast<uint16_t>(sad_rows(a + offset_a, a_stride, b + offset_b, b_stride, 8, 8));
+    }
+}
+
 template <int Width, int Height>
 int ssd_c(const uint8_t* a, int a_stride, const uint8_t* b, int b_stride) {
     return ssd_rows(a, a_stride, b, b_stride, Width, Height);

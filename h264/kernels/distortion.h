@@ -23,6 +23,11 @@ inline constexpr auto& sad_4x8 = sad<4, 8>;
 inline constexpr auto& sad_4x4 = sad<4, 4>;
 inline sad_wxh_kernel* sad_wxh = nullptr;
 
+/// The SADs of the four 8x8 quadrants of a 16x16 block, in the order top left, top right, bottom left, bottom right:
+/// one pass that measures a vector for every partition of a macroblock at once. An 8x8 SAD is at most 16,320.
+using sad_quadrants_kernel = void(const uint8_t* a, int a_stride, const uint8_t* b, int b_stride, uint16_t sums[4]);
+inline sad_quadrants_kernel* sad_16x16_quadrants = nullptr;
+
 /// Sum of squared differences.
 using ssd_kernel = sad_kernel;
 using ssd_wxh_kernel = sad_wxh_kernel;
@@ -43,6 +48,8 @@ inline ssd_wxh_kernel* ssd_wxh = nullptr;
 template <int Width, int Height>
 int sad_c(const uint8_t* a, int a_stride, const uint8_t* b, int b_stride);
 int sad_wxh_c(const uint8_t* a, int a_stride, const uint8_t* b, int b_stride, int width, int height);
+void sad_16x16_quadrants_c(const uint8_t* a, int a_stride, const uint8_t* b, int b_stride, uint16_t sums[4]);
+void sad_16x16_quadrants_sse2(const uint8_t* a, int a_stride, const uint8_t* b, int b_stride, uint16_t sums[4]);
 template <int Width, int Height>
 int sad_mmxext(const uint8_t* a, int a_stride, const uint8_t* b, int b_stride);
 int sad_16x16_sse2(const uint8_t* a, int a_stride, const uint8_t* b, int b_stride);

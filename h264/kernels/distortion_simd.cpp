@@ -124,6 +124,24 @@ int sad_sse2(const uint8_t* a, int a_stride, const uint8_t* b, int b_stride) {
     return _mm_cvtsi128_si32(_mm_add_epi32(sums, _mm_srli_si128(sums, 8)));
 }
 
+// A row of sixteen samples gives the left quadrant's sum in the low half of the register and the right one's in the
+// high half, so eight rows give two quadrants.
+void sad_16x16_quadrants_sse2(const uint8_t* a, int a_stride, const uint8_t* b, int b_stride, uint16_t sums[4]) {
+    __m128i halves[2];
+    for (__m128i& lanes : halves) {
+        lanes = _mm_setzero_si128();
+        for (int y = 0; y < 8; ++y, a += a_stride, b += b_stride) {
+            lanes = _mm_add_epi32(lanes, _mm_sad_epu8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a)),
+                                                      _mm_loadu_si128(reinterpret_cast<const __m128i*>(b))));
+        }
+    }
+    // Each half holds its two sums in 32-bit lanes 0 and 2; gather the four into 16-bit lanes 0 to 3.
+    constexpr int kFirstAndThird = _MM_SHUFFLE(3, 3, 2, 0);
+    const __m128i quadrants =
+        _mm_unpacklo_epi64(_mm_shuffle_epi32(halves[0], kFirstAndThird), _mm_shuffle_epi32(halves[1], kFirstAndThird));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(sums), _mm_packs_epi32(quadrants, quadrants));
+}
+
 template int sad_sse2<16, 8>(const uint8_t*, int, const uint8_t*, int);
 template int sad_sse2<8, 16>(const uint8_t*, int, const uint8_t*, int);
 template int sad_sse2<8, 8>(const uint8_t*, int, const uint8_t*, int);

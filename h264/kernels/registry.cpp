@@ -129,6 +129,8 @@ dsp_dispatch_entry* const dsp_registry[] = {
     dsp_entry<biweight_implicit<8, 16>, plain<biweight_implicit_c<8, 16>>>,
     dsp_entry<biweight_implicit<8, 4>, plain<biweight_implicit_c<8, 4>>>,
     dsp_entry<biweight_implicit<8, 8>, plain<biweight_implicit_c<8, 8>>>,
+    // Slots of our own after the table's.
+    dsp_entry<sad_16x16_quadrants, sse2<sad_16x16_quadrants_sse2>, plain<sad_16x16_quadrants_c>>,
     nullptr,
 };
 

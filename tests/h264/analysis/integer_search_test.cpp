@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <set>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -198,6 +200,62 @@ TEST(IntegerSearch, PreAnalysisRuleSkipsTheBestPositionAndChargesTheCandidatesOw
     EXPECT_EQ(best.x, -1);
     me_try_candidate(mb, {-32, 0}, best, {});  // on the window's bound
     EXPECT_EQ(best.x, -1);
+}
+
+// A memo that answers wrongly (a quadrant left out, a stale entry, a plane taken for another) moves the winner of a
+// search on this texture, whose repeating pattern also makes ties that the order of the positions has to break.
+TEST(IntegerSearch, TheMemoLeavesEveryExhaustiveSearchAsItIs) {
+    dsp_dispatch_init(dsp_registry);
+    constexpr int kSide = 112, kOrigin = 48;
+    static uint8_t planes[2][kSide * kSide];
+    alignas(16) static uint8_t source[16 * 16];
+    for (int i = 0; i < kSide * kSide; ++i) {
+        const int x = i % kSide, y = i / kSide;
+        planes[0][i] = static_cast<uint8_t>(((x * 7 + y * 3) % 16) * 9 + (x * y) % 5);
+        planes[1][i] = static_cast<uint8_t>(((x * 5 + y * 11) % 12) * 14);
+    }
+    for (int i = 0; i < 256; ++i) source[i] = planes[0][(kOrigin + 3 + i / 16) * kSide + kOrigin - 2 + i % 16];
+
+    const struct {
+        sad_kernel* sad;
+        int x, y;  // the partition within the macroblock
+        unsigned quadrants;
+    } partitions[] = {{sad_16x16, 0, 0, 0xF}, {sad_16x8, 0, 0, 0x3}, {sad_16x8, 0, 8, 0xC},
+                      {sad_8x16, 0, 0, 0x5},  {sad_8x16, 8, 0, 0xA}, {sad_8x8, 0, 0, 0x1},
+                      {sad_8x8, 8, 0, 0x2},   {sad_8x8, 0, 8, 0x4},  {sad_8x8, 8, 8, 0x8}};
+    const me_position starts[] = {{0, 0, 0}, {-2, 3, 0}, {9, -5, 0}, {-20, 18, 0}, {24, 0, 0}, {-30, -30, 0}};
+    // One more plane than the memo keeps, so that the last takes over the first one's slot.
+    const uint8_t* const refs[ME_MEMO_PLANES + 1] = {
+        planes[0] + kOrigin * kSide + kOrigin, planes[1] + kOrigin * kSide + kOrigin,
+        planes[0] + kOrigin * kSide + kOrigin + 1, planes[1] + (kOrigin - 1) * kSide + kOrigin,
+        planes[0] + (kOrigin + 2) * kSide + kOrigin - 3};
+    const auto memo = std::make_unique<me_sad_memo>();
+    me_memo_forget(*memo);
+    for (const me_position& first : starts) {
+        for (const uint8_t* ref : refs) {
+            for (const auto& part : partitions) {
+                for (const me_position& start : starts) {
+                    const me_search_block plain{part.sad, source + part.y * 16 + part.x,
+                                                16,       ref + part.y * kSide + part.x,
+                                                kSide,    {-40, 40, -38, 44},
+                                                3,        {5, -3}};
+                    me_search_block memoised = plain;
+                    memoised.memo = me_memo_plane_of(*memo, source, 16, ref, kSide);
+                    memoised.quadrants = part.quadrants;
+                    me_memo_place(*memoised.memo, first.x, first.y);
+                    me_position expected = {start.x, start.y, me_position_cost(plain, start.x, start.y)};
+                    me_position found = {start.x, start.y, me_position_cost(memoised, start.x, start.y)};
+                    ASSERT_EQ(found.cost, expected.cost);
+                    me_pattern_full(plain, expected, 0);
+                    me_pattern_full(memoised, found, 0);
+                    EXPECT_EQ(std::tie(found.x, found.y, found.cost), std::tie(expected.x, expected.y, expected.cost))
+                        << "plane " << ref - planes[0] << " grid at " << first.x << "," << first.y << " partition at "
+                        << part.x << "," << part.y << " from " << start.x << "," << start.y;
+                }
+            }
+        }
+        me_memo_forget(*memo);
+    }
 }
 
 }  // namespace

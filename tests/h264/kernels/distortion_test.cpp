@@ -51,4 +51,24 @@ TEST(Distortion, AnEightBySixteenBlockIsItsTwoHalves) {
     dsp_emms_hook();
 }
 
+// Each quadrant differs by its own amount, so that a sum read from the wrong half or the wrong rows shows.
+TEST(Distortion, TheQuadrantSumsAreTheFourEightByEightSads) {
+    constexpr int kStrideA = 16, kStrideB = 24;
+    constexpr int kDifferences[4] = {1, 7, 60, 255};
+    alignas(16) std::array<uint8_t, kStrideA * 16> a{};
+    std::array<uint8_t, kStrideB * 16> b{};
+    for (int y = 0; y < 16; ++y) {
+        for (int x = 0; x < 16; ++x) {
+            const int q = 2 * (y / 8) + x / 8;
+            a[y * kStrideA + x] = static_cast<uint8_t>(q == 3 ? 255 : (x * 13 + y * 7) % 190);
+            b[y * kStrideB + x] = static_cast<uint8_t>(q == 3 ? 0 : a[y * kStrideA + x] + kDifferences[q]);
+        }
+    }
+    for (sad_quadrants_kernel* member : members_of(sad_16x16_quadrants)) {
+        uint16_t sums[4] = {1, 1, 1, 1};
+        member(a.data(), kStrideA, b.data(), kStrideB, sums);
+        for (int q = 0; q < 4; ++q) EXPECT_EQ(sums[q], 64 * kDifferences[q]) << "quadrant " << q;
+    }
+}
+
 }  // namespace

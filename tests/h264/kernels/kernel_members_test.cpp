@@ -149,6 +149,11 @@ void add_distortion(KernelHarness& harness) {
     add_sad<8, 16>(harness, "sad_8x16");
     add_sad<8, 8>(harness, "sad_8x8");
     add_sad<4, 4>(harness, "sad_4x4");
+    harness.add("sad_16x16_quadrants", sad_16x16_quadrants, [](KernelTrial& trial) {
+        const SampleBlock a = trial.samples(16, 16), b = trial.samples_near(a);
+        uint16_t* sums = trial.scattered<uint16_t>(4);
+        trial.call(sad_16x16_quadrants, a.data, a.stride, b.data, b.stride, sums);
+    });
     add_ssd<16, 16>(harness, "ssd_16x16");
     add_ssd<16, 8>(harness, "ssd_16x8");
     add_ssd<8, 16>(harness, "ssd_8x16");

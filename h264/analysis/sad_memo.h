@@ -1,0 +1,79 @@
+// The SADs of a macroblock's four 8x8 quadrants at the full-sample vectors that its searches have measured, kept for
+// each reference plane it is searched in. A 16x16, 16x8, 8x16 or 8x8 partition's SAD at a vector is the sum of the
+// quadrants it covers, so one pass over the macroblock serves every partition at that vector, and a vector that one
+// search has measured costs the searches after it a look-up.
+#pragma once
+
+#include <cstdint>
+
+#include "h264/core/block_layout.h"
+
+namespace orbu {
+
+// Vectors along each side of a plane's grid; the grid is placed around the first exhaustive search of the plane.
+constexpr int ME_MEMO_SPAN = 48;
+// Planes kept at once: a B macroblock searches both lists' first references in turn.
+constexpr int ME_MEMO_PLANES = 4;
+
+// The four quadrants' SADs at one vector.
+struct me_quadrant_sads {
+    uint16_t sad[QUADRANTS];
+};
+
+struct me_memo_plane {
+    const uint8_t* src;  // the macroblock in the source picture
+    int src_stride;
+    const uint8_t* ref;  // the plane's sample co-located with the macroblock; null while the slot is free
+    int ref_stride;
+    bool placed;
+    int left;  // the vector of the grid's first entry, in full samples
+    int top;
+    uint32_t generation;  // entries stamped with it hold this plane's sums
+    uint32_t stamps[ME_MEMO_SPAN * ME_MEMO_SPAN];
+    me_quadrant_sads sads[ME_MEMO_SPAN * ME_MEMO_SPAN];
+};
+
+struct me_sad_memo {
+    int next;  // the slot the next new plane takes
+    me_memo_plane planes[ME_MEMO_PLANES];
+};
+
+// A new macroblock: every plane is forgotten.
+void me_memo_forget(me_sad_memo& memo);
+
+// The slot of the plane at `ref` for the macroblock at `src`; a plane it does not hold takes the oldest slot.
+me_memo_plane* me_memo_plane_of(me_sad_memo& memo, const uint8_t* src, int src_stride, const uint8_t* ref,
+                                int ref_stride);
+
+// Places the grid around full-sample vector (x, y) unless it has been placed already.
+void me_memo_place(me_memo_plane& plane, int x, int y);
+
+// Whether the grid holds a place for vector (x, y).
+inline bool me_memo_covers(const me_memo_plane& plane, int x, int y) {
+    return plane.placed && static_cast<unsigned>(x - plane.left) < ME_MEMO_SPAN &&
+           static_cast<unsigned>(y - plane.top) < ME_MEMO_SPAN;
+}
+
+// Measures the entry of a covered vector.
+void me_memo_measure(me_memo_plane& plane, int x, int y);
+
+// The four quadrants' SADs at a covered vector, measured the first time they are asked for.
+inline const me_quadrant_sads& me_memo_quadrants(me_memo_plane& plane, int x, int y) {
+    const int entry = (y - plane.top) * ME_MEMO_SPAN + (x - plane.left);
+    if (plane.stamps[entry] != plane.generation) me_memo_measure(plane, x, y);
+    return plane.sads[entry];
+}
+
+// The covered vectors (left, y) to (right, y), measured where they are not yet, as consecutive entries.
+const me_quadrant_sads* me_memo_row(me_memo_plane& plane, int left, int right, int y);
+
+// The SAD of the partition made of the quadrants in `quadrants` (bit q for quadrant q).
+inline int me_partition_sad(const me_quadrant_sads& sads, unsigned quadrants) {
+    int sum = 0;
+    for (int q = 0; q < QUADRANTS; ++q) {
+        if (quadrants & (1U << q)) sum += sads.sad[q];
+    }
+    return sum;
+}
+
+}  // namespace orbu
