@@ -487,8 +487,8 @@ typedef struct orbu_statistics {
     int32_t bytes;
     int32_t filler_bytes;
     int32_t reserved1[3];
-    int32_t bit_rate;      // bits per second
-    int32_t picture_rate;  // pictures per second x 100
+    int32_t bit_rate;         // bits per second
+    int32_t picture_rate;     // pictures per second x 100
     int32_t allocated_bytes;  // what the encoder holds now, its alignment included
     int32_t reserved2;
     int64_t timers[ORBU_TIMERS];  // no timer runs in this build
