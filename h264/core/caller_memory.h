@@ -16,7 +16,8 @@ bool is_readable(const Record* record) {
 
 template <typename Record>
 bool is_writable(Record* record) {
-    return is_writable(record, sizeof(Record));
+    // Where the record is itself a pointer, such as a handle, the pointer is what the callee writes.
+    return is_writable(record, sizeof(Record));  // NOLINT(bugprone-sizeof-expression)
 }
 
 // A caller may leave a record's size field 0.

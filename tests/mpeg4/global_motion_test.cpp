@@ -18,9 +18,9 @@ struct scene {
     std::vector<uint8_t> luma, chroma[2];
     int stride() const { return width + 2 * border; }
     int chroma_stride() const { return stride() / 2; }
-    uint8_t luma_at(int x, int y) const { return luma[static_cast<size_t>((y + border) * stride() + x + border)]; }
+    uint8_t luma_at(int x, int y) const { return luma[(y + border) * stride() + x + border]; }
     uint8_t chroma_at(int plane, int x, int y) const {
-        return chroma[plane][static_cast<size_t>((y + border / 2) * chroma_stride() + x + border / 2)];
+        return chroma[plane][(y + border / 2) * chroma_stride() + x + border / 2];
     }
 };
 
@@ -28,10 +28,10 @@ scene make_scene(int width, int height, int border, uint32_t seed) {
     scene s{width, height, border, {}, {}};
     std::mt19937 random(seed);
     std::uniform_int_distribution<int> sample(0, 255);
-    s.luma.resize(static_cast<size_t>(s.stride() * (height + 2 * border)));
+    s.luma.resize(static_cast<size_t>(s.stride()) * (height + 2 * border));
     for (uint8_t& v : s.luma) v = static_cast<uint8_t>(sample(random));
     for (auto& plane : s.chroma) {
-        plane.resize(static_cast<size_t>(s.chroma_stride() * (height / 2 + border)));
+        plane.resize(static_cast<size_t>(s.chroma_stride()) * (height / 2 + border));
         for (uint8_t& v : plane) v = static_cast<uint8_t>(sample(random));
     }
     return s;
@@ -213,8 +213,7 @@ std::vector<asp_mv_record> field(asp_encoder* enc, Motion motion, uint8_t measur
     for (int r = 0; r < enc->mb_height; ++r)
         for (int c = 0; c < enc->mb_width; ++c) {
             const auto [u, v] = motion(c, r);
-            records[static_cast<size_t>(r * enc->mb_width + c)] = {
-                static_cast<int16_t>(u), static_cast<int16_t>(v), 100000, 0, measure, 0};
+            records[r * enc->mb_width + c] = {static_cast<int16_t>(u), static_cast<int16_t>(v), 100000, 0, measure, 0};
         }
     return records;
 }
@@ -329,10 +328,10 @@ TEST(GlobalMotion, AMacroblockTakesGlobalMotionOnlyWhenItPredictsWell) {
     asp_gmc_setup(enc.get());
     place_macroblock(enc.get(), s, 1, 1);
     // The source is the reference one sample to the right: the warp predicts it exactly.
-    enc->src_y = &s.luma[static_cast<size_t>((16 + s.border) * s.stride() + 17 + s.border)];
+    enc->src_y = &s.luma[(16 + s.border) * s.stride() + 17 + s.border];
     enc->src_stride = s.stride();
     asp_gmc_decide_mb(enc.get());
-    const asp_mv_record& taken = records[static_cast<size_t>(enc->mb_width + 1)];
+    const asp_mv_record& taken = records[enc->mb_width + 1];
     EXPECT_EQ(taken.cost, 0u);
     EXPECT_EQ(taken.mv_x, 2);
     EXPECT_EQ(enc->mb_vec_a[3].x, 2);
@@ -340,9 +339,9 @@ TEST(GlobalMotion, AMacroblockTakesGlobalMotionOnlyWhenItPredictsWell) {
 
     // Elsewhere it predicts noise: 1500 or more keeps the macroblock's own motion, however dear.
     place_macroblock(enc.get(), s, 2, 1);
-    enc->src_y = &s.luma[static_cast<size_t>(s.border * s.stride() + s.border)];
+    enc->src_y = &s.luma[s.border * s.stride() + s.border];
     asp_gmc_decide_mb(enc.get());
-    const asp_mv_record& kept = records[static_cast<size_t>(enc->mb_width + 2)];
+    const asp_mv_record& kept = records[enc->mb_width + 2];
     EXPECT_EQ(kept.cost, 100000u);
     EXPECT_EQ(enc->gmc_count, 1u);
 }

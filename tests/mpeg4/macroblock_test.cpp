@@ -23,13 +23,11 @@ struct planes {
     template <class Luma, class Chroma>
     planes(Luma luma, Chroma chroma) {
         for (int row = 0; row < kHeight + 2 * kBorder; ++row)
-            for (int col = 0; col < kStride; ++col)
-                y[static_cast<size_t>(row * kStride + col)] = luma(col - kBorder, row - kBorder);
+            for (int col = 0; col < kStride; ++col) y[row * kStride + col] = luma(col - kBorder, row - kBorder);
         for (int row = 0; row < kHeight / 2 + kBorder; ++row)
             for (int col = 0; col < kStride / 2; ++col) {
-                u[static_cast<size_t>(row * kStride / 2 + col)] = chroma(col - kBorder / 2, row - kBorder / 2);
-                v[static_cast<size_t>(row * kStride / 2 + col)] =
-                    static_cast<uint8_t>(255 - chroma(col - kBorder / 2, row - kBorder / 2));
+                u[row * kStride / 2 + col] = chroma(col - kBorder / 2, row - kBorder / 2);
+                v[row * kStride / 2 + col] = static_cast<uint8_t>(255 - chroma(col - kBorder / 2, row - kBorder / 2));
             }
     }
     // The planes as the macroblock in column 1, row 1 sees them.

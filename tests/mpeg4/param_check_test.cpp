@@ -8,6 +8,7 @@
 #include <random>
 
 #include "mpeg4/asp_params.h"
+#include "tests/support/record_bytes.h"
 
 namespace {
 
@@ -113,12 +114,12 @@ TEST(ParamCheck, AnyBlockIsRefusedUnchangedOrEndsInRange) {
         p.statsReadCallback = word(random) % 3 ? never_called : nullptr;
         if (trial % 4 == 0) p = ASP_DEFAULT_PARAMS, p.rcMode = word(random) % 8, p.dwTotalFrameNb = word(random) % 2;
 
-        const OLE_IVRA_PARAMS before = p;
+        const std::vector<uint8_t> before = record_bytes(p);
         const free_areas untouched(p);
         const int32_t result = asp_validate_params(&p);
         if (result == ASP_PARAMS_REFUSED) {
             ++refused;
-            ASSERT_EQ(std::memcmp(&before, &p, sizeof p), 0) << "trial " << trial;
+            ASSERT_EQ(record_bytes(p), before) << "trial " << trial;
             continue;
         }
         ++accepted;
@@ -141,9 +142,9 @@ TEST(ParamCheck, TheDefaultBlockGainsOnlyItsDerivedFields) {
     EXPECT_EQ(p.sdwVbvBufSize, 999424);
     EXPECT_EQ(p.sdwVbvOccupancy, 329808);
     p.dwSize = 347;
-    const OLE_IVRA_PARAMS before = p;
+    const std::vector<uint8_t> before = record_bytes(p);
     EXPECT_EQ(asp_validate_params(&p), ASP_PARAMS_REFUSED);
-    EXPECT_EQ(std::memcmp(&before, &p, sizeof p), 0);
+    EXPECT_EQ(record_bytes(p), before);
 }
 
 TEST(ParamCheck, CorrectsWhatOnceBrokeItsPromises) {

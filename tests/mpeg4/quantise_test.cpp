@@ -209,7 +209,7 @@ TEST(TcoefLengths, FollowTheStandardsCodesAndEscapes) {
         {0, 0, 40, 30},  // levels beyond 24 share the last row
     };
     for (const row& r : kRows) {
-        const asp_tcoef_length& length = asp_tcoef_lengths[static_cast<size_t>(std::min(r.level - 1, 24) * 64 + r.run)];
+        const asp_tcoef_length& length = asp_tcoef_lengths[std::min(r.level - 1, 24) * 64 + r.run];
         EXPECT_EQ(r.last ? length.last : length.not_last, r.bits) << r.run << "/" << r.level;
     }
 }

@@ -257,8 +257,7 @@ TEST(PictureMeasures, SceneCutsBlockinessAndEstimates) {
     const int stride = 32 + 32;
     std::vector<uint8_t> plane(static_cast<size_t>(stride * (16 + 32)), 0);
     for (int y = 0; y < 16; ++y)
-        for (int x = 0; x < 48; ++x)
-            plane[static_cast<size_t>((y + 16) * stride + x + 16)] = static_cast<uint8_t>(100 + 2 * (x / 8));
+        for (int x = 0; x < 48; ++x) plane[(y + 16) * stride + x + 16] = static_cast<uint8_t>(100 + 2 * (x / 8));
     EXPECT_EQ(asp_blockiness(enc.get(), plane.data(), stride), 3u * 16 * 2 / 2);
     enc->quant = 1;  // steps of 2 are no longer below twice the quantiser
     EXPECT_EQ(asp_blockiness(enc.get(), plane.data(), stride), 0u);

@@ -8,6 +8,7 @@
 
 #include "mpeg4/two_pass_stats.h"
 #include "tests/mpeg4/rc_driver.h"
+#include "tests/support/record_bytes.h"
 
 namespace {
 
@@ -147,9 +148,9 @@ TEST(TwoPassParams, TheSecondPassTakesTheFirstPassesBlockButKeepsItsCallbacks) {
 
     const uint32_t wrong = 347;
     std::memcpy(image, &wrong, 4);
-    const OLE_IVRA_PARAMS before = params;
+    const std::vector<uint8_t> before = record_bytes(params);
     EXPECT_EQ(asp_stats_read_params(&params), -1);
-    EXPECT_EQ(std::memcmp(&before, &params, sizeof params), 0);
+    EXPECT_EQ(record_bytes(params), before);
 }
 
 // Pictures whose size is k / q: some scenes twice as dear as others.

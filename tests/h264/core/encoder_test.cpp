@@ -240,28 +240,31 @@ namespace {
 long live_blocks = 0;
 }
 extern "C" {
+// The C library's own entry points, which the wrappers below pass on to.
+// NOLINTBEGIN(bugprone-reserved-identifier)
 void* __libc_malloc(size_t);
 void* __libc_calloc(size_t, size_t);
 void* __libc_realloc(void*, size_t);
 void __libc_free(void*);
+// NOLINTEND(bugprone-reserved-identifier)
 void* malloc(size_t size) {
     void* p = __libc_malloc(size);
     live_blocks += p != nullptr;
     return p;
 }
-void* calloc(size_t count, size_t size) {
-    void* p = __libc_calloc(count, size);
+void* calloc(size_t nmemb, size_t size) {
+    void* p = __libc_calloc(nmemb, size);
     live_blocks += p != nullptr;
     return p;
 }
-void* realloc(void* block, size_t size) {
-    void* p = __libc_realloc(block, size);
-    live_blocks += (p != nullptr) - (block != nullptr && (p != nullptr || size == 0));
+void* realloc(void* ptr, size_t size) {
+    void* p = __libc_realloc(ptr, size);
+    live_blocks += (p != nullptr) - (ptr != nullptr && (p != nullptr || size == 0));
     return p;
 }
-void free(void* block) {
-    live_blocks -= block != nullptr;
-    __libc_free(block);
+void free(void* ptr) {
+    live_blocks -= ptr != nullptr;
+    __libc_free(ptr);
 }
 }
 #endif
@@ -279,6 +282,7 @@ long blocks_in_use() {
 TEST(EncoderMemory, AllocatesNothingWhileCodingAndFreesAllAtClose) {
     const orbu_params p = small_params(64, 48);
     std::vector<scene_picture> pictures;
+    pictures.reserve(6);
     for (int i = 0; i < 6; ++i) pictures.push_back(draw_scene(scene_kind::noise, 64, 48, i, 3));
     std::vector<uint8_t> buffer(1 << 20);
     struct usage {

@@ -44,6 +44,7 @@ struct p_stream {
 
     std::vector<int> stored_orders() const {
         std::vector<int> orders;
+        orders.reserve(size_t(enc->store.dpb_count));
         for (int i = 0; i < enc->store.dpb_count; ++i) orders.push_back(enc->store.dpb_refs[i]->order);
         return orders;
     }
@@ -56,6 +57,7 @@ TEST(FrameStore, SlidesItsWindowAndListsTheNewestReferenceFirst) {
     const reference_list& l0 = s.enc->ref_lists[LIST_0];
     ASSERT_EQ(l0.num_ref_idx_active, 4);  // as the last P picture, number 5, saw them
     std::vector<int> listed;
+    listed.reserve(size_t(l0.num_ref_idx_active));
     for (int i = 0; i < l0.num_ref_idx_active; ++i) listed.push_back(l0.pictures[i]->order);
     EXPECT_EQ(listed, (std::vector<int>{4, 3, 2, 1}));
 }

@@ -6,6 +6,7 @@
 #include "h264/core/sequence.h"
 #include "h264/core/validate_params.h"
 #include "h264/orbu.h"
+#include "tests/support/record_bytes.h"
 
 namespace orbu {
 namespace {
@@ -33,8 +34,7 @@ TEST(DefaultParams, FillsThePresetAndRefusesOthersWithAZeroBlock) {
     for (int preset : {1, -1}) {
         std::memset(&p, 0x5A, sizeof p);
         EXPECT_EQ(orbu_get_default_params(preset, &p), ORBU_ERR_BAD_PARAMETER);
-        const orbu_params zero{};
-        EXPECT_EQ(std::memcmp(&p, &zero, sizeof p), 0);
+        EXPECT_EQ(record_bytes(p), std::vector<uint8_t>(sizeof p, 0));
     }
     EXPECT_EQ(orbu_get_default_params(ORBU_PRESET_DEFAULT, nullptr), ORBU_ERR_BAD_POINTER);
 }

@@ -54,6 +54,7 @@ protected:
 TEST_F(TransformTest, ForwardTransformIsTheMatrixProductStoredColumnByColumn) {
     std::mt19937 random(7);
     std::vector<std::pair<Block4x4, Block4x4>> blocks;
+    blocks.reserve(20);
     for (int i = 0; i < 20; ++i) blocks.push_back({random_block(random), random_block(random)});
     Block4x4 checker_src, checker_pred;
     for (int y = 0; y < 4; ++y) {

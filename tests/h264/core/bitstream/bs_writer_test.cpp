@@ -97,7 +97,7 @@ TEST(BitWriter, CapsTheSizeOfAHugeBuffer) {
     EXPECT_EQ(w.bits_left, 8 * BS_MAX_BUFFER);
 }
 
-std::vector<uint8_t> prevent_emulation(std::vector<uint8_t> bytes) {
+std::vector<uint8_t> prevent_emulation(const std::vector<uint8_t>& bytes) {
     std::vector<uint8_t> buffer(bytes.size() * 2 + 2);
     bs_writer w;
     bs_init(w, buffer.data(), static_cast<int>(buffer.size()));

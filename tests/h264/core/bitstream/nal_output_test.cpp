@@ -248,7 +248,7 @@ TEST(NalOutput, SplitsSlicesForShortLengthPrefixes) {
         const int prefix = mode == ORBU_AU_LENGTH_2 ? 2 : 4;
         for (int at = 0; at < au.length;) {
             int n = 0;
-            for (int i = 0; i < prefix; ++i) n = n << 8 | buffer[static_cast<size_t>(at + i)];
+            for (int i = 0; i < prefix; ++i) n = n << 8 | buffer[at + i];
             at += prefix;
             ASSERT_LE(at + n, au.length);
             largest = std::max(largest, n);

@@ -293,7 +293,7 @@ std::vector<std::string> decoded_mb_types(const std::vector<uint8_t>& stream, in
         for (int row = 0; row < height_mbs && std::getline(text, line); ++row) {
             const size_t start = line.find("] ");
             std::string cells = start == std::string::npos ? "" : line.substr(start + 2);
-            cells.resize(static_cast<size_t>(3 * width_mbs), ' ');
+            cells.resize(3 * static_cast<size_t>(width_mbs), ' ');
             map += cells;
         }
         maps.push_back(map);

@@ -188,13 +188,11 @@ int chroma_reference(const neighbourhood& n, int mode, unsigned avail, int x, in
             // 8.3.4.1-8.3.4.3: the top-right block prefers its top samples, the bottom-left its left ones.
             const bool corner_pair = (xo == 0) == (yo == 0);
             if (top && left && corner_pair) return (s_top + s_left + 4) >> 3;
-            if (xo > 0 && yo == 0) {
-                if (top) return (s_top + 2) >> 2;
-                if (left) return (s_left + 2) >> 2;
-            } else if (xo == 0 && yo > 0) {
+            if (xo == 0 && yo > 0) {
                 if (left) return (s_left + 2) >> 2;
                 if (top) return (s_top + 2) >> 2;
             } else {
+                // The top-right block, and a corner block, which by now has at most one of the two.
                 if (top) return (s_top + 2) >> 2;
                 if (left) return (s_left + 2) >> 2;
             }
