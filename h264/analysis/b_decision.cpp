@@ -133,14 +133,6 @@ int bi_cost(enc_context& enc, int block, const partition_motion& motion, bool rd
     return saturate(int64_t{inter_cost<Width, Height>(enc, mb.pred_buf, block, mask)} + int64_t{mb.lambda_rd} * bits);
 }
 
-// The direct chroma of the four quadrants, as two 8x8 blocks.
-void direct_chroma(const enc_context& enc, uint8_t* cb, uint8_t* cr) {
-    for (int q = 0; q < QUADRANTS; ++q) {
-        const int offset = 4 * (q & 1) + 4 * kChromaStride * (q >> 1);
-        mc_predict_direct8x8_chroma(enc, first_block_of(q), cb + offset, cr + offset, kChromaStride);
-    }
-}
-
 struct candidate {
     partition_motion motion;
     int cost;
@@ -301,10 +293,7 @@ void search_halves(enc_context& enc, b_shape<2>& shape, const motion_vector (&se
 
 void md_bdirect_cost_16x16(enc_context& enc, b_decision& d) {
     mb_context& mb = enc.mb;
-    for (int q = 0; q < QUADRANTS; ++q) {
-        uint8_t* dst = mb.pred_buf + 8 * (q >> 1) * MB_SIZE + 8 * (q & 1);
-        mc_predict_direct8x8_luma(enc, first_block_of(q), dst, MB_SIZE);
-    }
+    mc_predict_direct16x16_luma(enc, mb.pred_buf, MB_SIZE);
     d.skip_distortion = ssd_16x16(mb.src[PLANE_Y], mb.src_stride, mb.pred_buf, MB_SIZE);
     d.direct_mask = 0;
     const int cost = rd_inter_cost_16x16(enc, mb.pred_buf, MB_SIZE, d.direct_mask);
@@ -315,7 +304,7 @@ void md_bdirect_cost_16x16(enc_context& enc, b_decision& d) {
 bool md_bdirect_chroma_skip_test(enc_context& enc) {
     const mb_context& mb = enc.mb;
     alignas(16) uint8_t pred[PLANE_COUNT][CHROMA_MB_SIZE * CHROMA_MB_SIZE];
-    direct_chroma(enc, pred[PLANE_CB], pred[PLANE_CR]);
+    mc_predict_direct16x16_chroma(enc, pred[PLANE_CB], pred[PLANE_CR], kChromaStride);
     const int qp = mb.record->qp.luma;  // the luma QP, as the test was tuned
     const int qbits = 15 + qp / 6;
     const int src_stride = mb.src_stride / 2;
@@ -343,7 +332,7 @@ bool md_bdirect_chroma_skip_test(enc_context& enc) {
 void md_bdirect_chroma_cost(enc_context& enc, int& cost, int& ssd) {
     alignas(16) uint8_t cb[CHROMA_MB_SIZE * CHROMA_MB_SIZE];
     alignas(16) uint8_t cr[CHROMA_MB_SIZE * CHROMA_MB_SIZE];
-    direct_chroma(enc, cb, cr);
+    mc_predict_direct16x16_chroma(enc, cb, cr, kChromaStride);
     cost = rd_chroma_inter_cost(enc, cb, cr, kChromaStride);
     const int src_stride = enc.mb.src_stride / 2;
     ssd = ssd_8x8(enc.mb.src[PLANE_CB], src_stride, cb, kChromaStride) +

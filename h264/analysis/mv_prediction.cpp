@@ -34,18 +34,31 @@ bool directional(const list_motion* motion, int ref, motion_vector& out) {
 
 int clip_poc_distance(int distance) { return std::clamp(distance, -128, 127); }
 
-partition_motion direct_spatial(const enc_context& enc, int block) {
-    const mb_context& mb = enc.mb;
-    partition_motion out{};
-    const direct_spatial_refs refs = mvp_direct_spatial_refs(mb);
-    if (refs.direct_zero) return out;
-    const mb_info& colocated = enc.reference(LIST_1, 0).mb_infos[mb.address];
-    // direct_8x8_inference_flag: the quadrant's outer corner block stands for all of it.
-    const bool stationary = (colocated.zero_motion_mask >> (5 * quadrant_of(block))) & 1;
+// What spatial direct prediction takes from the neighbours: the same for every quadrant of the macroblock.
+struct spatial_prediction {
+    direct_spatial_refs refs;
+    motion_vector predicted[LIST_COUNT];
+};
+
+spatial_prediction predict_spatially(const mb_context& mb) {
+    spatial_prediction out{mvp_direct_spatial_refs(mb), {}};
+    if (out.refs.direct_zero) return out;
     for (int list = 0; list < LIST_COUNT; ++list) {
-        const int ref = refs.ref[list];
+        if (out.refs.ref[list] >= 0) out.predicted[list] = mvp_median(mb, 16, list, 0, out.refs.ref[list]);
+    }
+    return out;
+}
+
+partition_motion direct_spatial(const enc_context& enc, const spatial_prediction& prediction, int quadrant) {
+    partition_motion out{};
+    if (prediction.refs.direct_zero) return out;
+    const mb_info& colocated = enc.reference(LIST_1, 0).mb_infos[enc.mb.address];
+    // direct_8x8_inference_flag: the quadrant's outer corner block stands for all of it.
+    const bool stationary = (colocated.zero_motion_mask >> (5 * quadrant)) & 1;
+    for (int list = 0; list < LIST_COUNT; ++list) {
+        const int ref = prediction.refs.ref[list];
         out.ref[list] = ref;
-        if (ref > 0 || (ref == 0 && !stationary)) out.mv[list] = mvp_median(mb, 16, list, 0, ref);
+        if (ref > 0 || (ref == 0 && !stationary)) out.mv[list] = prediction.predicted[list];
     }
     return out;
 }
@@ -142,7 +155,17 @@ direct_spatial_refs mvp_direct_spatial_refs(const mb_context& mb) {
 }
 
 partition_motion mvp_direct(const enc_context& enc, int block) {
-    return enc.slice.direct_spatial_mv_pred_flag ? direct_spatial(enc, block) : direct_temporal(enc, block);
+    if (!enc.slice.direct_spatial_mv_pred_flag) return direct_temporal(enc, block);
+    return direct_spatial(enc, predict_spatially(enc.mb), quadrant_of(block));
+}
+
+void mvp_direct_quadrants(const enc_context& enc, partition_motion (&motion)[QUADRANTS]) {
+    if (!enc.slice.direct_spatial_mv_pred_flag) {
+        for (int q = 0; q < QUADRANTS; ++q) motion[q] = direct_temporal(enc, first_block_of(q));
+        return;
+    }
+    const spatial_prediction prediction = predict_spatially(enc.mb);
+    for (int q = 0; q < QUADRANTS; ++q) motion[q] = direct_spatial(enc, prediction, q);
 }
 
 motion_vector mv_clip(const enc_context& enc, motion_vector mv) {

@@ -38,6 +38,8 @@ direct_spatial_refs mvp_direct_spatial_refs(const mb_context& mb);
 
 // 8.4.1.2: the direct motion of the quadrant that holds `block`.
 partition_motion mvp_direct(const enc_context& enc, int block);
+// The same for the four quadrants at once, in their order.
+void mvp_direct_quadrants(const enc_context& enc, partition_motion (&motion)[QUADRANTS]);
 
 // Keeps the macroblock within mv_margin of the picture, which changes no predicted sample. A decoder predicts later
 // vectors from the unclipped one, so clip only for fetching samples.

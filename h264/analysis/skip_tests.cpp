@@ -64,10 +64,7 @@ bool me_pskip_test(enc_context& enc) {
 
 bool me_bdirect8x8_skip_test(enc_context& enc, int& cost) {
     mb_context& mb = enc.mb;
-    for (int quadrant = 0; quadrant < QUADRANTS; ++quadrant) {
-        uint8_t* dst = mb.pred_buf + 8 * (quadrant >> 1) * kPredStride + 8 * (quadrant & 1);
-        mc_predict_direct8x8_luma(enc, first_block_of(quadrant), dst, kPredStride);
-    }
+    mc_predict_direct16x16_luma(enc, mb.pred_buf, kPredStride);
     cost = sad_16x16(mb.src[PLANE_Y], mb.src_stride, mb.pred_buf, kPredStride) + kDirectHeaderBits * mb.lambda_sad;
     int weight = 0;
     return luma_residual_passes(enc, mb.pred_buf, [&](int s) {

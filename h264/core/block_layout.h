@@ -13,6 +13,7 @@ namespace orbu {
 constexpr int MB_SIZE = 16;
 constexpr int CHROMA_MB_SIZE = 8;
 constexpr int QUADRANTS = 4;
+constexpr int QUADRANT_BLOCKS = 4;  // 4x4 blocks in each
 constexpr int LUMA_BLOCKS = 16;
 constexpr int CHROMA_BLOCKS = 4;  // of each component
 constexpr int MB_BLOCKS = LUMA_BLOCKS + 2 * CHROMA_BLOCKS;

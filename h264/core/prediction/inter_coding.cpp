@@ -203,11 +203,11 @@ void mc_predict_bdirect16x16(enc_context& enc) {
     const int qp = record.qp.luma;
     const bool field = mb.field_scan();
     partition_motion derived[QUADRANTS];
+    mvp_direct_quadrants(enc, derived);
     uint8_t counts[LUMA_BLOCKS] = {};
     record.cbp = 0;
     for (int q = 0; q < QUADRANTS; ++q) {
         const int block = first_block_of(q);
-        derived[q] = mvp_direct(enc, block);
         partition_motion clipped = derived[q];
         for (int list = LIST_0; list < LIST_COUNT; ++list) {
             if (clipped.uses(list)) clipped.mv[list] = mv_clip(enc, derived[q].mv[list]);
@@ -346,25 +346,61 @@ void mc_predict_inter_chroma(enc_context& enc) {
 
 namespace {
 
-// The direct motion of a quadrant, kept within the macroblock's search window for a trial prediction.
-partition_motion direct_within_window(const enc_context& enc, int block) {
-    partition_motion motion = mvp_direct(enc, block);
+// Direct motion kept within the macroblock's search window, for a trial prediction.
+partition_motion within_window(const enc_context& enc, partition_motion motion) {
     const mv_search_window& w = enc.mb.window;
-    for (int list = LIST_0; list < LIST_COUNT; ++list) {
-        motion_vector& mv = motion.mv[list];
+    for (motion_vector& mv : motion.mv) {
         mv = {std::clamp(mv.x, 4 * w.min_x, 4 * w.max_x), std::clamp(mv.y, 4 * w.min_y, 4 * w.max_y)};
     }
     return motion;
 }
 
+// The direct motion of the four quadrants, kept within the window, and whether they share it. Samples depend on the
+// motion alone, so a shared motion predicts the macroblock as one partition.
+struct direct_trial {
+    partition_motion quadrants[QUADRANTS];
+    bool uniform;
+};
+
+direct_trial direct_trial_of(const enc_context& enc) {
+    direct_trial trial{};
+    mvp_direct_quadrants(enc, trial.quadrants);
+    trial.uniform = true;
+    for (partition_motion& motion : trial.quadrants) {
+        motion = within_window(enc, motion);
+        trial.uniform &= motion == trial.quadrants[0];
+    }
+    return trial;
+}
+
 }  // namespace
 
 void mc_predict_direct8x8_luma(const enc_context& enc, int block, uint8_t* dst, int stride) {
-    mc_luma<8, 8>(enc, block, direct_within_window(enc, block), dst, stride);
+    mc_luma<8, 8>(enc, block, within_window(enc, mvp_direct(enc, block)), dst, stride);
 }
 
-void mc_predict_direct8x8_chroma(const enc_context& enc, int block, uint8_t* cb, uint8_t* cr, int stride) {
-    mc_chroma<8, 8>(enc, block, direct_within_window(enc, block), cb, cr, stride);
+void mc_predict_direct16x16_luma(const enc_context& enc, uint8_t* dst, int stride) {
+    const direct_trial trial = direct_trial_of(enc);
+    if (trial.uniform) {
+        mc_luma<16, 16>(enc, 0, trial.quadrants[0], dst, stride);
+        return;
+    }
+    for (int q = 0; q < QUADRANTS; ++q) {
+        uint8_t* quadrant = dst + 8 * (q >> 1) * stride + 8 * (q & 1);
+        mc_luma<8, 8>(enc, first_block_of(q), trial.quadrants[q], quadrant, stride);
+    }
+}
+
+void mc_predict_direct16x16_chroma(const enc_context& enc, uint8_t* cb, uint8_t* cr, int stride) {
+    const direct_trial trial = direct_trial_of(enc);
+    if (trial.uniform) {
+        mc_chroma<16, 16>(enc, 0, trial.quadrants[0], cb, cr, stride);
+        return;
+    }
+    for (int q = 0; q < QUADRANTS; ++q) {
+        const int offset = 4 * (q >> 1) * stride + 4 * (q & 1);
+        mc_chroma<8, 8>(enc, first_block_of(q), trial.quadrants[q], cb + offset, cr + offset, stride);
+    }
 }
 
 #define ORBU_PARTITION_SIZES(X) X(16, 16) X(16, 8) X(8, 16) X(8, 8) X(8, 4) X(4, 8) X(4, 4)

@@ -72,6 +72,24 @@ void chroma_unit(const enc_context& enc, int block, int size, uint8_t* cb, uint8
     }
 }
 
+bool same_list_motion(const list_motion& a, const list_motion& b) {
+    return a.ref == b.ref && (a.ref < 0 || (a.mv == b.mv && a.chroma_offset == b.chroma_offset));
+}
+
+// Every chroma sample depends on the motion alone, so blocks that share it are predicted as one unit: the same
+// samples with less work.
+bool same_motion_in(const mb_context& mb, int first, int count) {
+    const mv_entry& reference = *mb.blocks[first].entry;
+    for (int block = first + 1; block < first + count; ++block) {
+        const mv_entry& entry = *mb.blocks[block].entry;
+        if (!same_list_motion(entry.motion[LIST_0], reference.motion[LIST_0]) ||
+            !same_list_motion(entry.motion[LIST_1], reference.motion[LIST_1])) {
+            return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 template <int Width, int Height>
@@ -105,6 +123,8 @@ void mc_chroma_bi(const chroma_source& first, const chroma_source& second, int p
     mc_chroma_bilinear<Width, Height>(second.mv, second.plane, plane_stride, b, w);
     if (current_poc != 0) {
         biweight_implicit_wxh(a, w, first.poc, b, w, second.poc, current_poc, w, h, dst, stride);
+    } else if constexpr (is_partition_size<w, h>) {
+        avg<w, h>(a, w, b, w, dst, stride);
     } else {
         avg_wxh(a, w, b, w, w, h, dst, stride);
     }
@@ -164,13 +184,21 @@ void mc_chroma(const enc_context& enc, int block, const partition_motion& motion
 }
 
 void mc_chroma_mb(const enc_context& enc, uint8_t* cb, uint8_t* cr) {
+    const mb_context& mb = enc.mb;
     const bool b_slice = enc.slice.slice_type == SLICE_B;
     const int size = !enc.has(FEATURE_PARTITIONS) && !b_slice ? 16 : enc.has(FEATURE_SUB_PARTITIONS) ? 4 : 8;
-    if (size == 16) {
-        chroma_unit(enc, 0, size, cb, cr);
+    if (size == 16 || same_motion_in(mb, 0, LUMA_BLOCKS)) {
+        chroma_unit(enc, 0, 16, cb, cr);
         return;
     }
-    for (int block = 0; block < LUMA_BLOCKS; block += size == 8 ? 4 : 1) chroma_unit(enc, block, size, cb, cr);
+    for (int quadrant = 0; quadrant < QUADRANTS; ++quadrant) {
+        const int first = first_block_of(quadrant);
+        if (size == 8 || same_motion_in(mb, first, QUADRANT_BLOCKS)) {
+            chroma_unit(enc, first, 8, cb, cr);
+            continue;
+        }
+        for (int block = first; block < first + QUADRANT_BLOCKS; ++block) chroma_unit(enc, block, 4, cb, cr);
+    }
 }
 
 #define ORBU_MC_SIZES(X) X(16, 16) X(16, 8) X(8, 16) X(8, 8) X(8, 4) X(4, 8) X(4, 4)
