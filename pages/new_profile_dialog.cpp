@@ -70,9 +70,14 @@ void CNewProfileDlg::OnInitDialog() {
         platform::Bstr name;
         if (SUCCEEDED(m_spProfiles->get_Profile(index, profile.GetAddressOf())) && profile)
             profile->get_name(name.Receive());
-        std::string text(256, '\0');
-        int length = name ? WideCharToMultiByte(CP_ACP, 0, name.Get(), -1, text.data(), 256, nullptr, nullptr) : 0;
-        text.resize(length > 0 ? length - 1 : 0);
+        // The whole name, as the chooser's own list shows it, however long.
+        std::string text;
+        int length = name ? WideCharToMultiByte(CP_ACP, 0, name.Get(), -1, nullptr, 0, nullptr, nullptr) : 0;
+        if (length > 1) {
+            text.resize(length);
+            WideCharToMultiByte(CP_ACP, 0, name.Get(), -1, text.data(), length, nullptr, nullptr);
+            text.resize(length - 1);
+        }
         SendMessageA(m_combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
     }
     SendMessageW(m_combo, CB_SETCURSEL, m_nCopyFrom < 0 ? 0 : m_nCopyFrom, 0);

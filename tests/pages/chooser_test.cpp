@@ -250,6 +250,31 @@ TEST_F(Chooser, CopiesAProfileUnderANewNameAndDeletesOnlyAfterAsking) {
     EXPECT_TRUE(IsEqualGUID(IdOf(first.Get()), IdOf(filter->received[0].Get())));
 }
 
+// The filter's own profile replaces its entry; the "Copy from:" list offers it under its whole name, as the chooser's
+// list does, however long that name is.
+TEST_F(Chooser, OffersEveryProfileToCopyUnderItsWholeName) {
+    const std::string long_name(300, 'x');
+    filter->current = WithBitrate(entry.profile.Get(), 800000);
+    BSTR name = SysAllocString(std::wstring(long_name.begin(), long_name.end()).c_str());
+    AsProfile(filter->current.Get())->put_name(name);
+    SysFreeString(name);
+    Run([&](const Frame& frame) {
+        ASSERT_EQ(entry.index, frame.Selected());
+        test::PostClick(GetDlgItem(frame.page, IDC_NEW_PROFILE));
+        HWND dialog = test::WaitForWindow(frame.thread, "New Profile");
+        HWND copy_from = GetDlgItem(dialog, IDC_COPY_FROM);
+        EXPECT_EQ(frame.Count(), SendMessageA(copy_from, CB_GETCOUNT, 0, 0));
+        EXPECT_EQ(entry.index, SendMessageA(copy_from, CB_GETCURSEL, 0, 0));
+        for (HWND list : {frame.list, copy_from}) {
+            std::string text(512, '\0');
+            LRESULT length = SendMessageA(list, CB_GETLBTEXT, entry.index, reinterpret_cast<LPARAM>(text.data()));
+            EXPECT_EQ(long_name, text.substr(0, length > 0 ? static_cast<size_t>(length) : 0));
+        }
+        test::PressAndWait(dialog, IDCANCEL);
+        frame.Ok();
+    });
+}
+
 TEST_F(Chooser, SaysSoWhenTheFilterRefusesAndStillAsksBeforeASwitch) {
     filter->current = WithBitrate(entry.profile.Get(), 800000);
     filter->put_answer = S_FALSE;
