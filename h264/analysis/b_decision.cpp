@@ -365,12 +365,113 @@ b_chroma_costs md_bi_chroma_cost_16x16(enc_context& enc, const partition_motion&
     return {costs[LIST_0], costs[LIST_1], costs[LIST_COUNT]};
 }
 
+namespace {
+
+/// The three 16x16 predictions of a B macroblock, each with the cost of its header bits.
+struct b_16x16_candidates {
+    candidate l0, l1, bi;
+};
+
+b_16x16_candidates search_16x16(enc_context& enc, bool rd, bool rd_refine) {
+    const mb_context& mb = enc.mb;
+    b_16x16_candidates c;
+    c.l0 = search_list0(enc, rd, rd_refine);
+    c.l1 = search_list1(enc, c.l0.motion.mv[LIST_0], rd, rd_refine);
+    c.bi = {{{c.l0.motion.ref[LIST_0], c.l1.motion.ref[LIST_1]}, {c.l0.motion.mv[LIST_0], c.l1.motion.mv[LIST_1]}},
+            MAX_COST,
+            kAllQuadrants,
+            {}};
+    if (c.bi.motion.uses(LIST_0) && c.bi.motion.uses(LIST_1))
+        c.bi.cost = bi_cost<16, 16>(enc, 0, c.bi.motion, rd, c.bi.mask);
+
+    const int lambda = rd ? mb.lambda_rd : mb.lambda_sad;
+    if (rd) {
+        add_bits(c.l0, int64_t{lambda} * (c.l0.mask ? kSingleBitsWithResidual : kSingleBitsWithout));
+        add_bits(c.l1, int64_t{lambda} * (c.l1.mask ? kSingleBitsWithResidual : kSingleBitsWithout));
+        add_bits(c.bi, int64_t{lambda} * (c.bi.mask ? kBiBitsWithResidual : kBiBitsWithout));
+    } else {
+        add_bits(c.l0, int64_t{lambda} * kSadSingleBits);
+        add_bits(c.l1, int64_t{lambda} * kSadSingleBits);
+        add_bits(c.bi, int64_t{lambda} * kSadBiBits);
+    }
+    return c;
+}
+
+/// What chroma adds to each choice where it counts; the direct and skip costs take theirs at once.
+struct b_chroma_share {
+    b_chroma_costs candidates{};
+    int direct_cost = 0;
+    int direct_ssd = 0;
+};
+
+b_chroma_share add_chroma(enc_context& enc, b_16x16_candidates& c, b_decision& d) {
+    b_chroma_share share;
+    if (c.bi.motion.uses(LIST_0) && c.bi.motion.uses(LIST_1))
+        share.candidates = md_bi_chroma_cost_16x16(enc, c.bi.motion);
+    add_bits(c.l0, share.candidates.list0);
+    add_bits(c.l1, share.candidates.list1);
+    add_bits(c.bi, share.candidates.bi);
+    md_bdirect_chroma_cost(enc, share.direct_cost, share.direct_ssd);
+    d.direct_cost = saturate(int64_t{d.direct_cost} + share.direct_cost);
+    d.skip_distortion = saturate(int64_t{d.skip_distortion} + share.direct_ssd);
+    return share;
+}
+
+/// The cheapest of the 16x16 predictions, direct and skip. Where chroma counts, the winner's chroma leaves its cost
+/// again, so that the partitioned shapes, which carry none, compete on luma alone.
+void choose_among_16x16(enc_context& enc, const b_16x16_candidates& c, const b_chroma_share* chroma, b_decision& d) {
+    const b_chroma_costs none{};
+    const b_chroma_costs& costs = chroma ? chroma->candidates : none;
+    // A tie between the single lists goes to list 1; both lists must beat each of them.
+    const candidate* winner = &c.l1;
+    int winner_chroma = costs.list1;
+    if (c.bi.cost < c.l0.cost && c.bi.cost < c.l1.cost) {
+        winner = &c.bi;
+        winner_chroma = costs.bi;
+    } else if (c.l0.cost < c.l1.cost) {
+        winner = &c.l0;
+        winner_chroma = costs.list0;
+    }
+    d.motion_16x16 = winner->motion;
+    d.cost_16x16 = winner->cost;
+    d.mask_16x16 = winner->mask;
+    d.cost = winner->cost;
+    d.mb_type = MB_16X16;
+    d.mask = winner->mask;
+    if (d.direct_cost < d.cost) {
+        d.cost = d.direct_cost;
+        d.mb_type = MB_DIRECT;
+        d.mask = d.direct_mask;
+        winner_chroma = chroma ? chroma->direct_cost : 0;
+    }
+    if (d.skip_distortion < d.cost && (chroma || md_bdirect_chroma_skip_test(enc))) {
+        d.cost = d.skip_distortion;
+        d.mb_type = MB_SKIP;
+        d.mask = 0;
+        winner_chroma = chroma ? chroma->direct_ssd : 0;
+    }
+    if (chroma && winner_chroma > 0) d.cost -= winner_chroma;
+}
+
+/// The 8x8, 16x8 and 8x16 shapes, searched from the 16x16 vectors, where one beats the choice so far.
+void search_partitions(enc_context& enc, const b_16x16_candidates& c, b_decision& d) {
+    const motion_vector seeds[LIST_COUNT] = {c.l0.motion.mv[LIST_0], c.l1.motion.mv[LIST_1]};
+    motion_vector explicit_mvs[LIST_COUNT][QUADRANTS] = {};
+    search_8x8(enc, d, seeds, explicit_mvs);
+    search_halves<16, 8>(enc, d.p16x8, seeds, explicit_mvs);
+    search_halves<8, 16>(enc, d.p8x16, seeds, explicit_mvs);
+    const md_shape_offer shapes[] = {{d.p8x8.cost, MB_8X8, d.p8x8.mask},
+                                     {d.p16x8.cost, MB_16X8, d.p16x8.mask},
+                                     {d.p8x16.cost, MB_8X16, d.p8x16.mask}};
+    md_take_cheaper(shapes, d.cost, d.mb_type, d.mask);
+}
+
+}  // namespace
+
 void md_decide_b_mb(enc_context& enc, b_decision& d) {
-    mb_context& mb = enc.mb;
     const int speed = enc.speed_level();
     const bool rd = speed >= kRdFromSpeed;
     const bool rd_refine = speed >= kRdRefineFromSpeed && enc.has(FEATURE_QUARTER_SAMPLE);
-    const bool chroma_switch = enc.params.isCartoon != 0;
     d = {};
     for (mb_code& sub_type : d.sub_types) sub_type = MB_NONE;
 
@@ -388,79 +489,14 @@ void md_decide_b_mb(enc_context& enc, b_decision& d) {
         d.direct_mask = kAllQuadrants;
     }
 
-    candidate l0 = search_list0(enc, rd, rd_refine);
-    candidate l1 = search_list1(enc, l0.motion.mv[LIST_0], rd, rd_refine);
-    candidate bi{{{l0.motion.ref[LIST_0], l1.motion.ref[LIST_1]}, {l0.motion.mv[LIST_0], l1.motion.mv[LIST_1]}},
-                 MAX_COST,
-                 kAllQuadrants,
-                 {}};
-    if (bi.motion.uses(LIST_0) && bi.motion.uses(LIST_1)) bi.cost = bi_cost<16, 16>(enc, 0, bi.motion, rd, bi.mask);
-
-    const int lambda = rd ? mb.lambda_rd : mb.lambda_sad;
-    if (rd) {
-        add_bits(l0, int64_t{lambda} * (l0.mask ? kSingleBitsWithResidual : kSingleBitsWithout));
-        add_bits(l1, int64_t{lambda} * (l1.mask ? kSingleBitsWithResidual : kSingleBitsWithout));
-        add_bits(bi, int64_t{lambda} * (bi.mask ? kBiBitsWithResidual : kBiBitsWithout));
-    } else {
-        add_bits(l0, int64_t{lambda} * kSadSingleBits);
-        add_bits(l1, int64_t{lambda} * kSadSingleBits);
-        add_bits(bi, int64_t{lambda} * kSadBiBits);
-    }
-
-    b_chroma_costs chroma{};
-    int direct_chroma_cost = 0;
-    int direct_chroma_ssd = 0;
-    const bool chroma_counts = rd && chroma_switch;
-    if (chroma_counts) {
-        if (bi.motion.uses(LIST_0) && bi.motion.uses(LIST_1)) chroma = md_bi_chroma_cost_16x16(enc, bi.motion);
-        add_bits(l0, chroma.list0);
-        add_bits(l1, chroma.list1);
-        add_bits(bi, chroma.bi);
-        md_bdirect_chroma_cost(enc, direct_chroma_cost, direct_chroma_ssd);
-        d.direct_cost = saturate(int64_t{d.direct_cost} + direct_chroma_cost);
-        d.skip_distortion = saturate(int64_t{d.skip_distortion} + direct_chroma_ssd);
-    }
-
-    // A tie between the single lists goes to list 1; both lists must beat each of them.
-    const candidate* winner = &l1;
-    int winner_chroma = chroma.list1;
-    if (bi.cost < l0.cost && bi.cost < l1.cost) {
-        winner = &bi;
-        winner_chroma = chroma.bi;
-    } else if (l0.cost < l1.cost) {
-        winner = &l0;
-        winner_chroma = chroma.list0;
-    }
-    d.motion_16x16 = winner->motion;
-    d.cost_16x16 = winner->cost;
-    d.mask_16x16 = winner->mask;
-    d.cost = winner->cost;
-    d.mb_type = MB_16X16;
-    d.mask = winner->mask;
-    if (d.direct_cost < d.cost) {
-        d.cost = d.direct_cost;
-        d.mb_type = MB_DIRECT;
-        d.mask = d.direct_mask;
-        winner_chroma = direct_chroma_cost;
-    }
-    if (d.skip_distortion < d.cost && (chroma_counts || md_bdirect_chroma_skip_test(enc))) {
-        d.cost = d.skip_distortion;
-        d.mb_type = MB_SKIP;
-        d.mask = 0;
-        winner_chroma = direct_chroma_ssd;
-    }
-    if (chroma_counts && winner_chroma > 0) d.cost -= winner_chroma;
+    b_16x16_candidates c = search_16x16(enc, rd, rd_refine);
+    const bool chroma_counts = rd && enc.params.isCartoon != 0;
+    b_chroma_share chroma;
+    if (chroma_counts) chroma = add_chroma(enc, c, d);
+    choose_among_16x16(enc, c, chroma_counts ? &chroma : nullptr, d);
 
     if (speed < kExhaustiveSpeed || !enc.has(FEATURE_PARTITIONS) || enc.ref_lists[LIST_1].search_refs <= 0) return;
-    const motion_vector seeds[LIST_COUNT] = {l0.motion.mv[LIST_0], l1.motion.mv[LIST_1]};
-    motion_vector explicit_mvs[LIST_COUNT][QUADRANTS] = {};
-    search_8x8(enc, d, seeds, explicit_mvs);
-    search_halves<16, 8>(enc, d.p16x8, seeds, explicit_mvs);
-    search_halves<8, 16>(enc, d.p8x16, seeds, explicit_mvs);
-    const md_shape_offer shapes[] = {{d.p8x8.cost, MB_8X8, d.p8x8.mask},
-                                     {d.p16x8.cost, MB_16X8, d.p16x8.mask},
-                                     {d.p8x16.cost, MB_8X16, d.p8x16.mask}};
-    md_take_cheaper(shapes, d.cost, d.mb_type, d.mask);
+    search_partitions(enc, c, d);
 }
 
 }  // namespace orbu
