@@ -2,6 +2,9 @@
 // strictly cheaper, so among equal costs the point tested first stays.
 #include "h264/analysis/integer_search.h"
 
+#include <array>
+#include <utility>
+
 #include "h264/core/enc_context.h"
 
 namespace orbu {
@@ -64,6 +67,64 @@ void step_pattern(const me_search_block& block, me_position& best, int max_steps
     }
 }
 
+// The positions of an exhaustive search: the square around its start, cut to the window. A vector's bits are those of
+// its row's component plus those of its column's, so each row and column is charged once.
+struct full_square {
+    int left, right, top, bottom;
+    int column_cost[2 * kFullRange + 1];
+    int row_cost[2 * kFullRange + 1];
+};
+
+full_square square_around(const me_search_block& block, const me_position& start) {
+    const mv_search_window& w = block.window;
+    full_square square;
+    square.left = me_max(start.x - kFullRange, w.min_x + 1);
+    square.right = me_min(start.x + kFullRange, w.max_x - 1);
+    square.top = me_max(start.y - kFullRange, w.min_y + 1);
+    square.bottom = me_min(start.y + kFullRange, w.max_y - 1);
+    for (int x = square.left; x <= square.right; ++x) {
+        square.column_cost[x - square.left] = block.lambda * me_se_bits(4 * x - block.predictor.x);
+    }
+    for (int y = square.top; y <= square.bottom; ++y) {
+        square.row_cost[y - square.top] = block.lambda * me_se_bits(4 * y - block.predictor.y);
+    }
+    return square;
+}
+
+template <unsigned Quadrants>
+int partition_sad(const me_quadrant_sads& sads) {
+    int sum = 0;
+    for (int q = 0; q < QUADRANTS; ++q) {
+        if constexpr (Quadrants != 0) {
+            if (Quadrants & (1U << q)) sum += sads.sad[q];
+        }
+    }
+    return sum;
+}
+
+// The square in the order of its rows, with the SADs of one partition's shape read from the memo.
+template <unsigned Quadrants>
+void scan_memo(me_memo_plane& memo, const full_square& square, me_position& best) {
+    for (int y = square.top; y <= square.bottom; ++y) {
+        const me_quadrant_sads* row = me_memo_row(memo, square.left, square.right, y);
+        const int row_cost = square.row_cost[y - square.top];
+        for (int i = 0; i <= square.right - square.left; ++i) {
+            const int cost = partition_sad<Quadrants>(row[i]) + row_cost + square.column_cost[i];
+            if (cost < best.cost) best = {square.left + i, y, cost};
+        }
+    }
+}
+
+using memo_scan_fn = void(me_memo_plane& memo, const full_square& square, me_position& best);
+
+template <unsigned... Quadrants>
+constexpr std::array<memo_scan_fn*, sizeof...(Quadrants)> memo_scans(std::integer_sequence<unsigned, Quadrants...>) {
+    return {scan_memo<Quadrants>...};
+}
+
+// By quadrant mask: each shape's own scan adds only the quadrants it covers.
+constexpr auto kMemoScans = memo_scans(std::make_integer_sequence<unsigned, 1U << QUADRANTS>{});
+
 }  // namespace
 
 int me_position_cost(const me_search_block& block, int x, int y) {
@@ -94,43 +155,21 @@ void me_pattern_large(const me_search_block& block, me_position& best, int max_s
     for (int d = 0; d < 4; ++d) try_point(block, centre, kDirOffsets[d], best);
 }
 
-// Every position of the square around the start that lies inside the window, row by row; a vector's bits are those
-// of its row plus those of its column.
 void me_pattern_full(const me_search_block& block, me_position& best, int /* no step limit */) {
-    const me_position start = best;
-    const mv_search_window& w = block.window;
-    const int left = me_max(start.x - kFullRange, w.min_x + 1);
-    const int right = me_min(start.x + kFullRange, w.max_x - 1);
-    const int top = me_max(start.y - kFullRange, w.min_y + 1);
-    const int bottom = me_min(start.y + kFullRange, w.max_y - 1);
-    if (left > right || top > bottom) return;
-    int column_bits[2 * kFullRange + 1];
-    for (int x = left; x <= right; ++x) column_bits[x - left] = me_se_bits(4 * x - block.predictor.x);
-    const auto consider = [&](int x, int y, int sad, int row_bits) {
-        const int cost = sad + block.lambda * (row_bits + column_bits[x - left]);
-        if (cost < best.cost) best = {x, y, cost};
-    };
-
+    const full_square square = square_around(block, best);
+    if (square.left > square.right || square.top > square.bottom) return;
     me_memo_plane* memo = block.memo;
-    if (memo) me_memo_place(*memo, start.x, start.y);
-    if (memo && me_memo_covers(*memo, left, top) && me_memo_covers(*memo, right, bottom)) {
-        // Each quadrant's sum counts once or not at all: weights of 0 and 1 keep the loop free of branches.
-        int weight[QUADRANTS];
-        for (int q = 0; q < QUADRANTS; ++q) weight[q] = (block.quadrants >> q) & 1;
-        for (int y = top; y <= bottom; ++y) {
-            const int row_bits = me_se_bits(4 * y - block.predictor.y);
-            const me_quadrant_sads* row = me_memo_row(*memo, left, right, y);
-            for (int x = left; x <= right; ++x) {
-                const uint16_t* sads = row[x - left].sad;
-                consider(x, y, weight[0] * sads[0] + weight[1] * sads[1] + weight[2] * sads[2] + weight[3] * sads[3],
-                         row_bits);
-            }
-        }
+    if (memo) me_memo_place(*memo, best.x, best.y);
+    if (memo && me_memo_covers(*memo, square.left, square.top) && me_memo_covers(*memo, square.right, square.bottom)) {
+        kMemoScans[block.quadrants & 0xF](*memo, square, best);
         return;
     }
-    for (int y = top; y <= bottom; ++y) {
-        const int row_bits = me_se_bits(4 * y - block.predictor.y);
-        for (int x = left; x <= right; ++x) consider(x, y, me_position_sad(block, x, y), row_bits);
+    for (int y = square.top; y <= square.bottom; ++y) {
+        for (int x = square.left; x <= square.right; ++x) {
+            const int cost =
+                me_position_sad(block, x, y) + square.row_cost[y - square.top] + square.column_cost[x - square.left];
+            if (cost < best.cost) best = {x, y, cost};
+        }
     }
 }
 

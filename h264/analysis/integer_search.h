@@ -30,8 +30,8 @@ struct me_position {
 
 // The block a search works on. `ref` is its co-located block in the reference's full-sample plane, so position (x, y)
 // reads ref + y * ref_stride + x. A position is inside the window only strictly between its bounds. With a memo, the
-// block is the partition of its macroblock made of `quadrants` (bit q for quadrant q), and the SADs of the positions
-// that the memo's grid covers come from it.
+// block is the partition of its macroblock made of `quadrants` (bit q for quadrant q): the SADs of the positions that
+// the memo has measured come from it, and the exhaustive search measures its positions there.
 struct me_search_block {
     sad_kernel* sad;
     const uint8_t* src;
@@ -69,8 +69,8 @@ constexpr int me_vector_cost(int lambda, motion_vector mv, motion_vector predict
 
 // The SAD at a full-sample position, and that plus the bits of its vector.
 inline int me_position_sad(const me_search_block& block, int x, int y) {
-    if (block.memo && me_memo_covers(*block.memo, x, y)) {
-        return me_partition_sad(me_memo_quadrants(*block.memo, x, y), block.quadrants);
+    if (const me_quadrant_sads* sads = block.memo ? me_memo_find(*block.memo, x, y) : nullptr) {
+        return me_partition_sad(*sads, block.quadrants);
     }
     return block.sad(block.src, block.src_stride, block.ref + y * block.ref_stride + x, block.ref_stride);
 }

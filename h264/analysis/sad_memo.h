@@ -1,7 +1,7 @@
-// The SADs of a macroblock's four 8x8 quadrants at the full-sample vectors that its searches have measured, kept for
-// each reference plane it is searched in. A 16x16, 16x8, 8x16 or 8x8 partition's SAD at a vector is the sum of the
-// quadrants it covers, so one pass over the macroblock serves every partition at that vector, and a vector that one
-// search has measured costs the searches after it a look-up.
+// The SADs of a macroblock's four 8x8 quadrants at the full-sample vectors that its exhaustive searches have measured,
+// kept for each reference plane it is searched in. A 16x16, 16x8, 8x16 or 8x8 partition's SAD at a vector is the sum
+// of the quadrants it covers, so one pass over the macroblock serves every partition at that vector, and a vector that
+// one search has measured costs the searches after it a look-up.
 #pragma once
 
 #include <cstdint>
@@ -17,7 +17,14 @@ constexpr int ME_MEMO_PLANES = 4;
 
 // The four quadrants' SADs at one vector.
 struct me_quadrant_sads {
-    uint16_t sad[QUADRANTS];
+    uint16_t sad[QUADRANTS];  // 8 x 8 x 255 fits
+};
+
+// The vectors of one row of the grid that have been measured: one run from `first` to `last`, grid columns.
+struct me_memo_run {
+    uint32_t generation;  // the run is empty unless this is its plane's
+    int first;
+    int last;
 };
 
 struct me_memo_plane {
@@ -28,8 +35,8 @@ struct me_memo_plane {
     bool placed;
     int left;  // the vector of the grid's first entry, in full samples
     int top;
-    uint32_t generation;  // entries stamped with it hold this plane's sums
-    uint32_t stamps[ME_MEMO_SPAN * ME_MEMO_SPAN];
+    uint32_t generation;  // rows whose run carries it hold this plane's sums
+    me_memo_run runs[ME_MEMO_SPAN];
     me_quadrant_sads sads[ME_MEMO_SPAN * ME_MEMO_SPAN];
 };
 
@@ -54,17 +61,18 @@ inline bool me_memo_covers(const me_memo_plane& plane, int x, int y) {
            static_cast<unsigned>(y - plane.top) < ME_MEMO_SPAN;
 }
 
-// Measures the entry of a covered vector.
-void me_memo_measure(me_memo_plane& plane, int x, int y);
-
-// The four quadrants' SADs at a covered vector, measured the first time they are asked for.
-inline const me_quadrant_sads& me_memo_quadrants(me_memo_plane& plane, int x, int y) {
-    const int entry = (y - plane.top) * ME_MEMO_SPAN + (x - plane.left);
-    if (plane.stamps[entry] != plane.generation) me_memo_measure(plane, x, y);
-    return plane.sads[entry];
+// The quadrants' SADs at vector (x, y) where they have been measured, or null.
+inline const me_quadrant_sads* me_memo_find(const me_memo_plane& plane, int x, int y) {
+    if (!me_memo_covers(plane, x, y)) return nullptr;
+    const int row = y - plane.top;
+    const int column = x - plane.left;
+    const me_memo_run& run = plane.runs[row];
+    if (run.generation != plane.generation || column < run.first || column > run.last) return nullptr;
+    return &plane.sads[row * ME_MEMO_SPAN + column];
 }
 
-// The covered vectors (left, y) to (right, y), measured where they are not yet, as consecutive entries.
+// The covered vectors (left, y) to (right, y) as consecutive entries, measuring those not measured yet. A row's run
+// stays whole: where the new vectors leave a gap beside it, the gap is measured too.
 const me_quadrant_sads* me_memo_row(me_memo_plane& plane, int left, int right, int y);
 
 // The SAD of the partition made of the quadrants in `quadrants` (bit q for quadrant q).

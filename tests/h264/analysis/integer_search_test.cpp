@@ -223,7 +223,8 @@ TEST(IntegerSearch, TheMemoLeavesEveryExhaustiveSearchAsItIs) {
     } partitions[] = {{sad_16x16, 0, 0, 0xF}, {sad_16x8, 0, 0, 0x3}, {sad_16x8, 0, 8, 0xC},
                       {sad_8x16, 0, 0, 0x5},  {sad_8x16, 8, 0, 0xA}, {sad_8x8, 0, 0, 0x1},
                       {sad_8x8, 8, 0, 0x2},   {sad_8x8, 0, 8, 0x4},  {sad_8x8, 8, 8, 0x8}};
-    const me_position starts[] = {{0, 0, 0}, {-2, 3, 0}, {9, -5, 0}, {-20, 18, 0}, {24, 0, 0}, {-30, -30, 0}};
+    const me_position starts[] = {{0, 0, 0},  {1, 0, 0},    {-2, 3, 0}, {-3, 2, 0},
+                                  {9, -5, 0}, {-20, 18, 0}, {24, 0, 0}, {-30, -30, 0}};
     // One more plane than the memo keeps, so that the last takes over the first one's slot.
     const uint8_t* const refs[ME_MEMO_PLANES + 1] = {
         planes[0] + kOrigin * kSide + kOrigin, planes[1] + kOrigin * kSide + kOrigin,
