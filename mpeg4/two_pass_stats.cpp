@@ -24,6 +24,9 @@ constexpr int32_t SAMPLED_WEIGHT = 6;  // an analysed picture of a sampled run s
 constexpr int32_t SAMPLE_STRIDE = 256;
 constexpr int32_t ADVANCE_LIMIT = 230912;
 constexpr int32_t FIRST_SECOND_PASS_QUANT = 2;
+constexpr int32_t KEY_QUANT_MIN = 2;             // of the second pass's I-VOPs and the P-VOPs that follow them
+constexpr int32_t SCENE_CUT_QUANT_FLOOR = 3;     // a scene cut's quantiser comes down no further
+constexpr int32_t SCENE_CUT_BYTES_PER_STEP = 3;  // picture targets of intra estimate for each quantiser step
 
 constexpr size_t RECORD_WORDS = sizeof(asp_stats_record) / 4;
 
@@ -291,31 +294,34 @@ int32_t dithered_quant(asp_stats& s) {
 /// An I-VOP, or the first P-VOP after one: finer than the others, and finer still for a scene cut whose intra
 /// estimate stays below the target.
 int32_t key_picture_quant(const asp_encoder* enc, const asp_stats& s, int32_t q) {
-    if (q > 2) q = asp_clamp(2, 31, (230 * s.quality + 12800) / 25600);
-    if (enc->vop_type != ASP_VOP_I) return asp_clamp(2, 31, s.quality / 100);
+    // 230 / 256 of the quality's quantiser, rounded.
+    if (q > KEY_QUANT_MIN) q = asp_clamp(KEY_QUANT_MIN, ASP_QUANT_MAX, (230 * s.quality + 12800) / 25600);
+    if (enc->vop_type != ASP_VOP_I) return asp_clamp(KEY_QUANT_MIN, ASP_QUANT_MAX, s.quality / 100);
     if (enc->scene_cut && enc->intra_estimate != 0) {
-        const int64_t step = 3 * int64_t{enc->frame_target};
-        int64_t e = step * q;
-        while (enc->intra_estimate < e && q >= 4) {
-            e -= step;
+        const int64_t step = SCENE_CUT_BYTES_PER_STEP * int64_t{enc->frame_target};
+        int64_t budget = step * q;
+        while (enc->intra_estimate < budget && q > SCENE_CUT_QUANT_FLOOR) {
+            budget -= step;
             --q;
         }
     }
-    return asp_clamp(2, 31, q);
+    return asp_clamp(KEY_QUANT_MIN, ASP_QUANT_MAX, q);
 }
 
 /// From -4 to 2: how far the last reference VOP's size at its quantiser lies from what the target asks of one at q.
 int32_t size_offset(const asp_encoder* enc, bool p_vops, int32_t q) {
-    const int32_t x = (enc->gop_max < 2 || !p_vops) ? enc->last_bytes[ASP_SLOT_I] : enc->last_bytes[ASP_SLOT_P];
-    if (x == 0 || enc->frame_target == 0) return 0;
-    const int64_t y = (int64_t{enc->frame_target - enc->last_bytes[ASP_SLOT_B]} * enc->b_run + enc->frame_target) * q;
-    const int64_t z = int64_t{enc->last_q[ASP_SLOT_P]} * x;
-    if (y > 4 * z) return -4;
-    if (y > 3 * z) return -3;
-    if (y > 2 * z) return -2;
-    if (2 * y > 3 * z) return -1;
-    if (z > 4 * y) return 2;
-    if (z > 2 * y) return 1;
+    const int32_t last_size = (enc->gop_max < 2 || !p_vops) ? enc->last_bytes[ASP_SLOT_I] : enc->last_bytes[ASP_SLOT_P];
+    if (last_size == 0 || enc->frame_target == 0) return 0;
+    // Sizes times quantisers: what the target leaves a reference VOP beside the B-VOPs of its run, and what it took.
+    const int64_t wanted =
+        (int64_t{enc->frame_target - enc->last_bytes[ASP_SLOT_B]} * enc->b_run + enc->frame_target) * q;
+    const int64_t took = int64_t{enc->last_q[ASP_SLOT_P]} * last_size;
+    if (wanted > 4 * took) return -4;
+    if (wanted > 3 * took) return -3;
+    if (wanted > 2 * took) return -2;
+    if (2 * wanted > 3 * took) return -1;
+    if (took > 4 * wanted) return 2;
+    if (took > 2 * wanted) return 1;
     return 0;
 }
 
