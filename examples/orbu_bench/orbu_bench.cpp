@@ -21,6 +21,7 @@ namespace {
 
 constexpr uint8_t kStartCode[] = {0, 0, 0, 1};
 constexpr int kNalBuffer = 4 << 20;
+constexpr int kDefaultQp = 26;
 
 int fail(const std::string& message) {
     std::fprintf(stderr, "orbu_bench: %s\n", message.c_str());
@@ -53,6 +54,74 @@ bool read_picture(FILE* in, std::vector<uint8_t>& picture) {
     return std::strncmp(line, "FRAME", 5) == 0 && std::fread(picture.data(), 1, picture.size(), in) == picture.size();
 }
 
+// The time spent inside the encoder's entries.
+struct timers {
+    double cpu = 0;
+    double wall = 0;
+
+    template <class Call>
+    int time(Call call) {
+        const double cpu_start = cpu_seconds();
+        const auto wall_start = std::chrono::steady_clock::now();
+        const int code = call();
+        cpu += cpu_seconds() - cpu_start;
+        wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - wall_start).count();
+        return code;
+    }
+};
+
+// What one run over the clip measured.
+struct bench_result {
+    int code = ORBU_OK;
+    long long bytes = 0;  // start codes included
+    int pictures = 0;
+    int first_allocated = 0;
+};
+
+// Writes every unit that the encoder holds, each after a start code.
+int take_units(orbu_handle encoder, std::vector<uint8_t>& buffer, FILE* out, timers& clock, bench_result& result) {
+    int code = ORBU_OK;
+    while (code == ORBU_OK && orbu_output_pending(encoder)) {
+        orbu_nal_desc nal{};
+        code = clock.time([&] { return orbu_get_nal(encoder, buffer.data(), int32_t(buffer.size()), 0, &nal); });
+        if (code != ORBU_OK) break;
+        std::fwrite(kStartCode, 1, sizeof kStartCode, out);
+        std::fwrite(nal.data, 1, size_t(nal.length), out);
+        result.bytes += nal.length + int(sizeof kStartCode);
+    }
+    return code;
+}
+
+// Codes the clip one picture at a time; the picture after the current one is read ahead, so that the last one goes
+// in with the end of the stream.
+bench_result encode_clip(orbu_handle encoder, FILE* in, FILE* out, int width, int height, timers& clock) {
+    std::vector<uint8_t> picture(size_t(width) * size_t(height) * 3 / 2);
+    std::vector<uint8_t> next(picture.size());
+    std::vector<uint8_t> buffer(kNalBuffer);
+    bench_result result;
+    bool more = read_picture(in, picture);
+    while (more && result.code == ORBU_OK) {
+        more = read_picture(in, next);
+        orbu_picture_in in_picture{};
+        in_picture.size = sizeof in_picture;
+        in_picture.y = picture.data();
+        in_picture.u = in_picture.y + size_t(width) * size_t(height);
+        in_picture.v = in_picture.u + size_t(width / 2) * size_t(height / 2);
+        in_picture.flags = more ? 0 : ORBU_PICTURE_END_OF_STREAM;
+        result.code = clock.time([&] { return orbu_encode_picture(encoder, &in_picture); });
+        if (result.code == ORBU_OK) result.code = take_units(encoder, buffer, out, clock, result);
+        if (++result.pictures == 1) {
+            orbu_statistics stats{};
+            stats.size = sizeof stats;
+            orbu_get_statistics(encoder, &stats);
+            result.first_allocated = stats.allocated_bytes;
+        }
+        // Nothing is pending any more, so the encoder no longer reads the planes just given.
+        picture.swap(next);
+    }
+    return result;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -72,59 +141,20 @@ int main(int argc, char** argv) {
     params.nFrameRateDen = rate_den;
     params.Quality = std::atoi(argv[3]);
     params.RateMode = ORBU_RATE_CONSTANT_QP;
-    params.nQuantizer = argc == 5 ? std::atoi(argv[4]) : 26;
+    params.nQuantizer = argc == 5 ? std::atoi(argv[4]) : kDefaultQp;
 
-    double cpu = 0, wall = 0;
-    auto timed = [&](auto call) {
-        const double cpu_start = cpu_seconds();
-        const auto wall_start = std::chrono::steady_clock::now();
-        const int code = call();
-        cpu += cpu_seconds() - cpu_start;
-        wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - wall_start).count();
-        return code;
-    };
-
+    timers clock;
     orbu_handle encoder = nullptr;
-    int code = timed([&] { return orbu_open(&params, &encoder); });
+    const int code = clock.time([&] { return orbu_open(&params, &encoder); });
     if (code != ORBU_OK) return fail("the encoder refused the parameters (error " + std::to_string(code) + ")");
-
-    std::vector<uint8_t> picture(size_t(width) * size_t(height) * 3 / 2);
-    std::vector<uint8_t> next(picture.size());
-    std::vector<uint8_t> buffer(kNalBuffer);
-    long long bytes = 0;
-    int pictures = 0, first_allocated = 0;
+    const bench_result result = encode_clip(encoder, in, out, width, height, clock);
+    std::fclose(in);
     orbu_statistics stats{};
     stats.size = sizeof stats;
-    bool more = read_picture(in, picture);
-    while (more && code == ORBU_OK) {
-        more = read_picture(in, next);
-        orbu_picture_in in_picture{};
-        in_picture.size = sizeof in_picture;
-        in_picture.y = picture.data();
-        in_picture.u = in_picture.y + size_t(width) * size_t(height);
-        in_picture.v = in_picture.u + size_t(width / 2) * size_t(height / 2);
-        in_picture.flags = more ? 0 : ORBU_PICTURE_END_OF_STREAM;
-        code = timed([&] { return orbu_encode_picture(encoder, &in_picture); });
-        while (code == ORBU_OK && orbu_output_pending(encoder)) {
-            orbu_nal_desc nal{};
-            code = timed([&] { return orbu_get_nal(encoder, buffer.data(), int32_t(buffer.size()), 0, &nal); });
-            if (code != ORBU_OK) break;
-            std::fwrite(kStartCode, 1, sizeof kStartCode, out);
-            std::fwrite(nal.data, 1, size_t(nal.length), out);
-            bytes += nal.length + int(sizeof kStartCode);
-        }
-        if (++pictures == 1) {
-            orbu_get_statistics(encoder, &stats);
-            first_allocated = stats.allocated_bytes;
-        }
-        // Nothing is pending any more, so the encoder no longer reads the planes just given.
-        picture.swap(next);
-    }
-    std::fclose(in);
     orbu_get_statistics(encoder, &stats);
     orbu_close(&encoder);
     const bool written = std::fclose(out) == 0;
-    if (code != ORBU_OK) return fail("encoding failed (error " + std::to_string(code) + ")");
+    if (result.code != ORBU_OK) return fail("encoding failed (error " + std::to_string(result.code) + ")");
     if (!written) return fail(std::string("cannot write ") + argv[2]);
 
     rusage usage{};
@@ -132,6 +162,7 @@ int main(int argc, char** argv) {
     std::printf(
         "pictures=%d bytes=%lld cpu_seconds=%.3f wall_seconds=%.3f first_allocated=%d last_allocated=%d "
         "peak_rss_kb=%ld\n",
-        pictures, bytes, cpu, wall, first_allocated, stats.allocated_bytes, usage.ru_maxrss);
+        result.pictures, result.bytes, clock.cpu, clock.wall, result.first_allocated, stats.allocated_bytes,
+        usage.ru_maxrss);
     return 0;
 }
