@@ -316,6 +316,7 @@ bool md_bdirect_chroma_skip_test(enc_context& enc) {
             alignas(16) int16_t coefs[BLOCK_COEFS];
             dct4x4_residual(mb.src[plane] + y * src_stride + x, src_stride, pred[plane] + y * kChromaStride + x,
                             kChromaStride, coefs);
+            if (!block_has_levels(coefs, qp, true)) continue;
             for (int s = 0; s < kChromaScanPositions; ++s) {
                 const int pos = scan4x4_zigzag_cm_tab[s];
                 const int magnitude = std::abs(coefs[pos]);

@@ -37,6 +37,7 @@ bool luma_residual_passes(enc_context& enc, const uint8_t* pred, Weigh weigh) {
         alignas(16) int16_t coefs[BLOCK_COEFS];
         dct4x4_residual(mb.src[PLANE_Y] + y * mb.src_stride + x, mb.src_stride, pred + y * kPredStride + x, kPredStride,
                         coefs);
+        if (!block_has_levels(coefs, qp, true)) continue;
         for (int s = 0; s < BLOCK_COEFS; ++s) {
             const int pos = scan[s];
             const int magnitude = std::abs(coefs[pos]);

@@ -1,6 +1,7 @@
 #include "h264/core/mb_context.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "h264/analysis/sad_memo.h"
@@ -33,6 +34,30 @@ constexpr block_location locate(int x, int y) {
 // The position of a luma block in decoding order, so that a block inside the macroblock is known to be coded.
 constexpr bool coded_before(int neighbour, int block) { return neighbour < block; }
 
+// Neighbours A, B, C and D of each luma block (6.4.11.4), located once. A block of the current macroblock that is
+// not yet coded counts as outside.
+struct block_neighbourhood {
+    block_location a;
+    block_location b;
+    block_location c;
+    block_location d;
+};
+
+constexpr block_location coded_location(block_location at, int block) {
+    return at.mb == IN_CURRENT && !coded_before(at.block, block) ? block_location{OUTSIDE, 0} : at;
+}
+
+constexpr std::array<block_neighbourhood, LUMA_BLOCKS> kNeighbourhoods = [] {
+    std::array<block_neighbourhood, LUMA_BLOCKS> table{};
+    for (int block = 0; block < LUMA_BLOCKS; ++block) {
+        const int x = block_x(block);
+        const int y = block_y(block);
+        table[block] = {coded_location(locate(x - 1, y), block), coded_location(locate(x, y - 1), block),
+                        coded_location(locate(x + 4, y - 1), block), coded_location(locate(x - 1, y - 1), block)};
+    }
+    return table;
+}();
+
 int picture_qp(const picture& pic) { return pic.rc_info ? pic.rc_info->qp : 0; }
 
 const mb_record* within_slice(const mb_record* rec, int first_mb) {
@@ -49,11 +74,9 @@ struct neighbour_records {
     const mb_record* by_location[OUTSIDE + 1];
 };
 
-const mv_entry* neighbour_block(const neighbour_records& n, block_location at, int block) {
+const mv_entry* neighbour_block(const neighbour_records& n, block_location at) {
     const mb_record* rec = n.by_location[at.mb];
-    if (!rec) return nullptr;
-    if (at.mb == IN_CURRENT && !coded_before(at.block, block)) return nullptr;
-    return &rec->blocks[at.block];
+    return rec ? &rec->blocks[at.block] : nullptr;
 }
 
 unsigned intra_bit_of(const mv_entry* entry, const mb_record* rec, bool constrained, unsigned bit) {
@@ -64,16 +87,13 @@ unsigned intra_bit_of(const mv_entry* entry, const mb_record* rec, bool constrai
 void setup_luma_blocks(mb_context& mb, const neighbour_records& all, const neighbour_records& intra, bool constrained) {
     mb_record& rec = *mb.record;
     for (int block = 0; block < LUMA_BLOCKS; ++block) {
-        const int x = block_x(block);
-        const int y = block_y(block);
-        const block_location a = locate(x - 1, y), b = locate(x, y - 1), c = locate(x + 4, y - 1),
-                             d = locate(x - 1, y - 1);
+        const auto& [a, b, c, d] = kNeighbourhoods[block];
         mb_block_desc& desc = mb.blocks[block];
         desc.entry = &rec.blocks[block];
-        desc.left = neighbour_block(all, a, block);
-        desc.top = neighbour_block(all, b, block);
-        desc.top_right = neighbour_block(all, c, block);
-        desc.top_left = neighbour_block(all, d, block);
+        desc.left = neighbour_block(all, a);
+        desc.top = neighbour_block(all, b);
+        desc.top_right = neighbour_block(all, c);
+        desc.top_left = neighbour_block(all, d);
         desc.intra_avail = intra_bit_of(desc.top, intra.by_location[b.mb], constrained, AVAIL_TOP) |
                            intra_bit_of(desc.left, intra.by_location[a.mb], constrained, AVAIL_LEFT) |
                            intra_bit_of(desc.top_left, intra.by_location[d.mb], constrained, AVAIL_TOP_LEFT) |

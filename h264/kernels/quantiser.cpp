@@ -100,12 +100,14 @@ int quantise_positions(int16_t* coefs, int qp, bool inter, bool field, int lowes
     return count;
 }
 
+// Without an early exit the compiler compares the whole block at once.
 bool has_levels_from(const int16_t* coefs, int qp, bool inter, bool with_dc) {
     const auto& threshold = threshold_table(inter)[qp];
-    for (int index = with_dc ? 0 : 1; index < BLOCK_COEFS; ++index) {
-        if (std::abs(coefs[index]) >= threshold[index]) return true;
+    int found = 0;
+    for (int index = 0; index < BLOCK_COEFS; ++index) {
+        found |= int{std::abs(coefs[index]) >= threshold[index]} & int{index > 0 || with_dc};
     }
-    return false;
+    return found != 0;
 }
 
 }  // namespace

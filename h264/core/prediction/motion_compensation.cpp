@@ -97,17 +97,22 @@ void mc_chroma_bilinear(motion_vector mv, const uint8_t* plane, int plane_stride
     const int dx = mv.x & kChromaFraction;
     const int dy = mv.y & kChromaFraction;
     const uint8_t* src = plane + ptrdiff_t{mv.y >> 3} * plane_stride + (mv.x >> 3);
-    const int a = (8 - dx) * (8 - dy);
-    const int b = dx * (8 - dy);
-    const int c = (8 - dx) * dy;
-    const int d = dx * dy;
+    const auto a = static_cast<uint16_t>((8 - dx) * (8 - dy));
+    const auto b = static_cast<uint16_t>(dx * (8 - dy));
+    const auto c = static_cast<uint16_t>((8 - dx) * dy);
+    const auto d = static_cast<uint16_t>(dx * dy);
+    constexpr int kColumns = Width / 2;
     for (int row = 0; row < Height / 2; ++row) {
         const uint8_t* top = src + ptrdiff_t{row} * plane_stride;
         const uint8_t* below = top + plane_stride;
-        for (int column = 0; column < Width / 2; ++column) {
-            dst[column] = static_cast<uint8_t>(
-                (a * top[column] + b * top[column + 1] + c * below[column] + d * below[column + 1] + 32) >> 6);
-        }
+        // The weights add up to 64, so a sum fits 16 bits. One plain pass for each neighbour lets the compiler
+        // weigh a whole row at once.
+        uint16_t sum[kColumns];
+        for (int x = 0; x < kColumns; ++x) sum[x] = static_cast<uint16_t>(a * top[x]);
+        for (int x = 0; x < kColumns; ++x) sum[x] = static_cast<uint16_t>(sum[x] + b * top[x + 1]);
+        for (int x = 0; x < kColumns; ++x) sum[x] = static_cast<uint16_t>(sum[x] + c * below[x]);
+        for (int x = 0; x < kColumns; ++x) sum[x] = static_cast<uint16_t>(sum[x] + d * below[x + 1]);
+        for (int x = 0; x < kColumns; ++x) dst[x] = static_cast<uint8_t>((sum[x] + 32) >> 6);
         dst += stride;
     }
 }
