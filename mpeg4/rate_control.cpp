@@ -14,7 +14,9 @@ constexpr int32_t SAMPLE_RUN = 256;      // pictures analysed in a row
 constexpr int32_t SAMPLE_PERIOD = 1536;  // ... out of every so many
 constexpr int32_t SAMPLE_WHOLE = 8192;   // a sequence this short is analysed whole
 constexpr int32_t GOP_LIMIT = 10000;
-constexpr int32_t Q_ONE_RUN_LIMIT = 10;  // P-VOPs at quantiser 1 after which the GOP shortens
+constexpr int32_t Q_ONE_RUN_LIMIT = 10;     // P-VOPs at quantiser 1 after which the GOP shortens
+constexpr int TYPE_STATS_WORDS = 5;         // of each VOP type in the record
+constexpr int32_t VOL_BIT_RATE_UNIT = 400;  // bits per second
 
 bool p_vops_on(const asp_encoder* enc) { return (enc->enc_flags & ASP_ENC_P_VOP) != 0; }
 bool b_vops_on(const asp_encoder* enc) { return (enc->enc_flags & ASP_ENC_B_VOP) != 0; }
@@ -60,9 +62,9 @@ void fill_record(const asp_encoder* enc, asp_rc_record* record) {
     w[ASP_RCW_LAST_BYTES] = enc->stat_last_bytes;
     w[ASP_RCW_PICTURES] = enc->stat_pictures;
     w[ASP_RCW_ANALYSED] = enc->stat_analysed;
-    for (int t = 0; t < 4; ++t) {
+    for (int t = 0; t < static_cast<int>(std::size(enc->stat_type)); ++t) {
         const asp_type_stats& s = enc->stat_type[t];
-        int32_t* out = w + ASP_RCW_TYPE_STATS + 5 * t;
+        int32_t* out = w + ASP_RCW_TYPE_STATS + TYPE_STATS_WORDS * t;
         out[0] = s.count;
         out[1] = s.bytes;
         out[2] = s.q_largest;
@@ -96,16 +98,18 @@ void stage_change(asp_encoder* enc, const asp_rc_record* record) {
     if (peak <= 0 || in_range(peak, ASP_BIT_RATE_MIN, ASP_BIT_RATE_MAX)) staged[ASP_PENDING_PEAK_RATE] = peak;
     if (w[ASP_RCW_Q_FLAGS] != 0) staged[ASP_PENDING_Q_FLAGS] = w[ASP_RCW_Q_FLAGS];
 
-    // The nearest rate that a VOL header carries, in units of 400 bits per second.
-    const int32_t units = (staged[ASP_PENDING_BIT_RATE] + 200) / 400;
-    staged[ASP_PENDING_BIT_RATE] = units == 0 ? 400 : units * 400;
+    // The nearest rate that a VOL header carries, in its units, and never none.
+    const int32_t units = (staged[ASP_PENDING_BIT_RATE] + VOL_BIT_RATE_UNIT / 2) / VOL_BIT_RATE_UNIT;
+    staged[ASP_PENDING_BIT_RATE] = (units == 0 ? 1 : units) * VOL_BIT_RATE_UNIT;
     if (staged[ASP_PENDING_MODE] != ASP_RC_VBR)
         staged[ASP_PENDING_PEAK_RATE] = feasible_peak(staged[ASP_PENDING_PEAK_RATE], staged[ASP_PENDING_BIT_RATE]);
 }
 
 }  // namespace
 
-int32_t asp_quant_valid(uint32_t q) { return q > 0 && q < 32 ? 1 : 0; }
+int32_t asp_quant_valid(uint32_t q) {
+    return q >= static_cast<uint32_t>(ASP_QUANT_MIN) && q <= static_cast<uint32_t>(ASP_QUANT_MAX) ? 1 : 0;
+}
 
 int asp_type_slot_of(int32_t vop_type) {
     switch (vop_type) {
