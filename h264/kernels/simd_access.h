@@ -17,7 +17,7 @@
 #define ORBU_SIMD_INLINE [[gnu::always_inline]] inline
 
 // ORBU_SIMD_TARGET_BEGIN("sse2") ... ORBU_SIMD_TARGET_END: the functions between are compiled for that instruction
-// set. clang, which reads these files for analysis, knows the same region by a pragma of its own.
+// set. clang, which builds the fuzzing targets and reads these files for analysis, knows the region by its own pragma.
 #define ORBU_SIMD_PRAGMA(...) _Pragma(#__VA_ARGS__)
 #if defined(__clang__)
 #define ORBU_SIMD_TARGET_BEGIN(isa) \
