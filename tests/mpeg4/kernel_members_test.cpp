@@ -26,61 +26,63 @@ int16_t* coefficients(KernelTrial& trial, int count) {
     return c;
 }
 
+template <auto& Slot, int Size>
+void add_average(KernelHarness& harness, const char* name) {
+    harness.add(name, Slot, [](KernelTrial& trial) {
+        const SampleBlock a = trial.samples(Size, Size), b = trial.samples_near(a);
+        uint8_t* dst = trial.array<uint8_t>(Size * Size);
+        trial.call(Slot, dst, a.data, a.stride, b.data, b.stride);
+    });
+}
+
+template <auto& Slot, int Size>
+void add_copy(KernelHarness& harness, const char* name) {
+    harness.add(name, Slot, [](KernelTrial& trial) {
+        const SampleBlock src = trial.samples(Size, Size), dst = trial.samples(Size, Size);
+        trial.call(Slot, dst.data, dst.stride, src.data, src.stride);
+    });
+}
+
+/// The differences, with or without their SAD.
+template <auto& Slot, int Size>
+void add_difference(KernelHarness& harness, const char* name) {
+    harness.add(name, Slot, [](KernelTrial& trial) {
+        const SampleBlock src = trial.samples(Size, Size), ref = trial.samples_near(src);
+        trial.call(Slot, trial.array<int16_t>(Size * Size), src.data, src.stride, ref.data, ref.stride);
+    });
+}
+
+template <auto& Slot, int Size>
+void add_sad(KernelHarness& harness, const char* name) {
+    harness.add(name, Slot, [](KernelTrial& trial) {
+        const SampleBlock src = trial.samples(Size, Size), ref = trial.samples_near(src);
+        trial.call(Slot, src.data, src.stride, ref.data, ref.stride);
+    });
+}
+
+/// Adding or putting the coefficients of an 8x8 block.
+template <auto& Slot>
+void add_block(KernelHarness& harness, const char* name) {
+    harness.add(name, Slot, [](KernelTrial& trial) {
+        const SampleBlock dst = trial.samples(8, 8);
+        trial.call(Slot, dst.data, dst.stride, coefficients(trial, 64));
+    });
+}
+
 void add_pixels(KernelHarness& harness) {
-    harness.add("asp_avg16", asp_avg16, [](KernelTrial& trial) {
-        const SampleBlock a = trial.samples(16, 16), b = trial.samples_near(a);
-        uint8_t* dst = trial.array<uint8_t>(256);
-        trial.call(asp_avg16, dst, a.data, a.stride, b.data, b.stride);
-    });
-    harness.add("asp_avg8", asp_avg8, [](KernelTrial& trial) {
-        const SampleBlock a = trial.samples(8, 8), b = trial.samples_near(a);
-        uint8_t* dst = trial.array<uint8_t>(64);
-        trial.call(asp_avg8, dst, a.data, a.stride, b.data, b.stride);
-    });
-    harness.add("asp_copy16", asp_copy16, [](KernelTrial& trial) {
-        const SampleBlock src = trial.samples(16, 16), dst = trial.samples(16, 16);
-        trial.call(asp_copy16, dst.data, dst.stride, src.data, src.stride);
-    });
-    harness.add("asp_copy8", asp_copy8, [](KernelTrial& trial) {
-        const SampleBlock src = trial.samples(8, 8), dst = trial.samples(8, 8);
-        trial.call(asp_copy8, dst.data, dst.stride, src.data, src.stride);
-    });
-    harness.add("asp_diff16", asp_diff16, [](KernelTrial& trial) {
-        const SampleBlock src = trial.samples(16, 16), ref = trial.samples_near(src);
-        trial.call(asp_diff16, trial.array<int16_t>(256), src.data, src.stride, ref.data, ref.stride);
-    });
-    harness.add("asp_diff8", asp_diff8, [](KernelTrial& trial) {
-        const SampleBlock src = trial.samples(8, 8), ref = trial.samples_near(src);
-        trial.call(asp_diff8, trial.array<int16_t>(64), src.data, src.stride, ref.data, ref.stride);
-    });
-    harness.add("asp_diff16_sad", asp_diff16_sad, [](KernelTrial& trial) {
-        const SampleBlock src = trial.samples(16, 16), ref = trial.samples_near(src);
-        trial.call(asp_diff16_sad, trial.array<int16_t>(256), src.data, src.stride, ref.data, ref.stride);
-    });
-    harness.add("asp_diff8_sad", asp_diff8_sad, [](KernelTrial& trial) {
-        const SampleBlock src = trial.samples(8, 8), ref = trial.samples_near(src);
-        trial.call(asp_diff8_sad, trial.array<int16_t>(64), src.data, src.stride, ref.data, ref.stride);
-    });
-    harness.add("asp_sad16_half", asp_sad16_half, [](KernelTrial& trial) {
-        const SampleBlock src = trial.samples(16, 16), ref = trial.samples_near(src);
-        trial.call(asp_sad16_half, src.data, src.stride, ref.data, ref.stride);
-    });
-    harness.add("asp_sad16", asp_sad16, [](KernelTrial& trial) {
-        const SampleBlock src = trial.samples(16, 16), ref = trial.samples_near(src);
-        trial.call(asp_sad16, src.data, src.stride, ref.data, ref.stride);
-    });
-    harness.add("asp_sad8", asp_sad8, [](KernelTrial& trial) {
-        const SampleBlock src = trial.samples(8, 8), ref = trial.samples_near(src);
-        trial.call(asp_sad8, src.data, src.stride, ref.data, ref.stride);
-    });
-    harness.add("asp_add_block8", asp_add_block8, [](KernelTrial& trial) {
-        const SampleBlock dst = trial.samples(8, 8);
-        trial.call(asp_add_block8, dst.data, dst.stride, coefficients(trial, 64));
-    });
-    harness.add("asp_put_block8", asp_put_block8, [](KernelTrial& trial) {
-        const SampleBlock dst = trial.samples(8, 8);
-        trial.call(asp_put_block8, dst.data, dst.stride, coefficients(trial, 64));
-    });
+    add_average<asp_avg16, 16>(harness, "asp_avg16");
+    add_average<asp_avg8, 8>(harness, "asp_avg8");
+    add_copy<asp_copy16, 16>(harness, "asp_copy16");
+    add_copy<asp_copy8, 8>(harness, "asp_copy8");
+    add_difference<asp_diff16, 16>(harness, "asp_diff16");
+    add_difference<asp_diff8, 8>(harness, "asp_diff8");
+    add_difference<asp_diff16_sad, 16>(harness, "asp_diff16_sad");
+    add_difference<asp_diff8_sad, 8>(harness, "asp_diff8_sad");
+    add_sad<asp_sad16_half, 16>(harness, "asp_sad16_half");
+    add_sad<asp_sad16, 16>(harness, "asp_sad16");
+    add_sad<asp_sad8, 8>(harness, "asp_sad8");
+    add_block<asp_add_block8>(harness, "asp_add_block8");
+    add_block<asp_put_block8>(harness, "asp_put_block8");
     harness.add("asp_mean_dev16", asp_mean_dev16, [](KernelTrial& trial) {
         const SampleBlock src = trial.samples(16, 16);
         trial.call(asp_mean_dev16, src.data, src.stride, trial.array<int32_t>(1));

@@ -44,6 +44,14 @@ std::array<int16_t, 16> tc0_list(int16_t value) {
     return list;
 }
 
+/// One line of samples across an edge, its thresholds and tC0, and what the filter leaves of it.
+struct EdgeCase {
+    const char* name;
+    int alpha, beta;
+    int16_t tc0;
+    std::array<int, 8> line, expected;
+};
+
 class DeblockTest : public testing::Test {
 protected:
     void SetUp() override { dsp_dispatch_init(dsp_registry); }
@@ -51,12 +59,7 @@ protected:
 };
 
 TEST_F(DeblockTest, FiltersLumaEdgesAsTheStandardDoes) {
-    const struct {
-        const char* name;
-        int alpha, beta;
-        int16_t tc0;
-        std::array<int, 8> line, expected;
-    } cases[] = {
+    const EdgeCase cases[] = {
         {"normal, both sides smooth", 20, 5, 2, kStep, {60, 60, 62, 64, 66, 68, 70, 70}},
         {"normal, tC0 0", 20, 5, 0, kStep, {60, 60, 60, 62, 68, 70, 70, 70}},
         {"normal, an unfiltered segment", 20, 5, TC0_UNFILTERED, kStep, kStep},
@@ -79,12 +82,7 @@ TEST_F(DeblockTest, FiltersLumaEdgesAsTheStandardDoes) {
 }
 
 TEST_F(DeblockTest, FiltersChromaOnlyNextToTheEdge) {
-    const struct {
-        const char* name;
-        int alpha, beta;
-        int16_t tc0;
-        std::array<int, 8> line, expected;
-    } cases[] = {
+    const EdgeCase cases[] = {
         {"tC0 0 still filters by 1", 20, 5, 0, kStep, {60, 60, 60, 61, 69, 70, 70, 70}},
         {"strong", 20, 5, TC0_STRONG, kStep, {60, 60, 60, 63, 68, 70, 70, 70}},
         {"a step of 200 above alpha",
