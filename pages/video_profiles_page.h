@@ -30,9 +30,9 @@ private:
 
     void FillProfileCombo();
     void SelectProfileByIndex(LONG index);
-    void SelectMatchingProfile(IUnknown* profile);
-    LONG FindProfileIndex(IUnknown* profile);
-    // Edit 212 shows the description of the entry at `index`.
+    void SelectMatchingProfile(IUnknown* object);
+    LONG FindProfileIndex(IUnknown* object);
+    // The description box shows the description of the entry at `index`.
     void ShowDescription(LONG index);
     // The first object from the frame as the filter's profile interface, or null.
     platform::ComPtr<IUnknown> EncoderProfile() const;

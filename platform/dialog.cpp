@@ -115,7 +115,7 @@ SIZE Dialog::TemplatePixelSize(UINT template_id) {
     const WORD* field = SkipField(SkipField(SkipField(reinterpret_cast<const WORD*>(head + 1))));
     int points = 8;
     const wchar_t* face = L"MS Shell Dlg";
-    if (head->style & (DS_SETFONT | DS_SHELLFONT)) {
+    if (head->style & DS_SETFONT) {  // which DS_SHELLFONT includes
         points = field[0];
         face = reinterpret_cast<const wchar_t*>(field + 3);
     }

@@ -2,7 +2,7 @@
 #include "platform/module_instance.h"
 
 // The linker places this symbol at the start of the image, so its address is the image's handle.
-extern "C" IMAGE_DOS_HEADER __ImageBase;
+extern "C" IMAGE_DOS_HEADER __ImageBase;  // NOLINT(bugprone-reserved-identifier): the linker's name
 
 namespace platform {
 

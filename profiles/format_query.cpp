@@ -1,6 +1,7 @@
 // IProfileFormatQuery: the profile in the terms of its codec, its audio formats and the picture sizes it suggests.
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstring>
 #include <numeric>
 
@@ -324,7 +325,7 @@ STDMETHODIMP ProfileFormatQuery::GetSizeForBitrate(LONG bitrate, LONG width, LON
     const double b = double(uint32_t(aspect_height)) * (1 - double(crop_y) / double(h));
     uint32_t suggested = uint32_t(std::min<uint64_t>(w - crop_x, WidthForBitrate(uint32_t(bitrate)))) & ~15u;
     suggested = std::min(suggested, uint32_t(limits.max_width));
-    const uint32_t suggested_height = uint32_t(uint16_t(int64_t(double(suggested) / a * b + 0.5))) & ~15u;
+    const uint32_t suggested_height = uint32_t(uint16_t(std::llround(double(suggested) / a * b))) & ~15u;
 
     LONG x = LONG(suggested), y = LONG(suggested_height);
     ReduceSuggestedAspect(x, y);

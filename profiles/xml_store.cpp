@@ -597,7 +597,7 @@ HRESULT CProfileXmlExchanger::SaveProfilesToFile(const std::wstring& path, const
 }
 
 std::wstring CProfileXmlExchanger::GetDefaultStorePath() {
-    const std::wstring fallback = L"c:\\Settings.xml";
+    constexpr const wchar_t* fallback = L"c:\\Settings.xml";
     wchar_t folder[MAX_PATH] = {};
     if (FAILED(SHGetFolderPathW(nullptr, CSIDL_APPDATA | CSIDL_FLAG_CREATE, nullptr, SHGFP_TYPE_CURRENT, folder)))
         return fallback;

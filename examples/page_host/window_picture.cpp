@@ -48,14 +48,6 @@ void CollectItems(HWND tree, HTREEITEM item, std::vector<HTREEITEM>& items) {
     }
 }
 
-HWND FindById(HWND root, int id) {
-    for (HWND child = GetWindow(root, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
-        if (GetDlgCtrlID(child) == id) return child;
-        if (HWND found = FindById(child, id)) return found;
-    }
-    return nullptr;
-}
-
 // The shown sub-page: the visible child dialog of the editor's frame.
 HWND ShownSubPage(HWND editor_frame) {
     for (HWND child = GetWindow(editor_frame, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))

@@ -4,6 +4,8 @@
 
 #include <windows.h>
 
+#include <cstdio>
+
 #include "module/log/log_component.h"
 #include "platform/com_ptr.h"
 
@@ -35,5 +37,5 @@ private:
 };
 
 // Sends a printf-style message through `client`, cut to 1,023 characters. The format is checked against the C
-// library that formats it, which takes the standard conversions (%zu, %lld).
-void TraceFormat(CLogClient& client, const char* format, ...) __attribute__((format(gnu_printf, 2, 3)));
+// library that formats it (<cstdio> names its flavour), which takes the standard conversions (%zu, %lld).
+void TraceFormat(CLogClient& client, const char* format, ...) __attribute__((format(__MINGW_PRINTF_FORMAT, 2, 3)));

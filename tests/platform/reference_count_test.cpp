@@ -18,6 +18,7 @@ TEST_F(SampleServer, CountsReferencesFromManyThreadsAtOnce) {
     ISample* shared = sample.Get();
     std::atomic<bool> go{false};
     std::vector<std::thread> threads;
+    threads.reserve(8);
     for (int t = 0; t < 8; ++t) {
         threads.emplace_back([&] {
             while (!go) std::this_thread::yield();

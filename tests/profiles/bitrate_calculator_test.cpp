@@ -1,7 +1,8 @@
 // The bitrate calculator through its interface, with the record's worked cases.
-#include <cstring>
+#include <vector>
 
 #include "tests/profiles/registered_module.h"
+#include "tests/support/record_bytes.h"
 
 namespace {
 
@@ -65,9 +66,9 @@ TEST(BitrateCalculator, RefusesRecordsOutsideItsLimitsAndLeavesThemAlone) {
     huge.llDuration = 0x7FFFFFFFFFFFFFFF;
     huge.AUDIO[0].lSamplesPerSec = 0x7FFFFFFF;
     for (Record* record : {&tracks, &frame, &huge}) {
-        const Record before = *record;
+        const std::vector<uint8_t> before = record_bytes(*record);
         EXPECT_EQ(E_INVALIDARG, calculator->GetOverhead(record));
-        EXPECT_EQ(0, std::memcmp(&before, record, sizeof(Record)));
+        EXPECT_EQ(before, record_bytes(*record));
     }
 }
 

@@ -136,7 +136,7 @@ private:
     }
 
     void InsertAtElement(std::string& xml, const std::string& content) {
-        const size_t at = xml.find("<", size_t(Pick(xml.size())));
+        const size_t at = xml.find('<', size_t(Pick(xml.size())));
         if (at != std::string::npos) xml.insert(at, content);
     }
 

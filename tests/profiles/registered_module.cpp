@@ -110,10 +110,10 @@ std::wstring TemporaryFile(const wchar_t* name) {
     return path + L"\\" + name;
 }
 
-void WriteFile(const std::wstring& path, const std::string& text) {
+void WriteFile(const std::wstring& path, const std::string& bytes) {
     FILE* file = _wfopen(path.c_str(), L"wb");
     ASSERT_NE(nullptr, file);
-    fwrite(text.data(), 1, text.size(), file);
+    fwrite(bytes.data(), 1, bytes.size(), file);
     fclose(file);
 }
 

@@ -139,8 +139,8 @@ private:
 
 }  // namespace
 
-platform::ComPtr<StandInMuxer> StandInMuxer::Create(std::vector<StandInPinSettings> pin_settings, bool has_chapters) {
-    return platform::ComPtr<StandInMuxer>(new StandInMuxer(std::move(pin_settings), has_chapters));
+platform::ComPtr<StandInMuxer> StandInMuxer::Create(std::vector<StandInPinSettings> pins, bool has_chapters) {
+    return platform::ComPtr<StandInMuxer>(new StandInMuxer(std::move(pins), has_chapters));
 }
 
 STDMETHODIMP StandInMuxer::QueryInterface(REFIID iid, void** object) {

@@ -134,9 +134,10 @@ TEST_F(SimpleEncoderPage, OffersTheMethodsOfTheCodecAndTheModeListBits) {
         ASSERT_EQ(S_OK, host.editor->put_Pages(0x3FFFF7FF | c.bits));
         host.Load(test::TemplateNamed(c.h264 ? L"Standard - AVC" : L"Portable").Get());
         HWND methods = host.Control(IDC_ENCODING_METHOD);
+        const LRESULT count = SendMessageW(methods, CB_GETCOUNT, 0, 0);
         std::vector<LRESULT> modes;
-        for (int index = 0; index < SendMessageW(methods, CB_GETCOUNT, 0, 0); ++index)
-            modes.push_back(SendMessageW(methods, CB_GETITEMDATA, index, 0));
+        modes.reserve(size_t(count));
+        for (int index = 0; index < count; ++index) modes.push_back(SendMessageW(methods, CB_GETITEMDATA, index, 0));
         EXPECT_EQ(c.modes, modes) << c.h264 << " " << std::hex << c.bits;
     }
 }

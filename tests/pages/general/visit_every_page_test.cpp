@@ -7,10 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstring>
 #include <string>
 
 #include "tests/support/editor_host.h"
+#include "tests/support/record_bytes.h"
 
 namespace {
 
@@ -145,7 +145,7 @@ TEST(EveryTemplate, ComesBackFromAVisitOfEveryPageAsThePagesNormaliseIt) {
         for (int cap = 0; cap < 20; ++cap)
             EXPECT_EQ(expected.caps[cap], seen.caps[cap]) << "preprocessor setting " << cap;
         if (limits.permisions.bH264) {
-            EXPECT_EQ(0, std::memcmp(&expected.avc, &seen.avc, sizeof(orbu_params)));
+            EXPECT_EQ(record_bytes(expected.avc), record_bytes(seen.avc));
             EXPECT_EQ(expected.avc.RateMode, seen.avc.RateMode);
             EXPECT_EQ(expected.avc.nBitRate, seen.avc.nBitRate);
             EXPECT_EQ(expected.avc.Feature, seen.avc.Feature);

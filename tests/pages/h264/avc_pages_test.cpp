@@ -29,9 +29,10 @@ protected:
     }
 
     std::vector<LRESULT> ListData(HWND combo) const {
+        const LRESULT count = SendMessageW(combo, CB_GETCOUNT, 0, 0);
         std::vector<LRESULT> data;
-        for (int index = 0; index < SendMessageW(combo, CB_GETCOUNT, 0, 0); ++index)
-            data.push_back(SendMessageW(combo, CB_GETITEMDATA, index, 0));
+        data.reserve(size_t(count));
+        for (int index = 0; index < count; ++index) data.push_back(SendMessageW(combo, CB_GETITEMDATA, index, 0));
         return data;
     }
 

@@ -5,10 +5,9 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
-
 #include "mpeg4/asp_params.h"
 #include "tests/support/editor_host.h"
+#include "tests/support/record_bytes.h"
 
 namespace {
 
@@ -43,7 +42,7 @@ TEST(Mpeg4Editor, GivesEveryMpeg4TemplateBackFromAVisitOfEveryPage) {
         EXPECT_EQ(expected.rcMode, seen.rcMode);
         EXPECT_EQ(expected.dwBitRate, seen.dwBitRate);
         EXPECT_EQ(expected.dwMaxMvRange, seen.dwMaxMvRange);
-        EXPECT_EQ(0, std::memcmp(&expected, &seen, sizeof(expected)));
+        EXPECT_EQ(record_bytes(expected), record_bytes(seen));
     }
     EXPECT_EQ(9, visited);
 }

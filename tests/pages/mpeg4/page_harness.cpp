@@ -195,7 +195,7 @@ void ModalDriver::Poll() {
     m_steps[m_next++](search.found);
 }
 
-ModalDriver::Step ModalDriver::ChooseFile(std::wstring path) {
+ModalDriver::Step ModalDriver::ChooseFile(const std::wstring& path) {
     return [path](HWND dialog) {
         // The file-name box of the explorer-style dialog, or of the older one.
         for (int id : {0x47c, 0x480}) {

@@ -74,7 +74,7 @@ public:
     const std::vector<std::wstring>& Seen() const { return m_seen; }
 
     // Steps: type a path into a file dialog and press OK; press one button of a dialog.
-    static Step ChooseFile(std::wstring path);
+    static Step ChooseFile(const std::wstring& path);
     static Step Press(int button);
 
 private:

@@ -15,6 +15,7 @@
 #include "pages/mpeg4/mpeg4_encoder_page.h"
 #include "pages/mpeg4/quality_speed_page.h"
 #include "tests/pages/mpeg4/page_harness.h"
+#include "tests/support/record_bytes.h"
 
 namespace {
 
@@ -64,7 +65,7 @@ std::string Differences(const OLE_IVRA_PARAMS& before, const OLE_IVRA_PARAMS& af
     OLE_IVRA_PARAMS a = before, b = after;
     for (const Field& f : kSigned) a.*f.field = b.*f.field = 0;
     for (const UnsignedField& f : kUnsigned) a.*f.field = b.*f.field = 0;
-    if (std::memcmp(&a, &b, sizeof(a)) != 0) out << "other bytes; ";
+    if (record_bytes(a) != record_bytes(b)) out << "other bytes; ";
     return out.str();
 }
 
@@ -102,7 +103,8 @@ std::string VisitAllPages(const TemplateRecord& record) {
     std::string differences = Differences(before, data.m_mpeg4Params);
     if (data.m_lPriority != priority) differences += "priority; ";
     if (data.m_bCustomMatrices != custom) differences += "custom matrices; ";
-    if (std::memcmp(intra, data.m_intraMatrix, kMatrixSize) || std::memcmp(inter, data.m_interMatrix, kMatrixSize))
+    if (std::memcmp(intra, data.m_intraMatrix, kMatrixSize) != 0 ||
+        std::memcmp(inter, data.m_interMatrix, kMatrixSize) != 0)
         differences += "matrices; ";
     return differences;
 }
