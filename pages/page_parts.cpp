@@ -47,15 +47,14 @@ void FillCombo(HWND combo, std::span<const ComboItem> items) {
 }
 
 char* FormatBitrate(char* buffer, LONG bitrate) {
-    constexpr size_t kSize = 256;
     if (bitrate < 0 || bitrate >= 1000000000) {
-        std::snprintf(buffer, kSize, "??? bps");
+        std::snprintf(buffer, kBitrateTextSize, "??? bps");
     } else if (bitrate < 1000) {
-        std::snprintf(buffer, kSize, "%d %s", static_cast<int>(bitrate), CLocalizedString(IDS_BPS).c_str());
+        std::snprintf(buffer, kBitrateTextSize, "%d %s", static_cast<int>(bitrate), CLocalizedString(IDS_BPS).c_str());
     } else if (bitrate < 1000000) {
-        std::snprintf(buffer, kSize, "%.2f %s", bitrate * 0.001, CLocalizedString(IDS_KBPS).c_str());
+        std::snprintf(buffer, kBitrateTextSize, "%.2f %s", bitrate * 0.001, CLocalizedString(IDS_KBPS).c_str());
     } else {
-        std::snprintf(buffer, kSize, "%.2f %s", bitrate * 0.000001, CLocalizedString(IDS_MBPS).c_str());
+        std::snprintf(buffer, kBitrateTextSize, "%.2f %s", bitrate * 0.000001, CLocalizedString(IDS_MBPS).c_str());
     }
     return buffer;
 }
@@ -84,16 +83,17 @@ uint32_t GetComboSelData(HWND combo) {
 
 namespace {
 
-constexpr int kMinimumText = 290, kRateEdit = 231, kUnitText = 321, kMaximumText = 291, kTrackBar = 228;
-constexpr int kRowControls[] = {kMinimumText, kRateEdit, kUnitText, kMaximumText, kTrackBar};
+constexpr int kRowControls[] = {IDC_BITRATE_MIN, IDC_BITRATE_EDIT, IDC_BITRATE_UNIT, IDC_BITRATE_MAX,
+                                IDC_BITRATE_TRACK};
+// A page-up or page-down click moves the track bar by 400 bit/s.
 constexpr LPARAM kTrackPage = 400;
 
 }  // namespace
 
 void BitrateRow::Attach(HWND page) {
     m_page = page;
-    m_track = GetDlgItem(page, kTrackBar);
-    m_edit = GetDlgItem(page, kRateEdit);
+    m_track = GetDlgItem(page, IDC_BITRATE_TRACK);
+    m_edit = GetDlgItem(page, IDC_BITRATE_EDIT);
     m_written[0] = '\0';
 }
 
@@ -101,9 +101,9 @@ void BitrateRow::SetRange(uint32_t minimum, uint32_t maximum) {
     m_minimum = minimum;
     m_maximum = maximum;
     if (!m_track) return;
-    char text[256];
-    SetDlgItemTextA(m_page, kMinimumText, FormatBitrate(text, static_cast<LONG>(minimum)));
-    SetDlgItemTextA(m_page, kMaximumText, FormatBitrate(text, static_cast<LONG>(maximum)));
+    char text[kBitrateTextSize];
+    SetDlgItemTextA(m_page, IDC_BITRATE_MIN, FormatBitrate(text, static_cast<LONG>(minimum)));
+    SetDlgItemTextA(m_page, IDC_BITRATE_MAX, FormatBitrate(text, static_cast<LONG>(maximum)));
     SendMessageW(m_track, TBM_SETPAGESIZE, 0, kTrackPage);
     SendMessageW(m_track, TBM_SETRANGEMIN, FALSE, static_cast<LPARAM>(static_cast<LONG>(minimum)));
     SendMessageW(m_track, TBM_SETRANGEMAX, TRUE, static_cast<LPARAM>(static_cast<LONG>(maximum)));

@@ -47,8 +47,9 @@ struct ComboItem {
 // Empties the list and adds the items in table order, selecting none.
 void FillCombo(HWND combo, std::span<const ComboItem> items);
 
-// Writes a bit rate with its unit ("128.00 kbps") into a buffer of at least 256 characters and returns it. Rates
-// below 0 or from 1,000,000,000 on show as "??? bps".
+// Writes a bit rate with its unit ("128.00 kbps") into a buffer of at least kBitrateTextSize characters and returns
+// it. Rates below 0 or from 1,000,000,000 on show as "??? bps".
+inline constexpr size_t kBitrateTextSize = 256;
 char* FormatBitrate(char* buffer, LONG bitrate);
 // Selects the first item whose data equals `value` (in mask mode: shares a bit with it) and answers true; when none
 // does, selects item 0 and answers false.
@@ -56,15 +57,17 @@ bool SelectComboByData(HWND combo, uint32_t value, bool mask);
 // The data of the selected item, of item 0 when none is selected, CB_ERR for an empty list.
 uint32_t GetComboSelData(HWND combo);
 
-// The bit-rate row: the minimum (static 290), the rate in kbit/s (edit 231), its unit (321), the maximum (291) and
-// a track bar (228) in bit/s. Track-bar messages carry 32-bit values here, so the row reaches 2^31 - 1 bit/s.
+// The bit-rate row: the minimum (IDC_BITRATE_MIN), the rate in kbit/s (IDC_BITRATE_EDIT), its unit
+// (IDC_BITRATE_UNIT), the maximum (IDC_BITRATE_MAX) and a track bar (IDC_BITRATE_TRACK) in bit/s. Track-bar messages
+// carry 32-bit values here, so the row reaches 2^31 - 1 bit/s.
 class BitrateRow {
 public:
-    // Takes the row's windows from the page; a page without track bar 228 has no row.
+    // Takes the row's windows from the page; a page without IDC_BITRATE_TRACK has no row.
     void Attach(HWND page);
     bool Exists() const { return m_track != nullptr; }
 
-    // The limits, as texts in statics 290 and 291 and as the track bar's range, with a page size of 400 bit/s.
+    // The limits, as texts in IDC_BITRATE_MIN and IDC_BITRATE_MAX and as the track bar's range, with a page size of 400
+    // bit/s.
     void SetRange(uint32_t minimum, uint32_t maximum);
     // Rates are rounded down to a multiple of `step` before they are clamped; 1 rounds nothing.
     void SetRounding(uint32_t step) { m_step = step ? step : 1; }
@@ -117,11 +120,13 @@ void StoreStatsFile(HWND page, const StatsFileRow& row, CBasePropertyPage& data)
 bool BrowseStatsFile(HWND page, const StatsFileRow& row, CBasePropertyPage& data);
 void ShowStatsFileRow(HWND page, const StatsFileRow& row, bool show);
 
-// The encoder thread's priority on the root pages of both encoder sections: list 263 with its label 417, both hidden
-// in the templates. A priority that the list does not hold stays as it is, since nobody can see the list.
+// The encoder thread's priority on the root pages of both encoder sections: list IDC_THREAD_PRIORITY with its label
+// IDC_THREAD_PRIORITY_LABEL, both hidden in the templates. A priority that the list does not hold stays as it is, since
+// nobody can see the list.
 class PriorityList {
 public:
-    // Takes list 263 of the page, sets its label and fills it with the platform's seven thread priorities.
+    // Takes the page's IDC_THREAD_PRIORITY list, sets its label and fills it with the platform's seven thread
+    // priorities.
     void Attach(HWND page, const CBasePropertyPage& data);
     // Selects the page data's priority; the list is enabled unless the profile is read-only.
     void Load(const CBasePropertyPage& data);

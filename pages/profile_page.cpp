@@ -237,70 +237,65 @@ HTREEITEM CProfilePage::InsertItem(HTREEITEM parent, UINT text, SubPageIndex pag
     return reinterpret_cast<HTREEITEM>(SendMessageA(m_tree, TVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&insert)));
 }
 
-void CProfilePage::BuildTree(LONG mask) {
-    m_rebuilding = true;
-    TreeView_DeleteAllItems(m_tree);
-    m_rebuilding = false;
+HTREEITEM CProfilePage::InsertModePage(HTREEITEM parent, UINT text, SubPageIndex page, LONG mask) {
+    const auto bits = static_cast<DWORD>(mask);
+    if (m_pages[page]) SetCodecFlags(*m_pages[page], page, bits & kModeListBit31, bits & kModeListBit30);
+    return InsertItem(parent, text, page);
+}
 
-    mask = m_bExpert ? mask | PAGES_EXPERT : mask & ~PAGES_EXPERT;
-    const bool is_h264 = m_data.IsH264();
-    const DWORD bit31 = static_cast<DWORD>(mask) & kModeListBit31;
-    const DWORD bit30 = static_cast<DWORD>(mask) & kModeListBit30;
-    auto has = [mask](LONG bit) { return (mask & bit) != 0; };
+HTREEITEM CProfilePage::InsertPreprocessorBranch(HTREEITEM root, LONG mask) {
+    if (!(mask & PAGES_PREPROCESSOR)) return nullptr;
+    static constexpr TreeLeaf kLeaves[] = {
+        {PAGES_DEINTERLACE, IDS_TREE_DEINTERLACE, PAGE_DEINTERLACE},
+        {PAGES_CROP, IDS_TREE_CROP, PAGE_CROP},
+        {PAGES_RESIZE, IDS_TREE_RESIZE, PAGE_RESIZE},
+        {PAGES_ASPECT_RATIO, IDS_TREE_ASPECT_RATIO, PAGE_ASPECT_RATIO},
+        {PAGES_FRAME_RATE, IDS_TREE_FRAME_RATE, PAGE_FRAME_RATE},
+    };
+    HTREEITEM branch = InsertItem(root, IDS_TREE_PREPROCESSOR, PAGE_PREPROCESSOR);
+    InsertLeaves(branch, kLeaves, mask);
+    return branch;
+}
 
-    HTREEITEM selected = nullptr;
-    HTREEITEM expand[4] = {};
-    if (has(PAGES_EXPERT)) {
-        CheckDlgButton(m_hWnd, IDC_EXPERT_MODE, BST_CHECKED);
-        HTREEITEM root = InsertItem(TVI_ROOT, IDS_TREE_PROFILE, PAGE_GENERAL);
-        expand[0] = root;
-        if (has(PAGES_PREPROCESSOR)) {
-            HTREEITEM preprocessor = InsertItem(root, IDS_TREE_PREPROCESSOR, PAGE_PREPROCESSOR);
-            expand[1] = preprocessor;
-            if (has(PAGES_DEINTERLACE)) InsertItem(preprocessor, IDS_TREE_DEINTERLACE, PAGE_DEINTERLACE);
-            if (has(PAGES_CROP)) InsertItem(preprocessor, IDS_TREE_CROP, PAGE_CROP);
-            if (has(PAGES_RESIZE)) InsertItem(preprocessor, IDS_TREE_RESIZE, PAGE_RESIZE);
-            if (has(PAGES_ASPECT_RATIO)) InsertItem(preprocessor, IDS_TREE_ASPECT_RATIO, PAGE_ASPECT_RATIO);
-            if (has(PAGES_FRAME_RATE)) InsertItem(preprocessor, IDS_TREE_FRAME_RATE, PAGE_FRAME_RATE);
-        }
-        if (has(PAGES_ENCODER) && !is_h264) {
-            HTREEITEM encoder = InsertItem(root, IDS_TREE_MPEG4_ENCODER, PAGE_MPEG4_ENCODER);
-            expand[2] = encoder;
-            if (has(PAGES_ENCODING_METHOD)) {
-                if (m_pages[PAGE_ENCODING_METHOD])
-                    SetCodecFlags(*m_pages[PAGE_ENCODING_METHOD], PAGE_ENCODING_METHOD, bit31, bit30);
-                InsertItem(encoder, IDS_TREE_ENCODING_METHOD, PAGE_ENCODING_METHOD);
-            }
-            if (has(PAGES_QUALITY_SPEED)) InsertItem(encoder, IDS_TREE_QUALITY_SPEED, PAGE_QUALITY_SPEED);
-            if (has(PAGES_ADVANCED)) InsertItem(encoder, IDS_TREE_ADVANCED, PAGE_MPEG4_ADVANCED);
-            if (has(PAGES_KEYFRAMES)) InsertItem(encoder, IDS_TREE_KEYFRAMES, PAGE_KEYFRAMES);
-            if (has(PAGES_ERROR_RESILIENCE)) InsertItem(encoder, IDS_TREE_ERROR_RESILIENCE, PAGE_ERROR_RESILIENCE);
-            if (has(PAGES_MATRICES)) {
-                HTREEITEM matrices = InsertItem(encoder, IDS_TREE_MATRICES, PAGE_MATRICES);
-                InsertItem(matrices, IDS_TREE_INTRA, PAGE_INTRA_MATRIX);
-                InsertItem(matrices, IDS_TREE_INTER, PAGE_INTER_MATRIX);
-            }
-        }
-        if (has(PAGES_ENCODER) && is_h264 && has(PAGES_AVC_ENCODER)) {
-            HTREEITEM encoder = InsertItem(root, IDS_TREE_AVC_ENCODER, PAGE_AVC_ENCODER);
-            expand[3] = encoder;
-            if (has(PAGES_AVC_RATE_CONTROL)) {
-                if (m_pages[PAGE_AVC_RATE_CONTROL])
-                    SetCodecFlags(*m_pages[PAGE_AVC_RATE_CONTROL], PAGE_AVC_RATE_CONTROL, bit31, bit30);
-                InsertItem(encoder, IDS_TREE_RATE_CONTROL, PAGE_AVC_RATE_CONTROL);
-            }
-            if (has(PAGES_AVC_GENERAL)) InsertItem(encoder, IDS_TREE_GENERAL_SETTINGS, PAGE_AVC_GENERAL);
-            if (has(PAGES_AVC_TOOLS)) InsertItem(encoder, IDS_TREE_ENCODING_TOOLS, PAGE_AVC_TOOLS);
-            if (has(PAGES_AVC_VISUAL)) InsertItem(encoder, IDS_TREE_VISUAL_ENHANCEMENTS, PAGE_AVC_VISUAL);
-        }
-        selected = root;
-    } else {
-        CheckDlgButton(m_hWnd, IDC_EXPERT_MODE, BST_UNCHECKED);
-        if (m_pages[PAGE_ENCODER]) SetCodecFlags(*m_pages[PAGE_ENCODER], PAGE_ENCODER, bit31, bit30);
-        selected = InsertItem(TVI_ROOT, IDS_TREE_ENCODER, PAGE_ENCODER);
-        expand[0] = selected;
+HTREEITEM CProfilePage::InsertMpeg4Branch(HTREEITEM root, LONG mask) {
+    if (!(mask & PAGES_ENCODER) || m_data.IsH264()) return nullptr;
+    static constexpr TreeLeaf kLeaves[] = {
+        {PAGES_QUALITY_SPEED, IDS_TREE_QUALITY_SPEED, PAGE_QUALITY_SPEED},
+        {PAGES_ADVANCED, IDS_TREE_ADVANCED, PAGE_MPEG4_ADVANCED},
+        {PAGES_KEYFRAMES, IDS_TREE_KEYFRAMES, PAGE_KEYFRAMES},
+        {PAGES_ERROR_RESILIENCE, IDS_TREE_ERROR_RESILIENCE, PAGE_ERROR_RESILIENCE},
+    };
+    HTREEITEM branch = InsertItem(root, IDS_TREE_MPEG4_ENCODER, PAGE_MPEG4_ENCODER);
+    if (mask & PAGES_ENCODING_METHOD) InsertModePage(branch, IDS_TREE_ENCODING_METHOD, PAGE_ENCODING_METHOD, mask);
+    InsertLeaves(branch, kLeaves, mask);
+    if (mask & PAGES_MATRICES) {
+        HTREEITEM matrices = InsertItem(branch, IDS_TREE_MATRICES, PAGE_MATRICES);
+        InsertItem(matrices, IDS_TREE_INTRA, PAGE_INTRA_MATRIX);
+        InsertItem(matrices, IDS_TREE_INTER, PAGE_INTER_MATRIX);
     }
+    return branch;
+}
 
+HTREEITEM CProfilePage::InsertAvcBranch(HTREEITEM root, LONG mask) {
+    if (!(mask & PAGES_ENCODER) || !(mask & PAGES_AVC_ENCODER) || !m_data.IsH264()) return nullptr;
+    static constexpr TreeLeaf kLeaves[] = {
+        {PAGES_AVC_GENERAL, IDS_TREE_GENERAL_SETTINGS, PAGE_AVC_GENERAL},
+        {PAGES_AVC_TOOLS, IDS_TREE_ENCODING_TOOLS, PAGE_AVC_TOOLS},
+        {PAGES_AVC_VISUAL, IDS_TREE_VISUAL_ENHANCEMENTS, PAGE_AVC_VISUAL},
+    };
+    HTREEITEM branch = InsertItem(root, IDS_TREE_AVC_ENCODER, PAGE_AVC_ENCODER);
+    if (mask & PAGES_AVC_RATE_CONTROL) InsertModePage(branch, IDS_TREE_RATE_CONTROL, PAGE_AVC_RATE_CONTROL, mask);
+    InsertLeaves(branch, kLeaves, mask);
+    return branch;
+}
+
+void CProfilePage::InsertLeaves(HTREEITEM parent, std::span<const TreeLeaf> leaves, LONG mask) {
+    for (const TreeLeaf& leaf : leaves) {
+        if (mask & leaf.bit) InsertItem(parent, leaf.text, leaf.page);
+    }
+}
+
+void CProfilePage::ShowSelected(HTREEITEM selected) {
     TreeView_SelectItem(m_tree, selected);
     // The selection change shows the page; a tree that announced nothing still shows it.
     TVITEMW item{};
@@ -310,11 +305,33 @@ void CProfilePage::BuildTree(LONG mask) {
     auto page = reinterpret_cast<HWND>(item.lParam);
     if (page != m_hwndCurrent) ShowPage(page);
     m_hwndCurrent = page;
+}
 
-    for (HTREEITEM parent : expand) {
-        if (parent) TreeView_Expand(m_tree, parent, TVE_EXPAND);
+void CProfilePage::BuildTree(LONG mask) {
+    m_rebuilding = true;
+    TreeView_DeleteAllItems(m_tree);
+    m_rebuilding = false;
+
+    mask = m_bExpert ? mask | PAGES_EXPERT : mask & ~PAGES_EXPERT;
+    const bool expert = (mask & PAGES_EXPERT) != 0;
+    CheckDlgButton(m_hWnd, IDC_EXPERT_MODE, expert ? BST_CHECKED : BST_UNCHECKED);
+    // The branches open once the selection is shown, in this order.
+    HTREEITEM branches[4] = {};
+    if (expert) {
+        HTREEITEM root = InsertItem(TVI_ROOT, IDS_TREE_PROFILE, PAGE_GENERAL);
+        branches[0] = root;
+        branches[1] = InsertPreprocessorBranch(root, mask);
+        branches[2] = InsertMpeg4Branch(root, mask);
+        branches[3] = InsertAvcBranch(root, mask);
+    } else {
+        branches[0] = InsertModePage(TVI_ROOT, IDS_TREE_ENCODER, PAGE_ENCODER, mask);
     }
-    if (has(PAGES_EXPERT)) TreeView_EnsureVisible(m_tree, selected);
+
+    ShowSelected(branches[0]);
+    for (HTREEITEM branch : branches) {
+        if (branch) TreeView_Expand(m_tree, branch, TVE_EXPAND);
+    }
+    if (expert) TreeView_EnsureVisible(m_tree, branches[0]);
 }
 
 void CProfilePage::OnSelChanged(const NMTREEVIEWW& change) {

@@ -7,6 +7,8 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <span>
+
 #include "pages/base_property_page.h"
 #include "pages/sub_page_table.h"
 #include "platform/active_control.h"
@@ -67,8 +69,25 @@ private:
     void OnSelChanged(const NMTREEVIEWW& change);
     void OnExpertMode();
 
+    // A page of the tree that shows when the mask holds its bit.
+    struct TreeLeaf {
+        LONG bit;
+        UINT text;
+        SubPageIndex page;
+    };
+
+    // Rebuilds the tree for the page mask: the expert tree of every branch the mask holds, or the one encoder page
+    // of the simple view. Selects and shows the top page and opens the branches.
     void BuildTree(LONG mask);
     HTREEITEM InsertItem(HTREEITEM parent, UINT text, SubPageIndex page);
+    void InsertLeaves(HTREEITEM parent, std::span<const TreeLeaf> leaves, LONG mask);
+    // A page that lists rate-control modes: the mask's two mode-list bits choose its lists.
+    HTREEITEM InsertModePage(HTREEITEM parent, UINT text, SubPageIndex page, LONG mask);
+    // Each branch of the expert tree, or null when the mask or the profile's codec leaves it out.
+    HTREEITEM InsertPreprocessorBranch(HTREEITEM root, LONG mask);
+    HTREEITEM InsertMpeg4Branch(HTREEITEM root, LONG mask);
+    HTREEITEM InsertAvcBranch(HTREEITEM root, LONG mask);
+    void ShowSelected(HTREEITEM selected);
     HWND PageWindow(SubPageIndex page) const;
     // Stores the shown page, then shows `page` (null for none) loaded from the page data.
     void ShowPage(HWND page);

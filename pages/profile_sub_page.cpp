@@ -33,6 +33,16 @@ void CProfileSubPageBase::NotifyChanged() {
 
 void CProfileSubPageBase::ValidateEdits(int, int) {}
 
+bool CProfileSubPageBase::AnswerExchange(WPARAM direction, LRESULT& result) {
+    if (direction == PAGE_STORE) {
+        Store();
+    } else {
+        Load();
+    }
+    result = 0;
+    return true;
+}
+
 LONG CProfileSubPageBase::EditInt(int control, bool is_signed) const {
     char text[64];
     platform::GetItemText(m_hWnd, control, text, sizeof(text));

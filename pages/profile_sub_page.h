@@ -62,6 +62,12 @@ protected:
 
     // The page's own message map, after the framework.
     virtual bool OnPageMessage(UINT message, WPARAM wparam, LPARAM lparam, LRESULT& result) = 0;
+    // The exchange with the shared data of a page that answers WM_PAGE_EXCHANGE with AnswerExchange: fill the
+    // controls from the data, or write them back to it.
+    virtual void Load() {}
+    virtual void Store() {}
+    // Answers WM_PAGE_EXCHANGE: Store when `direction` is PAGE_STORE, else Load.
+    bool AnswerExchange(WPARAM direction, LRESULT& result);
     // A validating page clamps its numeric edits here: all of them when `control` is -1, else only that one.
     // `storing` is 1 after a lost focus and on a store, 0 on a load.
     virtual void ValidateEdits(int storing, int control);

@@ -93,18 +93,16 @@ bool CVideoProfilesPage::ProcessWindowMessage(UINT message, WPARAM wparam, LPARA
             result = TRUE;
             return true;
         case WM_DESTROY: OnDestroy(); return false;
-        case WM_COMMAND:
-            if (LOWORD(wparam) == IDC_PROFILE_LIST && HIWORD(wparam) == CBN_SELCHANGE) {
-                OnSelChangeProfile();
-            } else if (LOWORD(wparam) == IDC_NEW_PROFILE && HIWORD(wparam) == BN_CLICKED) {
-                OnNew();
-            } else if (LOWORD(wparam) == IDC_DELETE_PROFILE && HIWORD(wparam) == BN_CLICKED) {
-                OnDelete();
-            } else {
-                return false;
-            }
+        case WM_COMMAND: {
+            static constexpr platform::CommandHandler<CVideoProfilesPage> kCommands[] = {
+                {IDC_PROFILE_LIST, CBN_SELCHANGE, &CVideoProfilesPage::OnSelChangeProfile},
+                {IDC_NEW_PROFILE, BN_CLICKED, &CVideoProfilesPage::OnNew},
+                {IDC_DELETE_PROFILE, BN_CLICKED, &CVideoProfilesPage::OnDelete},
+            };
+            if (!platform::DispatchCommand(*this, wparam, kCommands)) return false;
             result = 0;
             return true;
+        }
         case WM_STYLECHANGING: result = platform::KeepControlParentStyle(wparam, lparam); return true;
         default: return false;
     }

@@ -14,6 +14,8 @@
 
 #include <windows.h>
 
+#include <cstddef>
+
 namespace platform {
 
 class Dialog {
@@ -70,5 +72,25 @@ LRESULT KeepControlParentStyle(WPARAM which, LPARAM styles);
 
 // 8-bit text of a dialog item, cut to `size` - 1 characters.
 void GetItemText(HWND dialog, int id, char* text, int size);
+
+// One WM_COMMAND that a window answers: a control's notification and the member that handles it.
+template <class Owner>
+struct CommandHandler {
+    int control;
+    WORD notification;
+    void (Owner::*handle)();
+};
+
+// Calls the member of `handlers` that takes the WM_COMMAND whose wParam is `wparam`; false when none does.
+template <class Owner, std::size_t N>
+bool DispatchCommand(Owner& owner, WPARAM wparam, const CommandHandler<Owner> (&handlers)[N]) {
+    for (const CommandHandler<Owner>& handler : handlers) {
+        if (LOWORD(wparam) == handler.control && HIWORD(wparam) == handler.notification) {
+            (owner.*handler.handle)();
+            return true;
+        }
+    }
+    return false;
+}
 
 }  // namespace platform

@@ -22,15 +22,7 @@ constexpr uint32_t kVariableBitrateStep = 400;
 bool CEncoderPage::OnPageMessage(UINT message, WPARAM wparam, LPARAM lparam, LRESULT& result) {
     switch (message) {
         case WM_INITDIALOG: OnInitDialog(); return false;
-        case WM_PAGE_EXCHANGE:
-            ShowBitrateControls();
-            if (wparam != PAGE_STORE) {
-                Load();
-            } else {
-                Store();
-            }
-            result = 0;
-            return true;
+        case WM_PAGE_EXCHANGE: ShowBitrateControls(); return AnswerExchange(wparam, result);
         case WM_HSCROLL:
             if (reinterpret_cast<HWND>(lparam) != Item(IDC_BITRATE_TRACK)) return false;
             FollowMethodRounding();

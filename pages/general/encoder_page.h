@@ -22,8 +22,8 @@ private:
     bool OnPageMessage(UINT message, WPARAM wparam, LPARAM lparam, LRESULT& result) override;
 
     void OnInitDialog();
-    void Load();
-    void Store();
+    void Load() override;
+    void Store() override;
     void FillMethodList();
     void InitBitrateRange();
     // Variable bit rate keeps the rate on a multiple of 400 bit/s.

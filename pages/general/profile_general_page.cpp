@@ -66,14 +66,7 @@ platform::Bstr ToBstr(const std::string& text) {
 bool CProfileGeneralPage::OnPageMessage(UINT message, WPARAM wparam, LPARAM, LRESULT& result) {
     switch (message) {
         case WM_INITDIALOG: SetLabels(m_hWnd, kLabels); return false;
-        case WM_PAGE_EXCHANGE:
-            if (wparam != PAGE_STORE) {
-                Load();
-            } else {
-                Store();
-            }
-            result = 0;
-            return true;
+        case WM_PAGE_EXCHANGE: return AnswerExchange(wparam, result);
         case WM_COMMAND:
             if (HIWORD(wparam) != BN_CLICKED) return false;
             if (LOWORD(wparam) == IDC_READ_ONLY) {

@@ -16,8 +16,8 @@ public:
 private:
     bool OnPageMessage(UINT message, WPARAM wparam, LPARAM lparam, LRESULT& result) override;
 
-    void Load();
-    void Store();
+    void Load() override;
+    void Store() override;
     void StoreReadOnly();
     void OnDefault();
     void EnableTextEdits() const;

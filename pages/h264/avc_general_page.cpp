@@ -42,14 +42,7 @@ bool CAvcGeneralPage::OnPageMessage(UINT message, WPARAM wparam, LPARAM lparam, 
             SetTrackRange(Item(IDC_AVC_QUALITY), kLowestQuality, kHighestQuality);
             SetLabels(m_hWnd, kGeneralLabels);
             return false;
-        case WM_PAGE_EXCHANGE:
-            if (wparam != PAGE_STORE) {
-                Load();
-            } else {
-                Store();
-            }
-            result = 0;
-            return true;
+        case WM_PAGE_EXCHANGE: return AnswerExchange(wparam, result);
         case WM_HSCROLL:
             if (reinterpret_cast<HWND>(lparam) != Item(IDC_AVC_QUALITY)) return false;
             ShowQualityName();

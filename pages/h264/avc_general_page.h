@@ -13,7 +13,7 @@ public:
 private:
     bool OnPageMessage(UINT message, WPARAM wparam, LPARAM lparam, LRESULT& result) override;
     void ValidateEdits(int storing, int control) override;
-    void Load();
-    void Store();
+    void Load() override;
+    void Store() override;
     void ShowQualityName() const;
 };

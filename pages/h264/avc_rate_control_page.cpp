@@ -25,14 +25,7 @@ CAvcRateControlPage::CAvcRateControlPage(CBasePropertyPage* data)
 bool CAvcRateControlPage::OnPageMessage(UINT message, WPARAM wparam, LPARAM, LRESULT& result) {
     switch (message) {
         case WM_INITDIALOG: OnInitDialog(); return false;
-        case WM_PAGE_EXCHANGE:
-            if (wparam != PAGE_STORE) {
-                Load();
-            } else {
-                Store();
-            }
-            result = 0;
-            return true;
+        case WM_PAGE_EXCHANGE: return AnswerExchange(wparam, result);
         case WM_COMMAND:
             if (LOWORD(wparam) == IDC_AVC_RATE_CONTROL && HIWORD(wparam) == CBN_SELCHANGE) OnModeSelected();
             return false;

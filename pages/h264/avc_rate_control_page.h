@@ -26,8 +26,8 @@ private:
     bool OnPageMessage(UINT message, WPARAM wparam, LPARAM lparam, LRESULT& result) override;
     void OnInitDialog();
     void OnModeSelected();
-    void Load();
-    void Store();
+    void Load() override;
+    void Store() override;
 
     CAvcQuantizerModePage m_quantizer;
     CAvcAverageBitrateModePage m_average;

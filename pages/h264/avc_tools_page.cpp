@@ -44,14 +44,7 @@ bool CAvcToolsPage::OnPageMessage(UINT message, WPARAM wparam, LPARAM lparam, LR
             SendMessageW(Item(IDC_AVC_STRENGTH), TBM_SETPOS, TRUE, kStrengthOffset);
             SetLabels(m_hWnd, kToolLabels);
             return false;
-        case WM_PAGE_EXCHANGE:
-            if (wparam != PAGE_STORE) {
-                Load();
-            } else {
-                Store();
-            }
-            result = 0;
-            return true;
+        case WM_PAGE_EXCHANGE: return AnswerExchange(wparam, result);
         case WM_COMMAND: {
             WORD control = LOWORD(wparam), code = HIWORD(wparam);
             if ((code == BN_CLICKED && (control == IDC_AVC_DEBLOCKING || control == IDC_AVC_ADAPTIVE_DEBLOCKING)) ||

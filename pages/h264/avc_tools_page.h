@@ -12,8 +12,8 @@ public:
 
 private:
     bool OnPageMessage(UINT message, WPARAM wparam, LPARAM lparam, LRESULT& result) override;
-    void Load();
-    void Store();
+    void Load() override;
+    void Store() override;
     void UpdateControls() const;
     void ShowStrength() const;
 };

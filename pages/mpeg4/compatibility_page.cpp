@@ -29,14 +29,7 @@ bool CCompatibilityPage::OnPageMessage(UINT message, WPARAM wparam, LPARAM, LRES
             FillCombo(m_fourCC, kFourCCs);
             SendMessageW(m_fourCC, CB_SETCURSEL, 0, 0);
             return false;
-        case WM_PAGE_EXCHANGE:
-            if (wparam != PAGE_STORE) {
-                Load();
-            } else if (IProfile* profile = Data().m_spProfile.Get()) {
-                profile->put_fourCC(static_cast<LONG>(GetComboSelData(m_fourCC)));
-            }
-            result = 0;
-            return true;
+        case WM_PAGE_EXCHANGE: return AnswerExchange(wparam, result);
         default: return false;
     }
 }
@@ -60,4 +53,8 @@ void CCompatibilityPage::Load() {
     CLSID clsid{};
     if (!downstream || FAILED(downstream->GetClassID(&clsid))) return;
     EnableWindow(m_fourCC, IsEqualCLSID(clsid, CLSID_AviDest));
+}
+
+void CCompatibilityPage::Store() {
+    if (IProfile* profile = Data().m_spProfile.Get()) profile->put_fourCC(static_cast<LONG>(GetComboSelData(m_fourCC)));
 }

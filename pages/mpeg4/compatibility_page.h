@@ -14,7 +14,8 @@ private:
     bool OnPageMessage(UINT message, WPARAM wparam, LPARAM lparam, LRESULT& result) override;
     // Selects the profile's FourCC. The list is editable on a writable profile, or whenever the encoder's output
     // pin feeds the platform's AVI multiplexer.
-    void Load();
+    void Load() override;
+    void Store() override;
 
     HWND m_fourCC = nullptr;
 };

@@ -92,14 +92,7 @@ bool CMpeg4ModePage::OnPageMessage(UINT message, WPARAM wparam, LPARAM lparam, L
             }
             if (m_layout.file) LoadStatsFile(m_hWnd, *m_layout.file, Data());
             return false;
-        case WM_PAGE_EXCHANGE:
-            if (wparam != PAGE_STORE) {
-                Load();
-            } else {
-                Store();
-            }
-            result = 0;
-            return true;
+        case WM_PAGE_EXCHANGE: return AnswerExchange(wparam, result);
         case WM_SHOWWINDOW:
             if (wparam) ShowBitrateControls();
             return false;

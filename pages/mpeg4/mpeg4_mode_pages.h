@@ -45,8 +45,8 @@ private:
     bool OnPageMessage(UINT message, WPARAM wparam, LPARAM lparam, LRESULT& result) override;
     void ValidateEdits(int storing, int control) override;
 
-    void Load();
-    void Store();
+    void Load() override;
+    void Store() override;
     void ShowBitrateControls() const;
     void UpdateControls() const;
 

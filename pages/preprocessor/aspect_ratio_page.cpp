@@ -21,14 +21,7 @@ bool CAspectRatioPage::OnPageMessage(UINT message, WPARAM wparam, LPARAM, LRESUL
             SetLabels(m_hWnd, kLabels);
             CheckRadioButton(m_hWnd, IDC_ASPECT_AUTO, IDC_DISPLAY_ASPECT, IDC_ASPECT_AUTO);
             return false;
-        case WM_PAGE_EXCHANGE:
-            if (IsLoad(wparam)) {
-                Load();
-            } else {
-                Store();
-            }
-            result = 0;
-            return true;
+        case WM_PAGE_EXCHANGE: return AnswerExchange(wparam, result);
         case WM_COMMAND:
             if (HIWORD(wparam) != BN_CLICKED) return false;
             switch (LOWORD(wparam)) {

@@ -12,8 +12,8 @@ public:
 private:
     bool OnPageMessage(UINT message, WPARAM wparam, LPARAM lparam, LRESULT& result) override;
     void ValidateEdits(int storing, int control) override;
-    void Load();
-    void Store();
+    void Load() override;
+    void Store() override;
     // Enables each row's radio by the page's rule and its edits when, besides, the row is the chosen one.
     void EnableRows(bool display_chosen, bool pixel_chosen) const;
 };

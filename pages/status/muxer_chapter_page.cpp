@@ -55,17 +55,15 @@ bool CMuxerChapterPage::ProcessWindowMessage(UINT message, WPARAM wparam, LPARAM
             OnInitDialog();
             result = TRUE;
             return true;
-        case WM_COMMAND:
-            if (HIWORD(wparam) != BN_CLICKED) return false;
-            if (LOWORD(wparam) == IDC_CHAPTER_INSERT) {
-                OnInsert();
-            } else if (LOWORD(wparam) == IDC_CHAPTER_DELETE) {
-                OnDelete();
-            } else {
-                return false;
-            }
+        case WM_COMMAND: {
+            static constexpr platform::CommandHandler<CMuxerChapterPage> kCommands[] = {
+                {IDC_CHAPTER_INSERT, BN_CLICKED, &CMuxerChapterPage::OnInsert},
+                {IDC_CHAPTER_DELETE, BN_CLICKED, &CMuxerChapterPage::OnDelete},
+            };
+            if (!platform::DispatchCommand(*this, wparam, kCommands)) return false;
             result = 0;
             return true;
+        }
         case WM_STYLECHANGING: result = platform::KeepControlParentStyle(wparam, lparam); return true;
         default: return false;
     }
