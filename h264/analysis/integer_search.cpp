@@ -16,19 +16,19 @@ struct offset {
 };
 
 // The axis neighbours (0 to 3: left, up, right, down), then the diagonal ones.
-constexpr offset kDirOffsets[9] = {{-1, 0}, {0, -1}, {1, 0}, {0, 1}, {-1, -1}, {-1, 1}, {1, 1}, {1, -1}, {0, 0}};
+constexpr offset me_dir_offsets[9] = {{-1, 0}, {0, -1}, {1, 0}, {0, 1}, {-1, -1}, {-1, 1}, {1, 1}, {1, -1}, {0, 0}};
 // The direction a step along axis d came from; the last entry stands for no step yet.
-constexpr int kDirOpposite[5] = {2, 3, 0, 1, 4};
+constexpr int me_dir_opposite[5] = {2, 3, 0, 1, 4};
 constexpr int kNoStep = 4;
 // The diagonal neighbours, then the axis points two samples away.
-constexpr offset kLargeOffsets[9] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}, {-2, 0}, {0, -2}, {2, 0}, {0, 2}, {0, 0}};
+constexpr offset me_large_offsets[9] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}, {-2, 0}, {0, -2}, {2, 0}, {0, 2}, {0, 0}};
 
 // After a step d, the points around the new centre that were not around the old one: three after a step of d < 4 (at
 // 3d), five after one of d >= 4 (at 5d - 8), and all eight before the first step (at 32).
-constexpr int kSquareNext[40] = {0, 5, 4, 4, 1, 7, 7, 2, 6, 6, 3, 5, 5, 0, 4, 1, 7, 5, 0, 4,
-                                 3, 6, 7, 2, 6, 3, 5, 7, 2, 6, 1, 4, 0, 1, 2, 3, 4, 5, 6, 7};
-constexpr int kLargeNext[40] = {0, 5, 4, 5, 1, 6, 7, 2, 6, 4, 3, 7, 5, 0, 4, 3, 7, 5, 0, 4,
-                                1, 6, 5, 1, 6, 2, 7, 4, 3, 7, 2, 6, 0, 1, 2, 3, 4, 5, 6, 7};
+constexpr int me_square_next[40] = {0, 5, 4, 4, 1, 7, 7, 2, 6, 6, 3, 5, 5, 0, 4, 1, 7, 5, 0, 4,
+                                    3, 6, 7, 2, 6, 3, 5, 7, 2, 6, 1, 4, 0, 1, 2, 3, 4, 5, 6, 7};
+constexpr int me_large_next[40] = {0, 5, 4, 5, 1, 6, 7, 2, 6, 4, 3, 7, 5, 0, 4, 3, 7, 5, 0, 4,
+                                   1, 6, 5, 1, 6, 2, 7, 4, 3, 7, 2, 6, 0, 1, 2, 3, 4, 5, 6, 7};
 constexpr int kFirstPass = 32;
 constexpr int kFirstPassPoints = 8;
 
@@ -137,7 +137,7 @@ void me_pattern_diamond(const me_search_block& block, me_position& best, int max
         const me_position centre = best;
         int moved = -1;
         for (int d = 0; d < 4; ++d) {
-            if (d != kDirOpposite[came_from] && try_point(block, centre, kDirOffsets[d], best)) moved = d;
+            if (d != me_dir_opposite[came_from] && try_point(block, centre, me_dir_offsets[d], best)) moved = d;
         }
         if (moved < 0) return;
         if (++steps >= max_steps) return;
@@ -146,13 +146,13 @@ void me_pattern_diamond(const me_search_block& block, me_position& best, int max
 }
 
 void me_pattern_square(const me_search_block& block, me_position& best, int max_steps) {
-    step_pattern(block, best, max_steps, kDirOffsets, kSquareNext);
+    step_pattern(block, best, max_steps, me_dir_offsets, me_square_next);
 }
 
 void me_pattern_large(const me_search_block& block, me_position& best, int max_steps) {
-    step_pattern(block, best, max_steps, kLargeOffsets, kLargeNext);
+    step_pattern(block, best, max_steps, me_large_offsets, me_large_next);
     const me_position centre = best;
-    for (int d = 0; d < 4; ++d) try_point(block, centre, kDirOffsets[d], best);
+    for (int d = 0; d < 4; ++d) try_point(block, centre, me_dir_offsets[d], best);
 }
 
 void me_pattern_full(const me_search_block& block, me_position& best, int /* no step limit */) {

@@ -197,7 +197,7 @@ void search_both_halves(enc_context& enc, p_decision& d, p_search kind, motion_v
     if (worth.tall) search_halves<8, 16>(enc, d, d.p8x16, kind, seed, quadrants);
 }
 
-void search_sad(enc_context& enc, p_decision& d, me_result mb16) {
+void md_search_p_sad(enc_context& enc, p_decision& d, me_result mb16) {
     const int lambda = enc.mb.lambda_sad;
     refine_by_sad(enc, d.ref, mb16);
     d.p16x16 = {d.ref, mb16.cost, {mb16.cost}, {mb16.mv}, kAllQuadrants};
@@ -224,7 +224,7 @@ void chroma_of_16x16(enc_context& enc, p_decision& d, bool chroma_switch) {
     d.chroma_cost_16x16 = chroma_switch ? md_chroma_cost_16x16(enc, d) : 0;
 }
 
-void search_hybrid(enc_context& enc, p_decision& d, me_result mb16, bool chroma_switch) {
+void md_search_p_hybrid(enc_context& enc, p_decision& d, me_result mb16, bool chroma_switch) {
     refine_by_sad(enc, d.ref, mb16);
     inter_mask mask = 0;
     const int cost = rescore<16, 16>(enc, d.ref, 0, mb16.mv, mask);
@@ -246,7 +246,7 @@ void search_hybrid(enc_context& enc, p_decision& d, me_result mb16, bool chroma_
     search_both_halves(enc, d, p_search::hybrid, mb16.mv, quadrants, enc.mb.lambda_rd);
 }
 
-void search_rd(enc_context& enc, p_decision& d, me_result mb16, bool chroma_switch) {
+void md_search_p_rd(enc_context& enc, p_decision& d, me_result mb16, bool chroma_switch) {
     inter_mask mask = 0;
     me_refine_rd_16x16(enc, LIST_0, d.ref, mb16, mask);
     d.p16x16 = {d.ref, mb16.cost, {mb16.cost}, {mb16.mv}, mask};
@@ -300,9 +300,9 @@ void md_search_p_partitions(enc_context& enc, p_decision& d, bool chroma_switch)
     rule_out(d.p8x16, d.ref);
     const me_result mb16 = me_integer_16x16(enc, LIST_0, d.ref, enc.mb.info->analysis_mv);
     switch (search_kind(enc)) {
-        case p_search::sad: search_sad(enc, d, mb16); break;
-        case p_search::hybrid: search_hybrid(enc, d, mb16, chroma_switch); break;
-        case p_search::rd: search_rd(enc, d, mb16, chroma_switch); break;
+        case p_search::sad: md_search_p_sad(enc, d, mb16); break;
+        case p_search::hybrid: md_search_p_hybrid(enc, d, mb16, chroma_switch); break;
+        case p_search::rd: md_search_p_rd(enc, d, mb16, chroma_switch); break;
     }
 }
 

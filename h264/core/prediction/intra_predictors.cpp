@@ -296,10 +296,11 @@ constexpr intra_table<Entry, 4> make_block_table(const block_members<Entry>& m) 
     });
 }
 
+// One cost function for each 4x4 and each chroma predictor.
 template <intra_predictor P>
-constexpr intra_cost cost4 = intra_cost_of<P, 4>;
+constexpr intra_cost intra4x4_cost = intra_cost_of<P, 4>;
 template <intra_predictor P>
-constexpr intra_cost cost8 = intra_cost_of<P, 8>;
+constexpr intra_cost intra_chroma_cost = intra_cost_of<P, 8>;
 
 }  // namespace
 
@@ -316,18 +317,19 @@ const intra_table<intra_predictor, I4X4_MODES> intra4x4_pred_tab =
                                           pred4x4_vert_left_notr,
                                           pred4x4_horiz_up});
 
-const intra_table<intra_cost, I4X4_MODES> intra4x4_cost_tab = make_intra4x4_table<intra_cost>(
-    {cost4<pred4x4_v>,
-     cost4<pred4x4_h>,
-     {cost4<pred4x4_dc>, cost4<pred4x4_dc_top>, cost4<pred4x4_dc_left>, cost4<pred4x4_dc_128>},
-     cost4<pred4x4_diag_down_left>,
-     cost4<pred4x4_diag_down_left_notr>,
-     cost4<pred4x4_diag_down_right>,
-     cost4<pred4x4_vert_right>,
-     cost4<pred4x4_horiz_down>,
-     cost4<pred4x4_vert_left>,
-     cost4<pred4x4_vert_left_notr>,
-     cost4<pred4x4_horiz_up>});
+const intra_table<intra_cost, I4X4_MODES> intra4x4_cost_tab =
+    make_intra4x4_table<intra_cost>({intra4x4_cost<pred4x4_v>,
+                                     intra4x4_cost<pred4x4_h>,
+                                     {intra4x4_cost<pred4x4_dc>, intra4x4_cost<pred4x4_dc_top>,
+                                      intra4x4_cost<pred4x4_dc_left>, intra4x4_cost<pred4x4_dc_128>},
+                                     intra4x4_cost<pred4x4_diag_down_left>,
+                                     intra4x4_cost<pred4x4_diag_down_left_notr>,
+                                     intra4x4_cost<pred4x4_diag_down_right>,
+                                     intra4x4_cost<pred4x4_vert_right>,
+                                     intra4x4_cost<pred4x4_horiz_down>,
+                                     intra4x4_cost<pred4x4_vert_left>,
+                                     intra4x4_cost<pred4x4_vert_left_notr>,
+                                     intra4x4_cost<pred4x4_horiz_up>});
 
 const intra_table<intra_predictor, CHROMA_MODES> intra_chroma_pred_tab =
     make_block_table<intra_predictor, CHROMA_VERTICAL, CHROMA_HORIZONTAL, CHROMA_DC, CHROMA_PLANE>(
@@ -338,10 +340,11 @@ const intra_table<intra_predictor, CHROMA_MODES> intra_chroma_pred_tab =
 
 const intra_table<intra_cost, CHROMA_MODES> intra_chroma_cost_tab =
     make_block_table<intra_cost, CHROMA_VERTICAL, CHROMA_HORIZONTAL, CHROMA_DC, CHROMA_PLANE>(
-        {cost8<pred_chroma_v>,
-         cost8<pred_chroma_h>,
-         {cost8<pred_chroma_dc>, cost8<pred_chroma_dc_top>, cost8<pred_chroma_dc_left>, cost8<pred_chroma_dc_128>},
-         cost8<pred_chroma_plane>});
+        {intra_chroma_cost<pred_chroma_v>,
+         intra_chroma_cost<pred_chroma_h>,
+         {intra_chroma_cost<pred_chroma_dc>, intra_chroma_cost<pred_chroma_dc_top>,
+          intra_chroma_cost<pred_chroma_dc_left>, intra_chroma_cost<pred_chroma_dc_128>},
+         intra_chroma_cost<pred_chroma_plane>});
 
 const intra_table<const intra_predictor*, I16X16_MODES> intra16x16_pred_tab =
     make_block_table<const intra_predictor*, I16X16_VERTICAL, I16X16_HORIZONTAL, I16X16_DC, I16X16_PLANE>(

@@ -144,6 +144,8 @@ bool rc_fade_darkening(rc_line_fit fit) {
            (fit.weight < 953 && fit.r2 > 900) || (fit.weight < 999 && fit.r2 > 990);
 }
 
+bool rc_fade_test(rc_line_fit fit) { return rc_fade_brightening(fit) || rc_fade_darkening(fit); }
+
 rc_picture_state rc_skip_decision(const rc_context& rc, const rc_frame_info& picture) {
     if (rc.params.mode == RC_MODE_SAMPLED_FIRST_PASS && picture.frame_number < rc.sampling.next_frame)
         return RC_STATE_DROP;
@@ -206,7 +208,7 @@ void rc_fade_detect(rc_context& rc, rc_frame_info& picture) {
     const rc_line_fit fit = rc_mean_fit(previous, current, mbs);
     means.current = 1 - means.current;
 
-    if (rc.params.weighted_prediction != 0) picture.fade = rc_fade_brightening(fit) || rc_fade_darkening(fit);
+    if (rc.params.weighted_prediction != 0) picture.fade = rc_fade_test(fit);
     follow_fade(rc, picture, fit);
     picture.luma_fit = fit.r2;
     picture.luma_weight = fit.weight;
@@ -235,7 +237,7 @@ void rc_wp_estimate(rc_context& rc, rc_frame_info& picture) {
         copy_field(picture.mb_entries, mbs, plane.reference, a);
         copy_field(picture.mb_entries, mbs, plane.current, b);
         const rc_line_fit fit = rc_mean_fit(a, b, mbs);
-        if (!rc_fade_brightening(fit) && !rc_fade_darkening(fit)) continue;
+        if (!rc_fade_test(fit)) continue;
         picture.fade = 1;
         picture.*plane.weight = fit.weight;
         picture.*plane.offset = fit.offset;

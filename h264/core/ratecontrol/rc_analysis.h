@@ -61,8 +61,11 @@ struct rc_line_fit {
 };
 
 rc_line_fit rc_mean_fit(const uint8_t* a, const uint8_t* b, int count);
+// Whether the fit of a picture's means on the previous ones is that of a picture growing brighter, or darker, or
+// either: the fade test.
 bool rc_fade_brightening(rc_line_fit fit);
 bool rc_fade_darkening(rc_line_fit fit);
+bool rc_fade_test(rc_line_fit fit);
 
 rc_picture_state rc_skip_decision(const rc_context& rc, const rc_frame_info& picture);
 

@@ -48,7 +48,7 @@ struct rc_context {
 
     rc_abr_state abr;
     rc_cbr_state cbr;
-    rc_peak_ring peak;
+    rc_peak_window peak;
 
     rc_counters counters;
 

@@ -78,6 +78,25 @@ int64_t residual_bits(const rc_picture_result& result) {
     return bits;
 }
 
+// Bits for a QP.
+int64_t rc_model_predict_bits(const rc_model& model, rc_qp_range range, int64_t complexity, int qp) {
+    const rc_model_entry& newest = model.newest();
+    if (model.ratio == 0) return int64_t{newest.header_bits} + newest.texture_bits;
+    const int64_t scale = int64_t{model.table[table_index(model, range, qp)]} * model.ratio / 1024;
+    return std::max(scale * complexity / 1024 + newest.header_bits, int64_t{newest.header_bits});
+}
+
+// The QP for a size.
+int rc_model_predict_qp(const rc_model& model, rc_qp_range range, int64_t complexity, int64_t bits, bool* found) {
+    const rc_model_entry& newest = model.newest();
+    const bool has_fit = model.ratio != 0 && complexity != 0;
+    if (found != nullptr) *found = has_fit;
+    if (!has_fit) return range.clamp(newest.qp);
+    const int64_t texture = std::max<int64_t>(bits - newest.header_bits, 0);
+    const int64_t value = texture * 1024 * 1024 / complexity / model.ratio;
+    return range.clamp((rc_table_position(model.table, model.table_length, value) + 50) / 100);
+}
+
 }  // namespace
 
 int32_t rc_table_value(const int16_t* table, rc_qp_range range, int64_t qp_x100) {
@@ -133,21 +152,10 @@ int64_t rc_picture_complexity(const rc_frame_info& picture) {
     return (picture.type == RC_TYPE_I ? picture.act16_sum : picture.inter_complexity) / 256;
 }
 
-int64_t rc_model_predict_bits(const rc_model& model, rc_qp_range range, int64_t complexity, int qp) {
-    const rc_model_entry& newest = model.newest();
-    if (model.ratio == 0) return int64_t{newest.header_bits} + newest.texture_bits;
-    const int64_t scale = int64_t{model.table[table_index(model, range, qp)]} * model.ratio / 1024;
-    return std::max(scale * complexity / 1024 + newest.header_bits, int64_t{newest.header_bits});
-}
-
-int rc_model_predict_qp(const rc_model& model, rc_qp_range range, int64_t complexity, int64_t bits, bool* found) {
-    const rc_model_entry& newest = model.newest();
-    const bool has_fit = model.ratio != 0 && complexity != 0;
-    if (found != nullptr) *found = has_fit;
-    if (!has_fit) return range.clamp(newest.qp);
-    const int64_t texture = std::max<int64_t>(bits - newest.header_bits, 0);
-    const int64_t value = texture * 1024 * 1024 / complexity / model.ratio;
-    return range.clamp((rc_table_position(model.table, model.table_length, value) + 50) / 100);
+int64_t rc_model_predict(const rc_model& model, rc_qp_range range, int64_t complexity, std::optional<int> qp,
+                         int64_t bits, bool* found) {
+    if (qp) return rc_model_predict_bits(model, range, complexity, *qp);
+    return rc_model_predict_qp(model, range, complexity, bits, found);
 }
 
 void rc_model_update(rc_model& model, rc_qp_range range, const rc_frame_info& picture,

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "h264/core/ratecontrol/rc_frame_info.h"
 #include "h264/core/ratecontrol/rc_params.h"
@@ -71,12 +72,11 @@ void rc_models_init(rc_model (&models)[RC_TYPE_COUNT], rc_qp_range range, int qp
 // The complexity that the models work with: an intra picture's act16_sum, another's inter_complexity, / 256.
 int64_t rc_picture_complexity(const rc_frame_info& picture);
 
-// Bits for a QP.
-int64_t rc_model_predict_bits(const rc_model& model, rc_qp_range range, int64_t complexity, int qp);
-
-// The QP for a size; `found` tells whether the model had a fit to answer from (otherwise the newest QP comes back).
-int rc_model_predict_qp(const rc_model& model, rc_qp_range range, int64_t complexity, int64_t bits,
-                        bool* found = nullptr);
+// What the model expects of a picture of this complexity: given a QP, the bits that the picture takes there; given
+// none, the QP at which it takes `bits`, within the codec's range. `found` then tells whether the model had a fit to
+// answer from (otherwise the newest QP comes back).
+int64_t rc_model_predict(const rc_model& model, rc_qp_range range, int64_t complexity, std::optional<int> qp,
+                         int64_t bits = 0, bool* found = nullptr);
 
 // Learns from an accounted picture of the model's type.
 void rc_model_update(rc_model& model, rc_qp_range range, const rc_frame_info& picture, const rc_picture_result& result);

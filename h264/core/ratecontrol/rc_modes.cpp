@@ -104,7 +104,7 @@ int rc_qp_for_target(rc_context& rc, int q0, int64_t target, rc_frame_info& pict
     }
 
     const rc_model& model = rc.model(picture.type);
-    const int64_t p0 = rc_model_predict_bits(model, rc.range, complexity, q0);
+    const int64_t p0 = rc_model_predict(model, rc.range, complexity, q0);
     int q = q0;
     if (p0 < 0) {
         q = rc.range.lowest;
@@ -118,7 +118,7 @@ int rc_qp_for_target(rc_context& rc, int q0, int64_t target, rc_frame_info& pict
         damped = rc_bound(damped, lower, upper);
 
         bool found = false;
-        q = rc_model_predict_qp(model, rc.range, complexity, damped, &found);
+        q = static_cast<int>(rc_model_predict(model, rc.range, complexity, std::nullopt, damped, &found));
         if (!found) q = q0;
         // The QP never moves against the bits.
         if ((p0 < damped && q > q0) || (damped < p0 && q < q0)) q = q0;
@@ -130,7 +130,7 @@ int rc_qp_for_target(rc_context& rc, int q0, int64_t target, rc_frame_info& pict
 }
 
 int64_t rc_predicted_bits(const rc_context& rc, const rc_frame_info& picture, int qp, int64_t average) {
-    const int64_t bits = rc_model_predict_bits(rc.model(picture.type), rc.range, rc_picture_complexity(picture), qp);
+    const int64_t bits = rc_model_predict(rc.model(picture.type), rc.range, rc_picture_complexity(picture), qp);
     return bits > 0 ? bits : average;
 }
 
@@ -328,13 +328,13 @@ void rc_cbr_update(rc_context& rc, const rc_frame_info& picture, const rc_pictur
     clamp_tracker(tracker, rc.range.lowest, rc.range.highest);
 }
 
-void rc_peak_window_reset(rc_peak_ring& ring) {
+void rc_peak_window_reset(rc_peak_window& ring) {
     for (int i = 0; i < ring.length && ring.entries != nullptr; ++i) ring.entries[i] = {};
     ring.index = 0;
     ring.full = false;
 }
 
-void rc_peak_window_push(rc_peak_ring& ring, int32_t bits, int32_t duration) {
+void rc_peak_window_push(rc_peak_window& ring, int32_t bits, int32_t duration) {
     if (ring.entries == nullptr || ring.length < 1) return;
     ring.entries[ring.index] = {bits, duration};
     if (++ring.index == ring.length) {
@@ -343,10 +343,10 @@ void rc_peak_window_push(rc_peak_ring& ring, int32_t bits, int32_t duration) {
     }
 }
 
-rc_peak_budget rc_peak_window_budget(const rc_context& rc, int64_t duration) {
-    constexpr rc_peak_budget kNoLimit = {INT32_MAX, 0, false};
+rc_peak_allowance rc_peak_budget(const rc_context& rc, int64_t duration) {
+    constexpr rc_peak_allowance kNoLimit = {INT32_MAX, 0, false};
     if (!rc.has_peak_limit()) return kNoLimit;
-    const rc_peak_ring& ring = rc.peak;
+    const rc_peak_window& ring = rc.peak;
     int64_t bits = 0;
     int64_t time = 0;
     for (int i = 0; i < ring.length; ++i) {
@@ -364,7 +364,7 @@ rc_peak_budget rc_peak_window_budget(const rc_context& rc, int64_t duration) {
 }
 
 int rc_peak_limit(rc_context& rc, rc_frame_info& picture, int qp) {
-    const rc_peak_budget peak = rc_peak_window_budget(rc, picture.duration);
+    const rc_peak_allowance peak = rc_peak_budget(rc, picture.duration);
     const rc_model& model = rc.model(picture.type);
     const int newest = model.newest().qp;
     const bool constant_qp = rc.params.mode == RC_MODE_CONSTANT_QP;
@@ -375,7 +375,7 @@ int rc_peak_limit(rc_context& rc, rc_frame_info& picture, int qp) {
     }
 
     const int64_t complexity = std::max<int64_t>(rc_picture_complexity(picture), 0);
-    const int64_t predicted = rc_model_predict_bits(model, rc.range, complexity, qp);
+    const int64_t predicted = rc_model_predict(model, rc.range, complexity, qp);
     picture.predicted_bits = rc_saturate(predicted);
     if (!peak.limited) return qp;
 
@@ -385,7 +385,7 @@ int rc_peak_limit(rc_context& rc, rc_frame_info& picture, int qp) {
     const int64_t target = std::min(predicted, 3 * room / 4);
     if (predicted <= 0) return qp;
 
-    int q = rc_model_predict_qp(model, rc.range, complexity, target) + 1;
+    int q = static_cast<int>(rc_model_predict(model, rc.range, complexity, std::nullopt, target)) + 1;
     if (q < qp && target < predicted) q = qp;
     picture.predicted_bits = rc_saturate(target);
     picture.qp_high = (constant_qp ? rc.last_qp : newest) + 6;

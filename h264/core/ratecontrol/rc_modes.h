@@ -35,7 +35,7 @@ struct rc_peak_entry {
 };
 
 // The sizes of the last pictures. Exists only with a peak rate.
-struct rc_peak_ring {
+struct rc_peak_window {
     rc_peak_entry* entries;
     int length;
     int index;  // the entry that the next push overwrites
@@ -66,15 +66,16 @@ void rc_cbr_update(rc_context& rc, const rc_frame_info& picture, const rc_pictur
 // The picture's share of `bits` by its type's weight.
 int64_t rc_share_target(const rc_context& rc, const rc_frame_info& picture, int64_t bits);
 
-void rc_peak_window_reset(rc_peak_ring& ring);
-void rc_peak_window_push(rc_peak_ring& ring, int32_t bits, int32_t duration);
+void rc_peak_window_reset(rc_peak_window& ring);
+void rc_peak_window_push(rc_peak_window& ring, int32_t bits, int32_t duration);
 
-struct rc_peak_budget {
+// What a coming picture may spend within the peak rate.
+struct rc_peak_allowance {
     int64_t budget;   // INT32_MAX: no limit yet
     int64_t average;  // per picture over the window; only with a limit
     bool limited;
 };
-rc_peak_budget rc_peak_window_budget(const rc_context& rc, int64_t duration);
+rc_peak_allowance rc_peak_budget(const rc_context& rc, int64_t duration);
 
 // Raises the QP where the picture would break the peak rate.
 int rc_peak_limit(rc_context& rc, rc_frame_info& picture, int qp);

@@ -36,8 +36,8 @@ TEST(RcModel, LearnsTheScaleOfItsTableAndAnswersWithinTheCodecRange) {
     rc_model models[RC_TYPE_COUNT];
     rc_models_init(models, kH264, 26);
     rc_model& p = models[RC_TYPE_P];
-    EXPECT_EQ(rc_model_predict_bits(p, kH264, 1000, 26), 0);  // nothing learnt yet
-    EXPECT_EQ(rc_model_predict_qp(p, kH264, 1000, 5000), 26);
+    EXPECT_EQ(rc_model_predict(p, kH264, 1000, 26), 0);  // nothing learnt yet
+    EXPECT_EQ(rc_model_predict(p, kH264, 1000, std::nullopt, 5000), 26);
 
     rc_frame_info picture = {};
     picture.type = RC_TYPE_P;
@@ -51,15 +51,15 @@ TEST(RcModel, LearnsTheScaleOfItsTableAndAnswersWithinTheCodecRange) {
     EXPECT_GT(p.ratio, 0);
 
     // The model gives back what it learnt, and more bits for a finer QP.
-    const int64_t at_26 = rc_model_predict_bits(p, kH264, 1000, 26);
+    const int64_t at_26 = rc_model_predict(p, kH264, 1000, 26);
     EXPECT_NEAR(static_cast<double>(at_26), 50000, 500);
-    EXPECT_GT(rc_model_predict_bits(p, kH264, 1000, 20), at_26);
-    EXPECT_EQ(rc_model_predict_qp(p, kH264, 1000, at_26), 26);
+    EXPECT_GT(rc_model_predict(p, kH264, 1000, 20), at_26);
+    EXPECT_EQ(rc_model_predict(p, kH264, 1000, std::nullopt, at_26), 26);
     // QPs outside the codec range are read at its ends.
-    EXPECT_EQ(rc_model_predict_bits(p, kH264, 1000, 60), rc_model_predict_bits(p, kH264, 1000, 51));
-    EXPECT_EQ(rc_model_predict_bits(p, kH264, 1000, -9), rc_model_predict_bits(p, kH264, 1000, 0));
-    EXPECT_EQ(rc_model_predict_qp(p, kH264, 1000, 1), 51);
-    EXPECT_EQ(rc_model_predict_qp(p, kH264, 1000, int64_t{1} << 40), 0);
+    EXPECT_EQ(rc_model_predict(p, kH264, 1000, 60), rc_model_predict(p, kH264, 1000, 51));
+    EXPECT_EQ(rc_model_predict(p, kH264, 1000, -9), rc_model_predict(p, kH264, 1000, 0));
+    EXPECT_EQ(rc_model_predict(p, kH264, 1000, std::nullopt, 1), 51);
+    EXPECT_EQ(rc_model_predict(p, kH264, 1000, std::nullopt, int64_t{1} << 40), 0);
 }
 
 TEST(RcModel, FitsLinesOfEitherSlope) {
