@@ -100,6 +100,13 @@ bool same_motion(const list_motion (&p)[LIST_COUNT], const list_motion (&q)[LIST
     return true;
 }
 
+bool shares_one_motion(const mb_record& record) {
+    for (int block = 1; block < LUMA_BLOCKS; ++block) {
+        if (!same_motion(record.blocks[block].motion, record.blocks[0].motion)) return false;
+    }
+    return true;
+}
+
 // The block across the left or top edge of luma block `block`, and the macroblock that holds it.
 struct across_edge {
     const mb_record* mb;
@@ -271,12 +278,13 @@ void deblock_bs_intra(enc_context& enc) {
 }
 
 void deblock_bs_inter(enc_context& enc) {
-    if (enc.slice.slice_type == SLICE_B) {
+    mb_record& record = *enc.mb.record;
+    // Without a residual, a macroblock whose blocks share one motion can be filtered only at its outer edges: P_Skip
+    // always, B_Skip mostly.
+    if (enc.slice.slice_type == SLICE_B && !shares_one_motion(record)) {
         for (int block = 0; block < LUMA_BLOCKS; ++block) set_block_strengths(enc, block);
         return;
     }
-    // P_Skip has one vector for the whole macroblock and no residual, so only its outer edges can be filtered.
-    mb_record& record = *enc.mb.record;
     for (int along = 0; along < 4; ++along) {
         for (int edge = 1; edge < 4; ++edge) {
             record.edge_strengths[EDGE_VERTICAL][edge][along] = 0;

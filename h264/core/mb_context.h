@@ -69,6 +69,16 @@ struct mb_bit_counts {
 
 constexpr int PRED_BUF_SIZE = 4096;
 
+// The samples of the last trial prediction of the macroblock's direct motion, so that coding the same motion without
+// a residual need not predict it again. mb_setup_context empties it.
+struct direct_trial_samples {
+    partition_motion motion[QUADRANTS];  // of the samples held
+    bool has_luma;
+    bool has_chroma;
+    alignas(16) uint8_t luma[MB_SIZE * MB_SIZE];  // rows of 16
+    alignas(16) uint8_t chroma[2][CHROMA_MB_SIZE * CHROMA_MB_SIZE];
+};
+
 struct me_sad_memo;
 
 struct mb_context {
@@ -98,6 +108,7 @@ struct mb_context {
     mb_neighbours neighbours;
     unsigned intra_avail;
     mb_block_desc blocks[MB_BLOCKS];
+    direct_trial_samples direct_trial;
 
     mb_bit_counts bits;  // what writing the macroblock took
 

@@ -204,15 +204,27 @@ void mc_predict_bdirect16x16(enc_context& enc) {
     const bool field = mb.field_scan();
     partition_motion derived[QUADRANTS];
     mvp_direct_quadrants(enc, derived);
+    partition_motion clipped[QUADRANTS];
+    for (int q = 0; q < QUADRANTS; ++q) {
+        clipped[q] = derived[q];
+        for (int list = LIST_0; list < LIST_COUNT; ++list) {
+            if (clipped[q].uses(list)) clipped[q].mv[list] = mv_clip(enc, derived[q].mv[list]);
+        }
+    }
+    // The mode decision may have predicted this motion already.
+    const direct_trial_samples& trial = mb.direct_trial;
+    bool tried = true;
+    for (int q = 0; q < QUADRANTS; ++q) tried &= trial.motion[q] == clipped[q];
+
     uint8_t counts[LUMA_BLOCKS] = {};
     record.cbp = 0;
     for (int q = 0; q < QUADRANTS; ++q) {
         const int block = first_block_of(q);
-        partition_motion clipped = derived[q];
-        for (int list = LIST_0; list < LIST_COUNT; ++list) {
-            if (clipped.uses(list)) clipped.mv[list] = mv_clip(enc, derived[q].mv[list]);
+        if (tried && trial.has_luma) {
+            copy_8x8(trial.luma + 8 * (q >> 1) * MB_SIZE + 8 * (q & 1), MB_SIZE, mb.pred_buf, 8);
+        } else {
+            mc_luma<8, 8>(enc, block, clipped[q], mb.pred_buf, 8);
         }
-        mc_luma<8, 8>(enc, block, clipped, mb.pred_buf, 8);
         if (coded && record.sub_types[q] != MB_SKIP) {
             partition_encode_8x8(mb.src_block(block), mb.src_stride, mb.pred_buf, 8, qp, field,
                                  mb.residual->levels[block], mb.residual->runs[block], &counts[block],
@@ -222,7 +234,7 @@ void mc_predict_bdirect16x16(enc_context& enc) {
         }
         list_motion stored[LIST_COUNT];
         for (int list = LIST_0; list < LIST_COUNT; ++list) {
-            stored[list] = motion_of_list(enc, list, clipped.ref[list], clipped.mv[list], derived[q].mv[list]);
+            stored[list] = motion_of_list(enc, list, clipped[q].ref[list], clipped[q].mv[list], derived[q].mv[list]);
         }
         for_each_block<8, 8>(block, [&](int b) {
             mv_entry& entry = *mb.blocks[b].entry;
@@ -235,7 +247,12 @@ void mc_predict_bdirect16x16(enc_context& enc) {
 
     for (uint8_t& count : record.dc_counts) count = 0;
     uint8_t* const pred[PLANE_COUNT] = {nullptr, mb.pred_buf + kCbPrediction, mb.pred_buf + kCrPrediction};
-    mc_chroma_mb(enc, pred[PLANE_CB], pred[PLANE_CR]);
+    if (tried && trial.has_chroma) {
+        copy_8x8(trial.chroma[0], CHROMA_MB_SIZE, pred[PLANE_CB], CHROMA_MB_SIZE);
+        copy_8x8(trial.chroma[1], CHROMA_MB_SIZE, pred[PLANE_CR], CHROMA_MB_SIZE);
+    } else {
+        mc_chroma_mb(enc, pred[PLANE_CB], pred[PLANE_CR]);
+    }
     const int src_stride = mb.src_stride / 2;
     const int rec_stride = mb.rec_stride / 2;
     bool any_dc = false;
@@ -373,34 +390,54 @@ direct_trial direct_trial_of(const enc_context& enc) {
     return trial;
 }
 
+// Where a trial of this motion keeps its samples for the macroblock's coding; those of another motion are dropped.
+direct_trial_samples& samples_of(mb_context& mb, const direct_trial& trial) {
+    direct_trial_samples& kept = mb.direct_trial;
+    bool same = true;
+    for (int q = 0; q < QUADRANTS; ++q) same &= kept.motion[q] == trial.quadrants[q];
+    if (!same) {
+        kept.has_luma = false;
+        kept.has_chroma = false;
+        for (int q = 0; q < QUADRANTS; ++q) kept.motion[q] = trial.quadrants[q];
+    }
+    return kept;
+}
+
 }  // namespace
 
 void mc_predict_direct8x8_luma(const enc_context& enc, int block, uint8_t* dst, int stride) {
     mc_luma<8, 8>(enc, block, within_window(enc, mvp_direct(enc, block)), dst, stride);
 }
 
-void mc_predict_direct16x16_luma(const enc_context& enc, uint8_t* dst, int stride) {
+void mc_predict_direct16x16_luma(enc_context& enc, uint8_t* dst, int stride) {
     const direct_trial trial = direct_trial_of(enc);
     if (trial.uniform) {
         mc_luma<16, 16>(enc, 0, trial.quadrants[0], dst, stride);
-        return;
+    } else {
+        for (int q = 0; q < QUADRANTS; ++q) {
+            uint8_t* quadrant = dst + 8 * (q >> 1) * stride + 8 * (q & 1);
+            mc_luma<8, 8>(enc, first_block_of(q), trial.quadrants[q], quadrant, stride);
+        }
     }
-    for (int q = 0; q < QUADRANTS; ++q) {
-        uint8_t* quadrant = dst + 8 * (q >> 1) * stride + 8 * (q & 1);
-        mc_luma<8, 8>(enc, first_block_of(q), trial.quadrants[q], quadrant, stride);
-    }
+    direct_trial_samples& kept = samples_of(enc.mb, trial);
+    copy_16x16(dst, stride, kept.luma, MB_SIZE);
+    kept.has_luma = true;
 }
 
-void mc_predict_direct16x16_chroma(const enc_context& enc, uint8_t* cb, uint8_t* cr, int stride) {
+void mc_predict_direct16x16_chroma(enc_context& enc, uint8_t* cb, uint8_t* cr, int stride) {
     const direct_trial trial = direct_trial_of(enc);
     if (trial.uniform) {
         mc_chroma<16, 16>(enc, 0, trial.quadrants[0], cb, cr, stride);
-        return;
+    } else {
+        for (int q = 0; q < QUADRANTS; ++q) {
+            const int offset = 4 * (q >> 1) * stride + 4 * (q & 1);
+            mc_chroma<8, 8>(enc, first_block_of(q), trial.quadrants[q], cb + offset, cr + offset, stride);
+        }
     }
-    for (int q = 0; q < QUADRANTS; ++q) {
-        const int offset = 4 * (q >> 1) * stride + 4 * (q & 1);
-        mc_chroma<8, 8>(enc, first_block_of(q), trial.quadrants[q], cb + offset, cr + offset, stride);
-    }
+    direct_trial_samples& kept = samples_of(enc.mb, trial);
+    copy_8x8(cb, stride, kept.chroma[0], CHROMA_MB_SIZE);
+    copy_8x8(cr, stride, kept.chroma[1], CHROMA_MB_SIZE);
+    kept.has_chroma = true;
 }
 
 #define ORBU_PARTITION_SIZES(X) X(16, 16) X(16, 8) X(8, 16) X(8, 8) X(8, 4) X(4, 8) X(4, 4)

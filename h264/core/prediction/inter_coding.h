@@ -31,9 +31,10 @@ void mc_predict_bdirect16x16(enc_context& enc);
 void mc_predict_pskip(enc_context& enc);
 
 // Trial predictions of a direct quadrant or of the whole direct macroblock (16x16 luma, 8x8 chroma), for the mode
-// decision. They store nothing and leave pred_buf alone.
+// decision. They leave pred_buf alone; the whole-macroblock ones keep their samples in the context's direct_trial,
+// where mc_predict_bdirect16x16 finds them.
 void mc_predict_direct8x8_luma(const enc_context& enc, int block, uint8_t* dst, int stride);
-void mc_predict_direct16x16_luma(const enc_context& enc, uint8_t* dst, int stride);
-void mc_predict_direct16x16_chroma(const enc_context& enc, uint8_t* cb, uint8_t* cr, int stride);
+void mc_predict_direct16x16_luma(enc_context& enc, uint8_t* dst, int stride);
+void mc_predict_direct16x16_chroma(enc_context& enc, uint8_t* cb, uint8_t* cr, int stride);
 
 }  // namespace orbu
