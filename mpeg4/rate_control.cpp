@@ -224,7 +224,10 @@ void asp_rc_start(asp_encoder* enc) {
     asp_rc_reset(enc, true);
 }
 
-int32_t asp_pick_vop_type(asp_encoder* enc, int32_t flags) {
+namespace {
+
+/// What the caller's flags ask of the next picture, before the GOP goes on as it would.
+void take_pick_flags(asp_encoder* enc, int32_t flags) {
     enc->is_reference = (flags & ASP_PICK_UNREFERENCED) ? 0 : 1;
     if (flags & ASP_PICK_FORCE_I) enc->gop_state = ASP_GOP_NEXT_I;
     if (flags & ASP_PICK_RESTART_GOP) {
@@ -235,7 +238,38 @@ int32_t asp_pick_vop_type(asp_encoder* enc, int32_t flags) {
         enc->gop_state = p_vops_on(enc) ? ASP_GOP_NEXT_P : ASP_GOP_NEXT_I;
     // Nothing precedes the first picture for a P-VOP to refer to.
     if (enc->frame_number == 0) enc->gop_state = ASP_GOP_NEXT_I;
+}
 
+// What follows each kind of picture in a GOP of `length` pictures; `b_next` when a B-VOP may come next.
+
+int32_t state_after_p(const asp_encoder* enc, uint32_t length, bool b_next) {
+    if (ends_gop_with_p(enc) && enc->since_i == length - 2) return ASP_GOP_NEXT_LAST_P;
+    if (enc->since_i >= length - 1) return ASP_GOP_NEXT_I;
+    return b_next ? ASP_GOP_NEXT_B : ASP_GOP_NEXT_P;
+}
+
+int32_t state_after_b(const asp_encoder* enc, uint32_t length) {
+    if (p_vops_on(enc)) {
+        const uint32_t end = ends_gop_with_p(enc) ? 2 : 1;
+        if (enc->since_i >= length - end) return ends_gop_with_p(enc) ? ASP_GOP_NEXT_LAST_P : ASP_GOP_NEXT_I;
+        return enc->b_count < enc->b_run ? ASP_GOP_NEXT_B : ASP_GOP_NEXT_P;
+    }
+    if (enc->since_i >= length - 1) return ASP_GOP_NEXT_I;
+    return enc->b_count < enc->b_run ? ASP_GOP_NEXT_B : ASP_GOP_NEXT_I;
+}
+
+int32_t state_after_i(const asp_encoder* enc, uint32_t length, bool b_next) {
+    // A GOP of one picture is all intra; one of two that ends on a P has no room for a B.
+    if (length <= 1) return ASP_GOP_NEXT_I;
+    if (length == 2 && ends_gop_with_p(enc) && p_vops_on(enc)) return ASP_GOP_NEXT_LAST_P;
+    if (b_next) return ASP_GOP_NEXT_B;
+    return p_vops_on(enc) ? ASP_GOP_NEXT_P : ASP_GOP_NEXT_I;
+}
+
+}  // namespace
+
+int32_t asp_pick_vop_type(asp_encoder* enc, int32_t flags) {
+    take_pick_flags(enc, flags);
     const uint32_t length = enc->p_q1_count >= Q_ONE_RUN_LIMIT ? Q_ONE_RUN_LIMIT : enc->gop_max;
     const bool b_next = enc->b_run > 0 && b_vops_on(enc);
     const int32_t p_type = (flags & ASP_PICK_UNREFERENCED) ? ASP_VOP_P_UNREFERENCED : ASP_VOP_P;
@@ -244,30 +278,13 @@ int32_t asp_pick_vop_type(asp_encoder* enc, int32_t flags) {
             enc->vop_type = p_type;
             ++enc->since_i;
             enc->b_count = 0;
-            if (ends_gop_with_p(enc) && enc->since_i == length - 2) {
-                enc->gop_state = ASP_GOP_NEXT_LAST_P;
-            } else if (enc->since_i >= length - 1) {
-                enc->gop_state = ASP_GOP_NEXT_I;
-            } else {
-                enc->gop_state = b_next ? ASP_GOP_NEXT_B : ASP_GOP_NEXT_P;
-            }
+            enc->gop_state = state_after_p(enc, length, b_next);
             break;
         case ASP_GOP_NEXT_B:
             enc->vop_type = ASP_VOP_B;
             ++enc->b_count;
             ++enc->since_i;
-            if (p_vops_on(enc)) {
-                const uint32_t end = ends_gop_with_p(enc) ? 2 : 1;
-                if (enc->since_i >= length - end) {
-                    enc->gop_state = ends_gop_with_p(enc) ? ASP_GOP_NEXT_LAST_P : ASP_GOP_NEXT_I;
-                } else {
-                    enc->gop_state = enc->b_count < enc->b_run ? ASP_GOP_NEXT_B : ASP_GOP_NEXT_P;
-                }
-            } else if (enc->since_i >= length - 1) {
-                enc->gop_state = ASP_GOP_NEXT_I;
-            } else {
-                enc->gop_state = enc->b_count < enc->b_run ? ASP_GOP_NEXT_B : ASP_GOP_NEXT_I;
-            }
+            enc->gop_state = state_after_b(enc, length);
             break;
         case ASP_GOP_NEXT_LAST_P:
             enc->vop_type = p_type;
@@ -279,16 +296,7 @@ int32_t asp_pick_vop_type(asp_encoder* enc, int32_t flags) {
             enc->vop_type = ASP_VOP_I;
             enc->b_count = 0;
             enc->since_i = 0;
-            // A GOP of one picture is all intra; one of two that ends on a P has no room for a B.
-            if (length <= 1) {
-                enc->gop_state = ASP_GOP_NEXT_I;
-            } else if (length == 2 && ends_gop_with_p(enc) && p_vops_on(enc)) {
-                enc->gop_state = ASP_GOP_NEXT_LAST_P;
-            } else if (b_next) {
-                enc->gop_state = ASP_GOP_NEXT_B;
-            } else {
-                enc->gop_state = p_vops_on(enc) ? ASP_GOP_NEXT_P : ASP_GOP_NEXT_I;
-            }
+            enc->gop_state = state_after_i(enc, length, b_next);
             break;
     }
     return enc->vop_type;
