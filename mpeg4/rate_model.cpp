@@ -411,18 +411,19 @@ uint32_t asp_blockiness(const asp_encoder* enc, const uint8_t* plane, int stride
     return static_cast<uint32_t>(sum / std::max<uint32_t>(enc->mb_count, 1));
 }
 
-void asp_rc_picture_end(asp_encoder* enc) {
-    const int32_t spent = enc->picture_bytes + enc->extra_bytes;
-    if (enc->peak_rate > 0) {
-        const int64_t excess = int64_t{enc->window_excess} + enc->window_sum - enc->window_budget;
-        enc->window_excess = static_cast<int32_t>(std::clamp<int64_t>(excess, 0, 128 * int64_t{enc->window_budget}));
-        enc->window_sum += enc->picture_bytes - enc->window[enc->window_index];
-        enc->window[enc->window_index] = enc->picture_bytes;
-        enc->window_index = (enc->window_index + 1) % ASP_PEAK_WINDOW;
-    }
-    enc->bit_balance += spent - enc->frame_target;
-    enc->vbv_fullness = std::max(enc->vbv_fullness + spent - enc->frame_target, 0);
+namespace {
 
+/// The sliding window of picture sizes that the peak rate holds, and how far it has run over its budget.
+void slide_peak_window(asp_encoder* enc) {
+    const int64_t excess = int64_t{enc->window_excess} + enc->window_sum - enc->window_budget;
+    enc->window_excess = static_cast<int32_t>(std::clamp<int64_t>(excess, 0, 128 * int64_t{enc->window_budget}));
+    enc->window_sum += enc->picture_bytes - enc->window[enc->window_index];
+    enc->window[enc->window_index] = enc->picture_bytes;
+    enc->window_index = (enc->window_index + 1) % ASP_PEAK_WINDOW;
+}
+
+/// The picture in the statistics of the pass that runs.
+void book_statistics(asp_encoder* enc, int32_t spent) {
     switch (enc->rc_mode) {
         case ASP_RC_FIRST_PASS: asp_stats_book(&enc->stats_main, enc->q_ref, spent); break;
         case ASP_RC_ANALYSIS:
@@ -435,13 +436,10 @@ void asp_rc_picture_end(asp_encoder* enc) {
             break;
         default: break;
     }
+}
 
-    if (enc->vop_type != ASP_VOP_B) {
-        enc->q_ref_prev = enc->q_ref_last;
-        enc->q_ref_last = enc->quant;
-    }
-    if (!enc->is_reference) return;
-
+/// A reference picture's size and quantiser, by its type, for the pictures that refer to it.
+void remember_reference(asp_encoder* enc) {
     enc->last_ref_bytes = enc->picture_bytes;
     const int slot = asp_type_slot_of(enc->vop_type);
     if (enc->vop_type == ASP_VOP_I && !p_gop(enc)) enc->last_bytes[ASP_SLOT_P] = enc->picture_bytes;
@@ -449,31 +447,55 @@ void asp_rc_picture_end(asp_encoder* enc) {
     enc->last_q[slot] = enc->quant;
     if (slot == ASP_SLOT_I) enc->p_q1_count = 0;
     if (slot == ASP_SLOT_P && enc->quant == 1) ++enc->p_q1_count;
+}
 
-    if (is_predicted(enc->vop_type) && !(enc->enc_flags & ASP_ENC_REDUCED_TOOLS)) {
-        // Quarter-pixel f_codes end at 7: such vectors reach 512 pixels at most.
-        const uint32_t range_max = (enc->enc_flags & ASP_ENC_QUARTER_PIXEL)
-                                       ? std::min(enc->mv_range_max, QUARTER_PIXEL_RANGE_MAX)
-                                       : enc->mv_range_max;
-        if (static_cast<uint32_t>(enc->mv_hits) > enc->mb_count / 16 && enc->mv_range < range_max) {
-            enc->mv_range *= 2;
-        } else if (enc->mv_hits == 0 && enc->mv_range > ASP_MV_RANGE_MIN) {
-            enc->mv_range /= 2;
-        }
+/// The search range doubles where many vectors reached its edge and halves where none did.
+void adapt_vector_range(asp_encoder* enc) {
+    // Quarter-pixel f_codes end at 7: such vectors reach 512 pixels at most.
+    const uint32_t range_max = (enc->enc_flags & ASP_ENC_QUARTER_PIXEL)
+                                   ? std::min(enc->mv_range_max, QUARTER_PIXEL_RANGE_MAX)
+                                   : enc->mv_range_max;
+    if (static_cast<uint32_t>(enc->mv_hits) > enc->mb_count / 16 && enc->mv_range < range_max) {
+        enc->mv_range *= 2;
+    } else if (enc->mv_hits == 0 && enc->mv_range > ASP_MV_RANGE_MIN) {
+        enc->mv_range /= 2;
     }
+}
 
-    if (enc->rc_mode != ASP_RC_VBR) asp_rc_model_update(enc);
-
+/// With runs of at most one B-VOP and no fixed run, a predicted picture with many intra macroblocks drops the B-VOP
+/// and one with few brings it back.
+void adapt_b_run(asp_encoder* enc) {
     const int32_t n = enc->mb_intra + enc->mb_class2 + enc->mb_class3;
-    if ((enc->enc_flags & ASP_ENC_B_VOP) && is_predicted(enc->vop_type) && enc->b_run_max == 1 &&
-        enc->b_run_fixed == 0 && n != 0) {
-        if (enc->b_run == 1 && 4 * enc->mb_intra > n) {
-            enc->b_run = 0;
-            if (enc->gop_state == ASP_GOP_NEXT_B) enc->gop_state = ASP_GOP_NEXT_P;
-        } else if (enc->b_run == 0 && 6 * enc->mb_intra < n) {
-            enc->b_run = 1;
-        }
+    if (!(enc->enc_flags & ASP_ENC_B_VOP) || !is_predicted(enc->vop_type) || enc->b_run_max != 1 ||
+        enc->b_run_fixed != 0 || n == 0)
+        return;
+    if (enc->b_run == 1 && 4 * enc->mb_intra > n) {
+        enc->b_run = 0;
+        if (enc->gop_state == ASP_GOP_NEXT_B) enc->gop_state = ASP_GOP_NEXT_P;
+    } else if (enc->b_run == 0 && 6 * enc->mb_intra < n) {
+        enc->b_run = 1;
     }
+}
+
+}  // namespace
+
+void asp_rc_picture_end(asp_encoder* enc) {
+    const int32_t spent = enc->picture_bytes + enc->extra_bytes;
+    if (enc->peak_rate > 0) slide_peak_window(enc);
+    enc->bit_balance += spent - enc->frame_target;
+    enc->vbv_fullness = std::max(enc->vbv_fullness + spent - enc->frame_target, 0);
+    book_statistics(enc, spent);
+
+    if (enc->vop_type != ASP_VOP_B) {
+        enc->q_ref_prev = enc->q_ref_last;
+        enc->q_ref_last = enc->quant;
+    }
+    if (!enc->is_reference) return;
+
+    remember_reference(enc);
+    if (is_predicted(enc->vop_type) && !(enc->enc_flags & ASP_ENC_REDUCED_TOOLS)) adapt_vector_range(enc);
+    if (enc->rc_mode != ASP_RC_VBR) asp_rc_model_update(enc);
+    adapt_b_run(enc);
 }
 
 namespace {
