@@ -205,10 +205,10 @@ int orbu_init_cpu(void);
 // ---- An encoder's life ----
 
 // Creates an encoder from a checked and completed copy of `params`, which the caller keeps. The callbacks in it and
-// their contexts are used until orbu_close, which the caller must call on the handle. On failure `*handle` is null
-// (unless `handle` itself cannot be written).
+// their contexts are used until orbu_close, which the caller must call on the handle. On failure `*handle_out` is
+// null (unless `handle_out` itself cannot be written).
 //   ORBU_ERR_BAD_POINTER, ORBU_ERR_BAD_SIZE, ORBU_ERR_BAD_PARAMETER, ORBU_ERR_OUT_OF_MEMORY
-int orbu_open(const orbu_params* params, orbu_handle* handle);
+int orbu_open(const orbu_params* params, orbu_handle* handle_out);
 
 // Frees an encoder in any state and sets `*handle` to null; a null `*handle` is accepted. Pending slices are coded and
 // discarded, so their planes must still be valid. A first pass writes its statistics here.

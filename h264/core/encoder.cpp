@@ -87,10 +87,10 @@ int orbu_init_cpu(void) {
     return dsp_dispatch_init(dsp_registry);
 }
 
-int orbu_open(const orbu_params* params, orbu_handle* handle) {
+int orbu_open(const orbu_params* params, orbu_handle* handle_out) {
     select_kernels();
-    if (!is_writable(handle)) return ORBU_ERR_BAD_POINTER;
-    *handle = nullptr;
+    if (!is_writable(handle_out)) return ORBU_ERR_BAD_POINTER;
+    *handle_out = nullptr;
     if (!is_readable(params)) return ORBU_ERR_BAD_POINTER;
 
     mem_account account{};
@@ -106,7 +106,7 @@ int orbu_open(const orbu_params* params, orbu_handle* handle) {
         orbu_close(&opened);
         return result;
     }
-    *handle = opened;
+    *handle_out = opened;
     return ORBU_OK;
 }
 

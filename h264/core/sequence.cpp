@@ -1,10 +1,10 @@
 #include "h264/core/sequence.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdint>
 
 #include "h264/core/frame_geometry.h"
+#include "h264/kernels/integer_math.h"
 
 namespace orbu {
 
@@ -55,7 +55,7 @@ struct stream_demand {
 };
 
 bool fits(const level_limits& level, const stream_demand& d) {
-    const auto side = static_cast<int64_t>(std::floor(std::sqrt(8.0 * double(level.max_fs)) + 0.5));
+    const int64_t side = enc_isqrt(static_cast<uint32_t>(8 * level.max_fs));
     const int64_t dpb_frames = std::min<int64_t>(16, level.max_dpb * 1024 / 10 / (d.frame_mbs * 384));
     return d.frame_mbs <= level.max_fs && d.width_mbs <= side && d.height_mbs <= side &&
            d.mbs_per_second <= level.max_mbps && d.num_ref_frames <= dpb_frames && d.bit_rate <= level.max_br * 1000;
@@ -73,14 +73,6 @@ stream_demand demand_of(const sequence_values& sequence, const orbu_params& para
     if (params.RateMode == ORBU_RATE_CONSTANT_QP) d.bit_rate = -1;
     d.num_ref_frames = sequence.num_ref_frames;
     return d;
-}
-
-// The position of the highest set bit; 31 for a negative value.
-constexpr int enc_log2(int value) {
-    if (value < 0) return 31;
-    int h = 0;
-    while (value >>= 1) ++h;
-    return h;
 }
 
 }  // namespace

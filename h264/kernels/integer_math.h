@@ -31,4 +31,19 @@ constexpr uint32_t isqrt32(uint32_t value) {
     return root;
 }
 
+/// The square root, rounded to the nearest integer: floor(sqrt(value) + 0.5).
+constexpr uint32_t enc_isqrt(uint32_t value) {
+    const uint32_t root = isqrt32(value);
+    // sqrt(value) reaches root + 1/2 exactly when value exceeds root^2 + root.
+    return value - root * root > root ? root + 1 : root;
+}
+
+/// The position of the highest set bit: 0 for 0 and 1; 31 for a negative value.
+constexpr int enc_log2(int value) {
+    if (value < 0) return 31;
+    int position = 0;
+    while (value >>= 1) ++position;
+    return position;
+}
+
 }  // namespace orbu

@@ -409,6 +409,10 @@ void mc_predict_direct8x8_luma(const enc_context& enc, int block, uint8_t* dst, 
     mc_luma<8, 8>(enc, block, within_window(enc, mvp_direct(enc, block)), dst, stride);
 }
 
+void mc_predict_direct8x8_chroma(const enc_context& enc, int block, uint8_t* cb, uint8_t* cr, int stride) {
+    mc_chroma<8, 8>(enc, block, within_window(enc, mvp_direct(enc, block)), cb, cr, stride);
+}
+
 void mc_predict_direct16x16_luma(enc_context& enc, uint8_t* dst, int stride) {
     const direct_trial trial = direct_trial_of(enc);
     if (trial.uniform) {

@@ -20,6 +20,22 @@ inline void mc_predict_p16x16(enc_context& enc, int list, int ref, motion_vector
     mc_predict_partition<16, 16>(enc, list, ref, 0, mv);
 }
 
+// Each size's own name, for callers that want one; the encoder itself calls the templates.
+inline constexpr auto mc_predict_partition_16x8 = mc_predict_partition<16, 8>;
+inline constexpr auto mc_predict_partition_8x16 = mc_predict_partition<8, 16>;
+inline constexpr auto mc_predict_partition_8x8 = mc_predict_partition<8, 8>;
+inline constexpr auto mc_predict_partition_8x4 = mc_predict_partition<8, 4>;
+inline constexpr auto mc_predict_partition_4x8 = mc_predict_partition<4, 8>;
+inline constexpr auto mc_predict_partition_4x4 = mc_predict_partition<4, 4>;
+
+inline constexpr auto mc_predict_partition_bi_16x16 = mc_predict_partition_bi<16, 16>;
+inline constexpr auto mc_predict_partition_bi_16x8 = mc_predict_partition_bi<16, 8>;
+inline constexpr auto mc_predict_partition_bi_8x16 = mc_predict_partition_bi<8, 16>;
+inline constexpr auto mc_predict_partition_bi_8x8 = mc_predict_partition_bi<8, 8>;
+inline constexpr auto mc_predict_partition_bi_8x4 = mc_predict_partition_bi<8, 4>;
+inline constexpr auto mc_predict_partition_bi_4x8 = mc_predict_partition_bi<4, 8>;
+inline constexpr auto mc_predict_partition_bi_4x4 = mc_predict_partition_bi<4, 4>;
+
 // The luma of a quadrant whose motion is derived: from the predicted vector, or by direct prediction.
 void mc_predict_p8x8_mvp(enc_context& enc, int block);
 void mc_predict_bdirect8x8(enc_context& enc, int block);
@@ -34,6 +50,7 @@ void mc_predict_pskip(enc_context& enc);
 // decision. They leave pred_buf alone; the whole-macroblock ones keep their samples in the context's direct_trial,
 // where mc_predict_bdirect16x16 finds them.
 void mc_predict_direct8x8_luma(const enc_context& enc, int block, uint8_t* dst, int stride);
+void mc_predict_direct8x8_chroma(const enc_context& enc, int block, uint8_t* cb, uint8_t* cr, int stride);
 void mc_predict_direct16x16_luma(enc_context& enc, uint8_t* dst, int stride);
 void mc_predict_direct16x16_chroma(enc_context& enc, uint8_t* cb, uint8_t* cr, int stride);
 

@@ -29,14 +29,20 @@ inline qpel_sources locate_qpel(const luma_plane_set& set, int x_q, int y_q) {
     return {half_sample(right, top), half_sample(left, bottom)};
 }
 
-template <int Width, int Height>
-void mc_luma_qpel(const luma_plane_set& set, int x_q, int y_q, uint8_t* dst, int stride) {
+// A copy slot and an average slot of one size, which fix the size of the block.
+inline void mc_luma_qpel(const luma_plane_set& set, int x_q, int y_q, copy_kernel* copy_block, avg_kernel* average,
+                         uint8_t* dst, int stride) {
     const auto [first, second] = locate_qpel(set, x_q, y_q);
     if (second) {
-        avg<Width, Height>(first, set.stride, second, set.stride, dst, stride);
+        average(first, set.stride, second, set.stride, dst, stride);
     } else {
-        copy<Width, Height>(first, set.stride, dst, stride);
+        copy_block(first, set.stride, dst, stride);
     }
+}
+
+template <int Width, int Height>
+void mc_luma_qpel(const luma_plane_set& set, int x_q, int y_q, uint8_t* dst, int stride) {
+    mc_luma_qpel(set, x_q, y_q, copy<Width, Height>, avg<Width, Height>, dst, stride);
 }
 
 // `mv` is in eighths of a chroma sample, and `plane` points to the block's own position in the reference. The block
@@ -94,5 +100,30 @@ void mc_chroma(const enc_context& enc, int block, const partition_motion& motion
 
 // The whole macroblock's chroma from the motion stored in its blocks, as two 8x8 blocks of stride 8.
 void mc_chroma_mb(const enc_context& enc, uint8_t* cb, uint8_t* cr);
+
+// Each size's own name, for callers that want one; the encoder itself calls the templates.
+inline constexpr auto mc_luma_qpel_16x16 = mc_luma_qpel<16, 16>;
+inline constexpr auto mc_luma_qpel_16x8 = mc_luma_qpel<16, 8>;
+inline constexpr auto mc_luma_qpel_8x16 = mc_luma_qpel<8, 16>;
+inline constexpr auto mc_luma_qpel_8x8 = mc_luma_qpel<8, 8>;
+inline constexpr auto mc_luma_qpel_8x4 = mc_luma_qpel<8, 4>;
+inline constexpr auto mc_luma_qpel_4x8 = mc_luma_qpel<4, 8>;
+inline constexpr auto mc_luma_qpel_4x4 = mc_luma_qpel<4, 4>;
+
+inline constexpr auto mc_chroma_bilinear_16x16 = mc_chroma_bilinear<16, 16>;
+inline constexpr auto mc_chroma_bilinear_16x8 = mc_chroma_bilinear<16, 8>;
+inline constexpr auto mc_chroma_bilinear_8x16 = mc_chroma_bilinear<8, 16>;
+inline constexpr auto mc_chroma_bilinear_8x8 = mc_chroma_bilinear<8, 8>;
+inline constexpr auto mc_chroma_bilinear_8x4 = mc_chroma_bilinear<8, 4>;
+inline constexpr auto mc_chroma_bilinear_4x8 = mc_chroma_bilinear<4, 8>;
+inline constexpr auto mc_chroma_bilinear_4x4 = mc_chroma_bilinear<4, 4>;
+
+inline constexpr auto mc_chroma_bi_16x16 = mc_chroma_bi<16, 16>;
+inline constexpr auto mc_chroma_bi_16x8 = mc_chroma_bi<16, 8>;
+inline constexpr auto mc_chroma_bi_8x16 = mc_chroma_bi<8, 16>;
+inline constexpr auto mc_chroma_bi_8x8 = mc_chroma_bi<8, 8>;
+inline constexpr auto mc_chroma_bi_8x4 = mc_chroma_bi<8, 4>;
+inline constexpr auto mc_chroma_bi_4x8 = mc_chroma_bi<4, 8>;
+inline constexpr auto mc_chroma_bi_4x4 = mc_chroma_bi<4, 4>;
 
 }  // namespace orbu

@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <gtest/gtest.h>
 #include <limits>
+#include <utility>
 
 #include "h264/kernels/aligned_memory.h"
 #include "h264/kernels/int64_pair.h"
@@ -203,6 +204,15 @@ TEST(IntegerMath, TakesSquareRootsAndDivisors) {
     EXPECT_EQ(enc_gcd(7, 0), 7);
     EXPECT_EQ(enc_clip255(-1), 0);
     EXPECT_EQ(enc_clip255(256), 255);
+}
+
+TEST(IntegerMath, RoundsSquareRootsToTheNearestAndFindsTheHighestBit) {
+    // Each pair straddles a half: sqrt(6) is below 2.5, sqrt(7) above it.
+    constexpr std::pair<uint32_t, uint32_t> kRoots[] = {
+        {0, 0}, {2, 1}, {3, 2}, {6, 2}, {7, 3}, {12, 3}, {13, 4}, {8 * 99, 28}, {8 * 36864, 543}, {0xFFFFFFFF, 65536}};
+    for (const auto& [value, root] : kRoots) EXPECT_EQ(enc_isqrt(value), root) << value;
+    constexpr std::pair<int, int> kLogs[] = {{0, 0}, {1, 0}, {2, 1}, {255, 7}, {256, 8}, {INT32_MAX, 30}, {-1, 31}};
+    for (const auto& [value, position] : kLogs) EXPECT_EQ(enc_log2(value), position) << value;
 }
 
 TEST(AlignedMemory, AlignsBlocksAndRefusesImpossibleOnes) {
