@@ -62,4 +62,33 @@ int ssd_wxh_c(const uint8_t* a, int a_stride, const uint8_t* b, int b_stride, in
 template <int Width, int Height>
 int ssd_mmx(const uint8_t* a, int a_stride, const uint8_t* b, int b_stride);
 
+// Each sized member under its own name.
+inline constexpr auto sad_16x16_c = sad_c<16, 16>;
+inline constexpr auto sad_16x8_c = sad_c<16, 8>;
+inline constexpr auto sad_8x16_c = sad_c<8, 16>;
+inline constexpr auto sad_8x8_c = sad_c<8, 8>;
+inline constexpr auto sad_8x4_c = sad_c<8, 4>;
+inline constexpr auto sad_4x8_c = sad_c<4, 8>;
+inline constexpr auto sad_4x4_c = sad_c<4, 4>;
+inline constexpr auto sad_16x16_mmxext = sad_mmxext<16, 16>;
+inline constexpr auto sad_16x8_mmxext = sad_mmxext<16, 8>;
+inline constexpr auto sad_8x16_mmxext = sad_mmxext<8, 16>;
+inline constexpr auto sad_8x8_mmxext = sad_mmxext<8, 8>;
+inline constexpr auto sad_4x4_mmxext = sad_mmxext<4, 4>;
+inline constexpr auto sad_16x8_sse2 = sad_sse2<16, 8>;
+inline constexpr auto sad_8x16_sse2 = sad_sse2<8, 16>;
+inline constexpr auto sad_8x8_sse2 = sad_sse2<8, 8>;
+inline constexpr auto ssd_16x16_c = ssd_c<16, 16>;
+inline constexpr auto ssd_16x8_c = ssd_c<16, 8>;
+inline constexpr auto ssd_8x16_c = ssd_c<8, 16>;
+inline constexpr auto ssd_8x8_c = ssd_c<8, 8>;
+inline constexpr auto ssd_8x4_c = ssd_c<8, 4>;
+inline constexpr auto ssd_4x8_c = ssd_c<4, 8>;
+inline constexpr auto ssd_4x4_c = ssd_c<4, 4>;
+inline constexpr auto ssd_16x16_mmx = ssd_mmx<16, 16>;
+inline constexpr auto ssd_16x8_mmx = ssd_mmx<16, 8>;
+inline constexpr auto ssd_8x16_mmx = ssd_mmx<8, 16>;
+inline constexpr auto ssd_8x8_mmx = ssd_mmx<8, 8>;
+inline constexpr auto ssd_4x4_mmx = ssd_mmx<4, 4>;
+
 }  // namespace orbu

@@ -141,4 +141,51 @@ void biweight_implicit_c(const uint8_t* a, int a_stride, int a_poc, const uint8_
 void biweight_implicit_wxh_c(const uint8_t* a, int a_stride, int a_poc, const uint8_t* b, int b_stride, int b_poc,
                              int current_poc, int width, int height, uint8_t* dst, int dst_stride);
 
+// Each sized member under its own name.
+inline constexpr auto copy_16x16_c = copy_c<16, 16>;
+inline constexpr auto copy_16x8_c = copy_c<16, 8>;
+inline constexpr auto copy_8x16_c = copy_c<8, 16>;
+inline constexpr auto copy_8x8_c = copy_c<8, 8>;
+inline constexpr auto copy_8x4_c = copy_c<8, 4>;
+inline constexpr auto copy_4x8_c = copy_c<4, 8>;
+inline constexpr auto copy_4x4_c = copy_c<4, 4>;
+inline constexpr auto avg_16x16_c = avg_c<16, 16>;
+inline constexpr auto avg_16x8_c = avg_c<16, 8>;
+inline constexpr auto avg_8x16_c = avg_c<8, 16>;
+inline constexpr auto avg_8x8_c = avg_c<8, 8>;
+inline constexpr auto avg_8x4_c = avg_c<8, 4>;
+inline constexpr auto avg_4x8_c = avg_c<4, 8>;
+inline constexpr auto avg_4x4_c = avg_c<4, 4>;
+inline constexpr auto avg_16x16_mmxext = avg_mmxext<16, 16>;
+inline constexpr auto avg_16x8_mmxext = avg_mmxext<16, 8>;
+inline constexpr auto avg_8x16_mmxext = avg_mmxext<8, 16>;
+inline constexpr auto avg_8x8_mmxext = avg_mmxext<8, 8>;
+inline constexpr auto avg_8x4_mmxext = avg_mmxext<8, 4>;
+inline constexpr auto weight_16x16_c = weight_c<16, 16>;
+inline constexpr auto weight_16x8_c = weight_c<16, 8>;
+inline constexpr auto weight_8x16_c = weight_c<8, 16>;
+inline constexpr auto weight_8x8_c = weight_c<8, 8>;
+inline constexpr auto weight_8x4_c = weight_c<8, 4>;
+inline constexpr auto weight_4x8_c = weight_c<4, 8>;
+inline constexpr auto weight_4x4_c = weight_c<4, 4>;
+inline constexpr auto weight_16x16_mmxext = weight_mmxext<16, 16>;
+inline constexpr auto weight_16x8_mmxext = weight_mmxext<16, 8>;
+inline constexpr auto weight_8x16_mmxext = weight_mmxext<8, 16>;
+inline constexpr auto weight_8x8_mmxext = weight_mmxext<8, 8>;
+inline constexpr auto weight_8x4_mmxext = weight_mmxext<8, 4>;
+inline constexpr auto biweight_16x16_c = biweight_c<16, 16>;
+inline constexpr auto biweight_16x8_c = biweight_c<16, 8>;
+inline constexpr auto biweight_8x16_c = biweight_c<8, 16>;
+inline constexpr auto biweight_8x8_c = biweight_c<8, 8>;
+inline constexpr auto biweight_8x4_c = biweight_c<8, 4>;
+inline constexpr auto biweight_4x8_c = biweight_c<4, 8>;
+inline constexpr auto biweight_4x4_c = biweight_c<4, 4>;
+inline constexpr auto biweight_implicit_16x16_c = biweight_implicit_c<16, 16>;
+inline constexpr auto biweight_implicit_16x8_c = biweight_implicit_c<16, 8>;
+inline constexpr auto biweight_implicit_8x16_c = biweight_implicit_c<8, 16>;
+inline constexpr auto biweight_implicit_8x8_c = biweight_implicit_c<8, 8>;
+inline constexpr auto biweight_implicit_8x4_c = biweight_implicit_c<8, 4>;
+inline constexpr auto biweight_implicit_4x8_c = biweight_implicit_c<4, 8>;
+inline constexpr auto biweight_implicit_4x4_c = biweight_implicit_c<4, 4>;
+
 }  // namespace orbu
