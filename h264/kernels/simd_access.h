@@ -17,12 +17,12 @@
 #define ORBU_SIMD_INLINE [[gnu::always_inline]] inline
 
 // ORBU_SIMD_TARGET_BEGIN("sse2") ... ORBU_SIMD_TARGET_END: the functions between are compiled for that instruction
-// set. clang, which builds the fuzzing targets and reads these files for analysis, knows the region by its own pragma.
+// set. clang builds the fuzzing targets and reads these files for analysis, always for x86-64, whose baseline holds
+// every instruction that the members use; it needs no region.
 #define ORBU_SIMD_PRAGMA(...) _Pragma(#__VA_ARGS__)
-#if defined(__clang__)
-#define ORBU_SIMD_TARGET_BEGIN(isa) \
-    ORBU_SIMD_PRAGMA(clang attribute push(__attribute__((target(isa))), apply_to = function))
-#define ORBU_SIMD_TARGET_END ORBU_SIMD_PRAGMA(clang attribute pop)
+#if defined(__clang__) && defined(__x86_64__)
+#define ORBU_SIMD_TARGET_BEGIN(isa)
+#define ORBU_SIMD_TARGET_END
 #else
 #define ORBU_SIMD_TARGET_BEGIN(isa) ORBU_SIMD_PRAGMA(GCC push_options) ORBU_SIMD_PRAGMA(GCC target(isa))
 #define ORBU_SIMD_TARGET_END ORBU_SIMD_PRAGMA(GCC pop_options)
