@@ -140,6 +140,52 @@ void pull(FuzzedDataProvider& input, Call call) {
         __builtin_trap();
 }
 
+// A picture with every field of the fuzzer's choosing; its planes are kept while the encoder may read them.
+void encode_picture(FuzzedDataProvider& input, orbu_handle handle, int width, int height, int stride,
+                    std::vector<owned_picture>& held) {
+    owned_picture p = draw_picture(input, width, height, stride);
+    orbu_picture_in in{};
+    in.size = input.ConsumeIntegralInRange(0, 20) ? int32_t(sizeof in) : input.ConsumeIntegral<int32_t>();
+    in.y = p.y.get();
+    in.u = p.u.get();
+    in.v = p.v.get();
+    in.timestamp = input.ConsumeIntegral<int64_t>();
+    in.picture_number = input.ConsumeBool() ? 0 : input.ConsumeIntegralInRange(-1, 400);
+    in.flags = input.ConsumeIntegral<uint32_t>() & (input.ConsumeBool() ? 0x11u : ~0u);
+    in.carried_count = input.ConsumeIntegral<int32_t>();
+    std::vector<uint8_t> user = input.ConsumeBytes<uint8_t>(input.ConsumeIntegralInRange(0, 1100));
+    std::vector<uint8_t> uuid = input.ConsumeBytes<uint8_t>(ORBU_UUID_SIZE);
+    if (input.ConsumeBool()) {
+        in.user_data = user.data();
+        in.user_data_length = input.ConsumeBool() ? int32_t(user.size()) : input.ConsumeIntegral<int32_t>();
+        if (in.user_data_length > int32_t(user.size())) in.user_data_length = int32_t(user.size());
+    }
+    if (uuid.size() == ORBU_UUID_SIZE) in.uuid = uuid.data();
+    in.tag = input.ConsumeIntegral<uint32_t>();
+    if (orbu_encode_picture(handle, &in) == ORBU_OK) held.push_back(std::move(p));
+}
+
+// A header unit of any code, with or without user data, into a buffer of the fuzzer's choosing.
+void write_header_nal(FuzzedDataProvider& input, orbu_handle handle) {
+    output_buffer b = make_buffer(input);
+    std::vector<uint8_t> payload = input.ConsumeBytes<uint8_t>(input.ConsumeIntegralInRange(0, 1200));
+    std::vector<uint8_t> uuid = input.ConsumeBytes<uint8_t>(ORBU_UUID_SIZE);
+    orbu_user_data user{payload.data(), int32_t(payload.size()), uuid.size() == ORBU_UUID_SIZE ? uuid.data() : nullptr};
+    orbu_nal_desc desc{};
+    desc.size = sizeof desc;
+    orbu_write_header_nal(handle, b.bytes.get(), b.size, input.ConsumeIntegralInRange(0, 16),
+                          input.ConsumeBool() ? &user : nullptr, &desc);
+}
+
+// The statistics into a record of any size, then the live parameters given back unchanged.
+void read_statistics_and_set_params(FuzzedDataProvider& input, orbu_handle handle, const orbu_params& live) {
+    orbu_statistics stats{};
+    stats.size = input.ConsumeBool() ? int32_t(sizeof stats) : input.ConsumeIntegral<int32_t>();
+    orbu_get_statistics(handle, &stats);
+    orbu_params copy = live;
+    orbu_set_params(handle, &copy);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -164,29 +210,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         switch (input.ConsumeIntegralInRange(0, 11)) {
             case 0:
             case 1:
-            case 2: {
-                owned_picture p = draw_picture(input, width, height, stride);
-                orbu_picture_in in{};
-                in.size = input.ConsumeIntegralInRange(0, 20) ? int32_t(sizeof in) : input.ConsumeIntegral<int32_t>();
-                in.y = p.y.get();
-                in.u = p.u.get();
-                in.v = p.v.get();
-                in.timestamp = input.ConsumeIntegral<int64_t>();
-                in.picture_number = input.ConsumeBool() ? 0 : input.ConsumeIntegralInRange(-1, 400);
-                in.flags = input.ConsumeIntegral<uint32_t>() & (input.ConsumeBool() ? 0x11u : ~0u);
-                in.carried_count = input.ConsumeIntegral<int32_t>();
-                std::vector<uint8_t> user = input.ConsumeBytes<uint8_t>(input.ConsumeIntegralInRange(0, 1100));
-                std::vector<uint8_t> uuid = input.ConsumeBytes<uint8_t>(ORBU_UUID_SIZE);
-                if (input.ConsumeBool()) {
-                    in.user_data = user.data();
-                    in.user_data_length = input.ConsumeBool() ? int32_t(user.size()) : input.ConsumeIntegral<int32_t>();
-                    if (in.user_data_length > int32_t(user.size())) in.user_data_length = int32_t(user.size());
-                }
-                if (uuid.size() == ORBU_UUID_SIZE) in.uuid = uuid.data();
-                in.tag = input.ConsumeIntegral<uint32_t>();
-                if (orbu_encode_picture(handle, &in) == ORBU_OK) held.push_back(std::move(p));
-                break;
-            }
+            case 2: encode_picture(input, handle, width, height, stride, held); break;
             case 3:
             case 4:
                 pull<orbu_nal_desc>(input, [&](output_buffer& b, orbu_nal_desc& desc) {
@@ -205,29 +229,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                                                   &desc);
                 });
                 break;
-            case 7: {
-                output_buffer b = make_buffer(input);
-                std::vector<uint8_t> payload = input.ConsumeBytes<uint8_t>(input.ConsumeIntegralInRange(0, 1200));
-                std::vector<uint8_t> uuid = input.ConsumeBytes<uint8_t>(ORBU_UUID_SIZE);
-                orbu_user_data user{payload.data(), int32_t(payload.size()),
-                                    uuid.size() == ORBU_UUID_SIZE ? uuid.data() : nullptr};
-                orbu_nal_desc desc{};
-                desc.size = sizeof desc;
-                orbu_write_header_nal(handle, b.bytes.get(), b.size, input.ConsumeIntegralInRange(0, 16),
-                                      input.ConsumeBool() ? &user : nullptr, &desc);
-                break;
-            }
+            case 7: write_header_nal(input, handle); break;
             case 8: orbu_flush(handle); break;
             case 9: orbu_next_pass(handle); break;
             case 10: orbu_reset(handle); break;
-            case 11: {
-                orbu_statistics stats{};
-                stats.size = input.ConsumeBool() ? int32_t(sizeof stats) : input.ConsumeIntegral<int32_t>();
-                orbu_get_statistics(handle, &stats);
-                orbu_params copy = live;
-                orbu_set_params(handle, &copy);
-                break;
-            }
+            case 11: read_statistics_and_set_params(input, handle, live); break;
         }
         // Once nothing is pending the encoder must have copied whatever it still needs of the caller's planes.
         if (!orbu_output_pending(handle)) held.clear();
