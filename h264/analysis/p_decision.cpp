@@ -11,6 +11,7 @@
 #include "h264/analysis/skip_tests.h"
 #include "h264/analysis/subpel_refine.h"
 #include "h264/core/enc_context.h"
+#include "h264/core/prediction/inter_coding.h"
 #include "h264/core/prediction/motion_compensation.h"
 #include "h264/core/qp_tables.h"
 #include "h264/kernels/distortion.h"
@@ -278,7 +279,7 @@ bool md_p_chroma_switch(const enc_context& enc) {
 int md_pskip_chroma_ssd(enc_context& enc) {
     alignas(16) uint8_t cb[CHROMA_MB_SIZE * CHROMA_MB_SIZE];
     alignas(16) uint8_t cr[CHROMA_MB_SIZE * CHROMA_MB_SIZE];
-    mc_chroma<16, 16>(enc, 0, single_list_motion(LIST_0, 0, skip_vector_in_window(enc)), cb, cr, kChromaStride);
+    mc_predict_trial16x16_chroma(enc, single_list_motion(LIST_0, 0, skip_vector_in_window(enc)), cb, cr, kChromaStride);
     return chroma_ssd(enc.mb, cb, cr);
 }
 
@@ -315,7 +316,8 @@ void md_decide_p_mb(enc_context& enc, p_decision& d) {
     d.skip_chroma_distortion = 0;
 
     if (speed >= kRdFromSpeed) {
-        mc_luma_single<16, 16>(mb, enc.reference(LIST_0, 0), 0, skip_vector_in_window(enc), mb.pred_buf, MB_SIZE);
+        mc_predict_trial16x16_luma(enc, single_list_motion(LIST_0, 0, skip_vector_in_window(enc)), mb.pred_buf,
+                                   MB_SIZE);
         d.skip_distortion = ssd_16x16(mb.src[PLANE_Y], mb.src_stride, mb.pred_buf, MB_SIZE);
         const int chroma = md_pskip_chroma_ssd(enc);
         if (chroma_switch) {

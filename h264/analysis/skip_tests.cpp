@@ -7,7 +7,6 @@
 #include "h264/analysis/mv_prediction.h"
 #include "h264/core/enc_context.h"
 #include "h264/core/prediction/inter_coding.h"
-#include "h264/core/prediction/motion_compensation.h"
 #include "h264/kernels/distortion.h"
 #include "h264/kernels/quantiser.h"
 #include "h264/kernels/transform.h"
@@ -55,9 +54,8 @@ bool luma_residual_passes(enc_context& enc, const uint8_t* pred, Weigh weigh) {
 
 bool me_pskip_test(enc_context& enc) {
     mb_context& mb = enc.mb;
-    const picture& ref = enc.reference(LIST_0, 0);
     const motion_vector mv = mv_clip(enc, mvp_pskip(mb));
-    mc_luma_single<16, 16>(mb, ref, 0, mv, mb.pred_buf, kPredStride);
+    mc_predict_trial16x16_luma(enc, single_list_motion(LIST_0, 0, mv), mb.pred_buf, kPredStride);
     int dc_levels = 0;
     // Level-1 coefficients away from DC are left to the quantiser's dead zone of the coded macroblock.
     return luma_residual_passes(enc, mb.pred_buf, [&](int s) { return s != 0 || ++dc_levels <= kPskipDcLimit; });

@@ -206,8 +206,8 @@ void mb_setup_context(enc_context& enc, int address) {
 
     mb_setup_neighbours(enc, address);
 
-    mb.direct_trial.has_luma = false;
-    mb.direct_trial.has_chroma = false;
+    mb.trial.has_luma = false;
+    mb.trial.has_chroma = false;
 
     mb_record& rec = *deblock_window_append(enc);
     std::memset(&rec, 0, sizeof rec);

@@ -69,9 +69,9 @@ struct mb_bit_counts {
 
 constexpr int PRED_BUF_SIZE = 4096;
 
-// The samples of the last trial prediction of the macroblock's direct motion, so that coding the same motion without
-// a residual need not predict it again. mb_setup_context empties it.
-struct direct_trial_samples {
+// The samples of the last trial prediction of the whole macroblock (its direct motion, or that of P_Skip), so that
+// coding the same motion need not predict it again. mb_setup_context empties it.
+struct trial_samples {
     partition_motion motion[QUADRANTS];  // of the samples held
     bool has_luma;
     bool has_chroma;
@@ -108,7 +108,7 @@ struct mb_context {
     mb_neighbours neighbours;
     unsigned intra_avail;
     mb_block_desc blocks[MB_BLOCKS];
-    direct_trial_samples direct_trial;
+    trial_samples trial;
 
     mb_bit_counts bits;  // what writing the macroblock took
 

@@ -120,6 +120,44 @@ void settle_quadrant(mb_record& record, int block, mb_code kept_without_residual
     if (record.mb_type == MB_8X8 && sub_type != MB_DIRECT) sub_type = MB_8X8;
 }
 
+bool holds_motion(const trial_samples& kept, const partition_motion (&quadrants)[QUADRANTS]) {
+    bool same = true;
+    for (int q = 0; q < QUADRANTS; ++q) same &= kept.motion[q] == quadrants[q];
+    return same;
+}
+
+// Where a trial of this motion keeps its samples for the macroblock's coding; those of another motion are dropped.
+trial_samples& samples_of(mb_context& mb, const partition_motion (&quadrants)[QUADRANTS]) {
+    trial_samples& kept = mb.trial;
+    if (!holds_motion(kept, quadrants)) {
+        kept.has_luma = false;
+        kept.has_chroma = false;
+        for (int q = 0; q < QUADRANTS; ++q) kept.motion[q] = quadrants[q];
+    }
+    return kept;
+}
+
+void keep_luma(mb_context& mb, const partition_motion (&quadrants)[QUADRANTS], const uint8_t* luma, int stride) {
+    trial_samples& kept = samples_of(mb, quadrants);
+    copy_16x16(luma, stride, kept.luma, MB_SIZE);
+    kept.has_luma = true;
+}
+
+void keep_chroma(mb_context& mb, const partition_motion (&quadrants)[QUADRANTS], const uint8_t* cb, const uint8_t* cr,
+                 int stride) {
+    trial_samples& kept = samples_of(mb, quadrants);
+    copy_8x8(cb, stride, kept.chroma[0], CHROMA_MB_SIZE);
+    copy_8x8(cr, stride, kept.chroma[1], CHROMA_MB_SIZE);
+    kept.has_chroma = true;
+}
+
+// The P_Skip motion, or any other single motion of the whole macroblock, as each quadrant holds it.
+struct uniform_motion {
+    partition_motion quadrants[QUADRANTS];
+
+    explicit uniform_motion(const partition_motion& motion) : quadrants{motion, motion, motion, motion} {}
+};
+
 }  // namespace
 
 template <int Width, int Height>
@@ -212,9 +250,8 @@ void mc_predict_bdirect16x16(enc_context& enc) {
         }
     }
     // The mode decision may have predicted this motion already.
-    const direct_trial_samples& trial = mb.direct_trial;
-    bool tried = true;
-    for (int q = 0; q < QUADRANTS; ++q) tried &= trial.motion[q] == clipped[q];
+    const trial_samples& trial = mb.trial;
+    const bool tried = holds_motion(trial, clipped);
 
     uint8_t counts[LUMA_BLOCKS] = {};
     record.cbp = 0;
@@ -289,10 +326,21 @@ void mc_predict_pskip(enc_context& enc) {
     const picture& ref = enc.reference(LIST_0, 0);
     const motion_vector mv = mvp_pskip(mb);
     const motion_vector clipped = mv_clip(enc, mv);
-    mc_luma_single<16, 16>(mb, ref, 0, clipped, mb.rec[PLANE_Y], mb.rec_stride);
+    // The mode decision may have predicted this motion already.
+    const trial_samples& trial = mb.trial;
+    const bool tried = holds_motion(trial, uniform_motion(single_list_motion(LIST_0, 0, clipped)).quadrants);
+    if (tried && trial.has_luma) {
+        copy_16x16(trial.luma, MB_SIZE, mb.rec[PLANE_Y], mb.rec_stride);
+    } else {
+        mc_luma_single<16, 16>(mb, ref, 0, clipped, mb.rec[PLANE_Y], mb.rec_stride);
+    }
     const int offset = mv_field_chroma_offset(enc, LIST_0, 0);
     const int chroma_stride = mb.rec_stride / 2;
     for (int plane = PLANE_CB; plane <= PLANE_CR; ++plane) {
+        if (tried && trial.has_chroma) {
+            copy_8x8(trial.chroma[plane - PLANE_CB], CHROMA_MB_SIZE, mb.rec[plane], chroma_stride);
+            continue;
+        }
         mc_chroma_bilinear<16, 16>({clipped.x, clipped.y + offset}, mb.ref_chroma(ref, plane), chroma_stride,
                                    mb.rec[plane], chroma_stride);
         if (ref.weights.present) {
@@ -390,19 +438,6 @@ direct_trial direct_trial_of(const enc_context& enc) {
     return trial;
 }
 
-// Where a trial of this motion keeps its samples for the macroblock's coding; those of another motion are dropped.
-direct_trial_samples& samples_of(mb_context& mb, const direct_trial& trial) {
-    direct_trial_samples& kept = mb.direct_trial;
-    bool same = true;
-    for (int q = 0; q < QUADRANTS; ++q) same &= kept.motion[q] == trial.quadrants[q];
-    if (!same) {
-        kept.has_luma = false;
-        kept.has_chroma = false;
-        for (int q = 0; q < QUADRANTS; ++q) kept.motion[q] = trial.quadrants[q];
-    }
-    return kept;
-}
-
 }  // namespace
 
 void mc_predict_direct8x8_luma(const enc_context& enc, int block, uint8_t* dst, int stride) {
@@ -423,9 +458,7 @@ void mc_predict_direct16x16_luma(enc_context& enc, uint8_t* dst, int stride) {
             mc_luma<8, 8>(enc, first_block_of(q), trial.quadrants[q], quadrant, stride);
         }
     }
-    direct_trial_samples& kept = samples_of(enc.mb, trial);
-    copy_16x16(dst, stride, kept.luma, MB_SIZE);
-    kept.has_luma = true;
+    keep_luma(enc.mb, trial.quadrants, dst, stride);
 }
 
 void mc_predict_direct16x16_chroma(enc_context& enc, uint8_t* cb, uint8_t* cr, int stride) {
@@ -438,10 +471,18 @@ void mc_predict_direct16x16_chroma(enc_context& enc, uint8_t* cb, uint8_t* cr, i
             mc_chroma<8, 8>(enc, first_block_of(q), trial.quadrants[q], cb + offset, cr + offset, stride);
         }
     }
-    direct_trial_samples& kept = samples_of(enc.mb, trial);
-    copy_8x8(cb, stride, kept.chroma[0], CHROMA_MB_SIZE);
-    copy_8x8(cr, stride, kept.chroma[1], CHROMA_MB_SIZE);
-    kept.has_chroma = true;
+    keep_chroma(enc.mb, trial.quadrants, cb, cr, stride);
+}
+
+void mc_predict_trial16x16_luma(enc_context& enc, const partition_motion& motion, uint8_t* dst, int stride) {
+    mc_luma<16, 16>(enc, 0, motion, dst, stride);
+    keep_luma(enc.mb, uniform_motion(motion).quadrants, dst, stride);
+}
+
+void mc_predict_trial16x16_chroma(enc_context& enc, const partition_motion& motion, uint8_t* cb, uint8_t* cr,
+                                  int stride) {
+    mc_chroma<16, 16>(enc, 0, motion, cb, cr, stride);
+    keep_chroma(enc.mb, uniform_motion(motion).quadrants, cb, cr, stride);
 }
 
 #define ORBU_PARTITION_SIZES(X) X(16, 16) X(16, 8) X(8, 16) X(8, 8) X(8, 4) X(4, 8) X(4, 4)

@@ -46,12 +46,15 @@ void mc_predict_inter_chroma(enc_context& enc);
 void mc_predict_bdirect16x16(enc_context& enc);
 void mc_predict_pskip(enc_context& enc);
 
-// Trial predictions of a direct quadrant or of the whole direct macroblock (16x16 luma, 8x8 chroma), for the mode
-// decision. They leave pred_buf alone; the whole-macroblock ones keep their samples in the context's direct_trial,
-// where mc_predict_bdirect16x16 finds them.
+// Trial predictions for the mode decision: of a direct quadrant, of the whole direct macroblock, or of the whole
+// macroblock from one motion (16x16 luma, 8x8 chroma). They leave pred_buf alone; the whole-macroblock ones keep
+// their samples in the context's trial, where mc_predict_bdirect16x16 and mc_predict_pskip find them.
 void mc_predict_direct8x8_luma(const enc_context& enc, int block, uint8_t* dst, int stride);
 void mc_predict_direct8x8_chroma(const enc_context& enc, int block, uint8_t* cb, uint8_t* cr, int stride);
 void mc_predict_direct16x16_luma(enc_context& enc, uint8_t* dst, int stride);
 void mc_predict_direct16x16_chroma(enc_context& enc, uint8_t* cb, uint8_t* cr, int stride);
+void mc_predict_trial16x16_luma(enc_context& enc, const partition_motion& motion, uint8_t* dst, int stride);
+void mc_predict_trial16x16_chroma(enc_context& enc, const partition_motion& motion, uint8_t* cb, uint8_t* cr,
+                                  int stride);
 
 }  // namespace orbu

@@ -2,6 +2,8 @@
 // motion stored in its blocks.
 #include "h264/core/prediction/motion_compensation.h"
 
+#include <cstring>
+
 #include "h264/analysis/mv_prediction.h"
 
 namespace orbu {
@@ -97,12 +99,18 @@ void mc_chroma_bilinear(motion_vector mv, const uint8_t* plane, int plane_stride
     const int dx = mv.x & kChromaFraction;
     const int dy = mv.y & kChromaFraction;
     const uint8_t* src = plane + ptrdiff_t{mv.y >> 3} * plane_stride + (mv.x >> 3);
+    constexpr int kColumns = Width / 2;
+    constexpr int kRows = Height / 2;
+    if (dx == 0 && dy == 0) {  // a full-sample position: the samples themselves
+        for (int row = 0; row < kRows; ++row)
+            std::memcpy(dst + ptrdiff_t{row} * stride, src + ptrdiff_t{row} * plane_stride, kColumns);
+        return;
+    }
     const auto a = static_cast<uint16_t>((8 - dx) * (8 - dy));
     const auto b = static_cast<uint16_t>(dx * (8 - dy));
     const auto c = static_cast<uint16_t>((8 - dx) * dy);
     const auto d = static_cast<uint16_t>(dx * dy);
-    constexpr int kColumns = Width / 2;
-    for (int row = 0; row < Height / 2; ++row) {
+    for (int row = 0; row < kRows; ++row) {
         const uint8_t* top = src + ptrdiff_t{row} * plane_stride;
         const uint8_t* below = top + plane_stride;
         // The weights add up to 64, so a sum fits 16 bits. One plain pass for each neighbour lets the compiler
