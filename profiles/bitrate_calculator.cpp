@@ -7,6 +7,18 @@ namespace {
 using int64 = LONGLONG;
 
 constexpr double kSecondsPerUnit = 1e-7;  // durations count 100 ns
+// Doubles below this convert to a 64-bit integer without leaving its range.
+constexpr double kInt64Reach = 9.2e18;
+
+// The container's own bytes: fixed headers, and index entries that grow with the frames and the seconds. Each
+// entry kind is divided out on its own, so that each truncates as it always has.
+constexpr int64 kFileHeaderBytes = 1024, kMovieHeaderBytes = 402, kFileTrailerBytes = 700;
+constexpr int64 kAudioTrackBytes = 687, kVideoTrackBytes = 787;
+constexpr int64 kSamplesPerAudioFrame = 1024;  // HE-AAC counts half as many frames
+constexpr int64 kAudioFrameEntryBytes = 20;
+constexpr int64 kVideoFrameEntryBytes = 20, kVideoTimingEntryBytes = 8;
+constexpr int64 kKeyFrameEntryBytes = 4, kFramesPerKeyFrameEntry = 100;
+constexpr int64 kInterleaveEntryBytes = 20, kSecondsPerInterleaveEntry = 7;
 
 // Audio encoding methods with an allowance of their own, and the allowance of each channel layout.
 constexpr LONG kAudioWithoutAllowance = 0, kAudioByChannels = 2;
@@ -58,7 +70,7 @@ struct Checked {
     // The payload of a rate over the duration, in bytes.
     int64 Payload(LONG bitrate, double seconds) {
         const double bits = double(bitrate) * seconds;
-        if (!(std::fabs(bits) < 9.2e18)) {
+        if (!(std::fabs(bits) < kInt64Reach)) {
             overflow = true;
             return 0;
         }
@@ -76,18 +88,18 @@ HRESULT PredictFileSize(BitrateRecord& record) {
     BitrateRecord out = record;
     Checked c;
     const double seconds = double(record.llDuration) * kSecondsPerUnit;
-    const int64 whole_seconds = std::fabs(seconds) < 9.2e18 ? int64(seconds) : (c.overflow = true, 0);
+    const int64 whole_seconds = std::fabs(seconds) < kInt64Reach ? int64(seconds) : (c.overflow = true, 0);
     const int64 duration = record.llDuration;
 
     int64 payload = 0, allowances = 0;
-    int64 container = 1024;
+    int64 container = kFileHeaderBytes;
     for (LONG i = 0; i < record.lAudioTracks; ++i) {
         auto& track = out.AUDIO[i];
         track.llPredictedOverhead = AudioAllowance(track.lEncMethod, track.lChannels);
         track.llPredictedSize = c.Payload(track.lBitrate, seconds);
-        int64 samples = c.Mul(c.Mul(track.lSamplesPerSec, whole_seconds), 20) / 1024;
-        if (track.bHEAAC) samples /= 2;
-        container = c.Add(c.Add(container, 687), samples);
+        int64 index = c.Mul(c.Mul(track.lSamplesPerSec, whole_seconds), kAudioFrameEntryBytes) / kSamplesPerAudioFrame;
+        if (track.bHEAAC) index /= 2;
+        container = c.Add(c.Add(container, kAudioTrackBytes), index);
         payload = c.Add(payload, track.llPredictedSize);
         allowances = c.Add(allowances, track.llPredictedOverhead);
     }
@@ -96,16 +108,17 @@ HRESULT PredictFileSize(BitrateRecord& record) {
         VideoAllowance(track.lEncMethod, track.llPredictedOverhead);
         track.llPredictedSize = c.Payload(track.lBitrate, seconds);
         const int64 frame = track.AvgTimePerFrame;
-        container = c.Add(container, 787);
-        container = c.Add(container, c.Div(c.Mul(duration, 20), frame));
-        container = c.Add(container, c.Div(c.Mul(duration, 8), frame));
-        container = c.Add(container, c.Div(c.Mul(duration, 4), c.Mul(frame, 100)));
+        container = c.Add(container, kVideoTrackBytes);
+        container = c.Add(container, c.Div(c.Mul(duration, kVideoFrameEntryBytes), frame));
+        container = c.Add(container, c.Div(c.Mul(duration, kVideoTimingEntryBytes), frame));
+        container =
+            c.Add(container, c.Div(c.Mul(duration, kKeyFrameEntryBytes), c.Mul(frame, kFramesPerKeyFrameEntry)));
         payload = c.Add(payload, track.llPredictedSize);
         allowances = c.Add(allowances, track.llPredictedOverhead);
     }
-    container = c.Add(container, 402);
-    container = c.Add(container, c.Mul(whole_seconds, 20) / 7);
-    container = c.Add(container, 700);
+    container = c.Add(container, kMovieHeaderBytes);
+    container = c.Add(container, c.Mul(whole_seconds, kInterleaveEntryBytes) / kSecondsPerInterleaveEntry);
+    container = c.Add(container, kFileTrailerBytes);
     out.MP4FILE.llPredictedSize = payload;
     out.MP4FILE.llPredictedOverhead = container;
     out.llTotalPredictedSize = c.Add(c.Add(payload, allowances), container);

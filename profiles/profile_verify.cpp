@@ -14,6 +14,17 @@ enum : DWORD {
     MPEG4_MV_RANGE = 0x8,
 };
 
+// Bits of VerifyResult::dwCodecFlags for an H.264 profile; each refused feature has a bit of its own from 0x80 on.
+enum : DWORD {
+    AVC_BIT_RATE = 0x1,
+    AVC_MV_RANGE = 0x2,
+    AVC_GOP_SIZE = 0x4,
+    AVC_REFERENCE_FRAMES = 0x8,
+    AVC_B_REFERENCE_FRAMES = 0x10,
+    AVC_MIN_B_FRAMES = 0x20,
+    AVC_MAX_B_FRAMES = 0x40,
+};
+
 // A coding tool of dwEncFlag and the permission that allows it.
 struct Mpeg4Tool {
     DWORD result_bit;
@@ -43,9 +54,9 @@ struct AvcCeiling {
 };
 
 constexpr AvcCeiling kAvcCeilings[] = {
-    {0x4, &orbu_params::nMaxGopSize, &AvcConstraints::lMaxGopSize},
-    {0x8, &orbu_params::nMaxReferenceFrames, &AvcConstraints::lMaxReferenceFrames},
-    {0x10, &orbu_params::nMaxBReferenceFrames, &AvcConstraints::lMaxBReferenceFrames},
+    {AVC_GOP_SIZE, &orbu_params::nMaxGopSize, &AvcConstraints::lMaxGopSize},
+    {AVC_REFERENCE_FRAMES, &orbu_params::nMaxReferenceFrames, &AvcConstraints::lMaxReferenceFrames},
+    {AVC_B_REFERENCE_FRAMES, &orbu_params::nMaxBReferenceFrames, &AvcConstraints::lMaxBReferenceFrames},
 };
 
 // A bit of the Feature word, the permission that allows it and the bit of a failure.
@@ -56,14 +67,22 @@ struct AvcFeature {
 };
 
 constexpr AvcFeature kAvcFeatures[] = {
-    {0x1, &AvcFeaturePermissions::bFeature0, 0x80},           {0x2, &AvcFeaturePermissions::bFeature1, 0x100},
-    {0x4, &AvcFeaturePermissions::bFeature2, 0x200},          {0x8, &AvcFeaturePermissions::bFeature3, 0x400},
-    {0x10, &AvcFeaturePermissions::bFeature4, 0x800},         {0x20, &AvcFeaturePermissions::bFeature5, 0x1000},
-    {0x100, &AvcFeaturePermissions::bFeature8, 0x2000},       {0x200, &AvcFeaturePermissions::bFeature9, 0x4000},
-    {0x1000, &AvcFeaturePermissions::bFeature12, 0x8000},     {0x2000, &AvcFeaturePermissions::bFeature13, 0x10000},
-    {0x4000, &AvcFeaturePermissions::bFeature14, 0x20000},    {0x10000, &AvcFeaturePermissions::bFeature16, 0x40000},
-    {0x20000, &AvcFeaturePermissions::bFeature17, 0x80000},   {0x40000, &AvcFeaturePermissions::bFeature18, 0x100000},
-    {0x100000, &AvcFeaturePermissions::bFeature20, 0x200000}, {0x200000, &AvcFeaturePermissions::bFeature21, 0x400000},
+    {FEATURE_PCM, &AvcFeaturePermissions::bFeature0, 0x80},
+    {FEATURE_INTRA_PREDICTION, &AvcFeaturePermissions::bFeature1, 0x100},
+    {FEATURE_P_PICTURES, &AvcFeaturePermissions::bFeature2, 0x200},
+    {FEATURE_B_PICTURES, &AvcFeaturePermissions::bFeature3, 0x400},
+    {FEATURE_CABAC, &AvcFeaturePermissions::bFeature4, 0x800},
+    {FEATURE_DEBLOCKING, &AvcFeaturePermissions::bFeature5, 0x1000},
+    {FEATURE_HALF_SAMPLE, &AvcFeaturePermissions::bFeature8, 0x2000},
+    {FEATURE_QUARTER_SAMPLE, &AvcFeaturePermissions::bFeature9, 0x4000},
+    {FEATURE_MULTIPLE_REFERENCES, &AvcFeaturePermissions::bFeature12, 0x8000},
+    {FEATURE_PARTITIONS, &AvcFeaturePermissions::bFeature13, 0x10000},
+    {FEATURE_SUB_PARTITIONS, &AvcFeaturePermissions::bFeature14, 0x20000},
+    {FEATURE_FIELD_CODING, &AvcFeaturePermissions::bFeature16, 0x40000},
+    {FEATURE_PICTURE_ADAPTIVE, &AvcFeaturePermissions::bFeature17, 0x80000},
+    {FEATURE_MACROBLOCK_ADAPTIVE, &AvcFeaturePermissions::bFeature18, 0x100000},
+    {FEATURE_WEIGHTED_PREDICTION, &AvcFeaturePermissions::bFeature20, 0x200000},
+    {0x200000, &AvcFeaturePermissions::bFeature21, 0x400000},  // a bit the encoder does not define
 };
 
 // Tests min <= value <= max; when correcting, a value outside becomes the nearer bound.
@@ -160,12 +179,14 @@ bool VerifyAvc(CProfileData& data, bool correct, VerifyResult& result, VerifyTra
     const AvcConstraints& avc = limits.avc;
     orbu_params& params = data.avc;
     DWORD failed = 0;
-    if (!CheckRange<int32_t>(params.nBitRate, avc.lMinBitrate, avc.lMaxBitrate, correct)) failed |= 0x1;
+    if (!CheckRange<int32_t>(params.nBitRate, avc.lMinBitrate, avc.lMaxBitrate, correct)) failed |= AVC_BIT_RATE;
     for (const AvcCeiling& row : kAvcCeilings)
         if (!CheckCeiling<int32_t>(params.*row.field, avc.*row.limit, correct)) failed |= row.result_bit;
-    if (!CheckFloor<int32_t>(params.nMinConsecutiveBFrames, avc.lMinConsecutiveBFrames, correct)) failed |= 0x20;
-    if (!CheckCeiling<int32_t>(params.nMaxConsecutiveBFrames, avc.lMaxConsecutiveBFrames, correct)) failed |= 0x40;
-    if (!CheckCeiling<int32_t>(params.nMaxMotionRange, avc.lMaxMV, correct)) failed |= 0x2;
+    if (!CheckFloor<int32_t>(params.nMinConsecutiveBFrames, avc.lMinConsecutiveBFrames, correct))
+        failed |= AVC_MIN_B_FRAMES;
+    if (!CheckCeiling<int32_t>(params.nMaxConsecutiveBFrames, avc.lMaxConsecutiveBFrames, correct))
+        failed |= AVC_MAX_B_FRAMES;
+    if (!CheckCeiling<int32_t>(params.nMaxMotionRange, avc.lMaxMV, correct)) failed |= AVC_MV_RANGE;
     for (const AvcFeature& feature : kAvcFeatures) {
         if (!(params.Feature & feature.feature) || avc.features.*feature.permission) continue;
         failed |= feature.result_bit;
