@@ -234,25 +234,32 @@ void mc_predict_bdirect8x8(enc_context& enc, int block) {
     });
 }
 
-void mc_predict_bdirect16x16(enc_context& enc) {
-    mb_context& mb = enc.mb;
-    mb_record& record = *mb.record;
-    const bool coded = record.mb_type == MB_DIRECT;
-    const int qp = record.qp.luma;
-    const bool field = mb.field_scan();
+namespace {
+
+/// The direct motion of each quadrant as derived, and as clipped for fetching samples.
+struct direct_quadrants {
     partition_motion derived[QUADRANTS];
-    mvp_direct_quadrants(enc, derived);
     partition_motion clipped[QUADRANTS];
+};
+
+direct_quadrants derive_direct_quadrants(enc_context& enc) {
+    direct_quadrants d;
+    mvp_direct_quadrants(enc, d.derived);
     for (int q = 0; q < QUADRANTS; ++q) {
-        clipped[q] = derived[q];
+        d.clipped[q] = d.derived[q];
         for (int list = LIST_0; list < LIST_COUNT; ++list) {
-            if (clipped[q].uses(list)) clipped[q].mv[list] = mv_clip(enc, derived[q].mv[list]);
+            if (d.clipped[q].uses(list)) d.clipped[q].mv[list] = mv_clip(enc, d.derived[q].mv[list]);
         }
     }
-    // The mode decision may have predicted this motion already.
-    const trial_samples& trial = mb.trial;
-    const bool tried = holds_motion(trial, clipped);
+    return d;
+}
 
+/// Predicts each quadrant, or takes the decision's trial samples, codes its residual where `coded` and the quadrant
+/// is not skipped, and stores its motion and counts.
+void code_direct_luma(enc_context& enc, const direct_quadrants& d, bool tried, bool coded) {
+    mb_context& mb = enc.mb;
+    mb_record& record = *mb.record;
+    const trial_samples& trial = mb.trial;
     uint8_t counts[LUMA_BLOCKS] = {};
     record.cbp = 0;
     for (int q = 0; q < QUADRANTS; ++q) {
@@ -260,10 +267,10 @@ void mc_predict_bdirect16x16(enc_context& enc) {
         if (tried && trial.has_luma) {
             copy_8x8(trial.luma + 8 * (q >> 1) * MB_SIZE + 8 * (q & 1), MB_SIZE, mb.pred_buf, 8);
         } else {
-            mc_luma<8, 8>(enc, block, clipped[q], mb.pred_buf, 8);
+            mc_luma<8, 8>(enc, block, d.clipped[q], mb.pred_buf, 8);
         }
         if (coded && record.sub_types[q] != MB_SKIP) {
-            partition_encode_8x8(mb.src_block(block), mb.src_stride, mb.pred_buf, 8, qp, field,
+            partition_encode_8x8(mb.src_block(block), mb.src_stride, mb.pred_buf, 8, record.qp.luma, mb.field_scan(),
                                  mb.residual->levels[block], mb.residual->runs[block], &counts[block],
                                  mb.rec_block(block), mb.rec_stride);
         } else {
@@ -271,7 +278,8 @@ void mc_predict_bdirect16x16(enc_context& enc) {
         }
         list_motion stored[LIST_COUNT];
         for (int list = LIST_0; list < LIST_COUNT; ++list) {
-            stored[list] = motion_of_list(enc, list, clipped[q].ref[list], clipped[q].mv[list], derived[q].mv[list]);
+            stored[list] =
+                motion_of_list(enc, list, d.clipped[q].ref[list], d.clipped[q].mv[list], d.derived[q].mv[list]);
         }
         for_each_block<8, 8>(block, [&](int b) {
             mv_entry& entry = *mb.blocks[b].entry;
@@ -281,6 +289,50 @@ void mc_predict_bdirect16x16(enc_context& enc) {
             entry.motion[LIST_1] = stored[LIST_1];
         });
     }
+}
+
+/// Codes both chroma components against their predictions, or without `coded` takes the predictions as they are.
+/// Returns the chroma bits of the coded block pattern.
+uint8_t code_chroma(enc_context& enc, uint8_t* const (&pred)[PLANE_COUNT], bool coded) {
+    mb_context& mb = enc.mb;
+    mb_record& record = *mb.record;
+    const int src_stride = mb.src_stride / 2;
+    const int rec_stride = mb.rec_stride / 2;
+    bool any_dc = false;
+    bool any_ac = false;
+    for (int plane = PLANE_CB; plane <= PLANE_CR; ++plane) {
+        const int first = first_chroma_block(plane);
+        uint8_t ac_counts[CHROMA_BLOCKS] = {};
+        if (coded) {
+            // Inter chroma is quantised with the intra rounding, as intra chroma is.
+            chroma_encode(mb.src[plane], src_stride, pred[plane], CHROMA_MB_SIZE, record.qp.chroma, false,
+                          mb.field_scan(), mb.residual->dc_levels[plane], mb.residual->dc_runs[plane],
+                          &record.dc_counts[plane], mb.residual->levels[first], mb.residual->runs[first], ac_counts,
+                          mb.rec[plane], rec_stride);
+        } else {
+            record.dc_counts[plane] = 0;
+            copy_8x8(pred[plane], CHROMA_MB_SIZE, mb.rec[plane], rec_stride);
+        }
+        any_dc |= record.dc_counts[plane] != 0;
+        for (int b = 0; b < CHROMA_BLOCKS; ++b) {
+            mb.blocks[first + b].entry->coeff_count = ac_counts[b];
+            any_ac |= ac_counts[b] != 0;
+        }
+    }
+    return any_ac ? CBP_CHROMA_AC : any_dc ? CBP_CHROMA_DC : 0;
+}
+
+}  // namespace
+
+void mc_predict_bdirect16x16(enc_context& enc) {
+    mb_context& mb = enc.mb;
+    mb_record& record = *mb.record;
+    const bool coded = record.mb_type == MB_DIRECT;
+    const direct_quadrants d = derive_direct_quadrants(enc);
+    // The mode decision may have predicted this motion already.
+    const trial_samples& trial = mb.trial;
+    const bool tried = holds_motion(trial, d.clipped);
+    code_direct_luma(enc, d, tried, coded);
 
     for (uint8_t& count : record.dc_counts) count = 0;
     uint8_t* const pred[PLANE_COUNT] = {nullptr, mb.pred_buf + kCbPrediction, mb.pred_buf + kCrPrediction};
@@ -290,32 +342,12 @@ void mc_predict_bdirect16x16(enc_context& enc) {
     } else {
         mc_chroma_mb(enc, pred[PLANE_CB], pred[PLANE_CR]);
     }
-    const int src_stride = mb.src_stride / 2;
-    const int rec_stride = mb.rec_stride / 2;
-    bool any_dc = false;
-    bool any_ac = false;
-    for (int plane = PLANE_CB; plane <= PLANE_CR; ++plane) {
-        const int first = first_chroma_block(plane);
-        uint8_t ac_counts[CHROMA_BLOCKS] = {};
-        if (coded) {
-            chroma_encode(mb.src[plane], src_stride, pred[plane], CHROMA_MB_SIZE, record.qp.chroma, false, field,
-                          mb.residual->dc_levels[plane], mb.residual->dc_runs[plane], &record.dc_counts[plane],
-                          mb.residual->levels[first], mb.residual->runs[first], ac_counts, mb.rec[plane], rec_stride);
-        } else {
-            copy_8x8(pred[plane], CHROMA_MB_SIZE, mb.rec[plane], rec_stride);
-        }
-        any_dc |= record.dc_counts[plane] != 0;
-        for (int b = 0; b < CHROMA_BLOCKS; ++b) {
-            mb.blocks[first + b].entry->coeff_count = ac_counts[b];
-            any_ac |= ac_counts[b] != 0;
-        }
-    }
-    record.cbp |= any_ac ? CBP_CHROMA_AC : any_dc ? CBP_CHROMA_DC : 0;
+    record.cbp |= code_chroma(enc, pred, coded);
     for (mb_code& sub_type : record.sub_types) sub_type = record.mb_type;
     for (int q = 0; q < QUADRANTS; ++q) {
         for_each_block<8, 8>(first_block_of(q), [&](int b) {
             for (int list = LIST_0; list < LIST_COUNT; ++list)
-                mb.blocks[b].entry->motion[list].mv = derived[q].mv[list];
+                mb.blocks[b].entry->motion[list].mv = d.derived[q].mv[list];
         });
     }
 }
@@ -387,26 +419,7 @@ void mc_predict_inter_chroma(enc_context& enc) {
         }
     }
 
-    const int src_stride = mb.src_stride / 2;
-    const int rec_stride = mb.rec_stride / 2;
-    bool any_dc = false;
-    bool any_ac = false;
-    for (int plane = PLANE_CB; plane <= PLANE_CR; ++plane) {
-        const int first = first_chroma_block(plane);
-        uint8_t ac_counts[CHROMA_BLOCKS];
-        // Inter chroma is quantised with the intra rounding, as intra chroma is.
-        chroma_encode(mb.src[plane], src_stride, pred[plane], CHROMA_MB_SIZE, record.qp.chroma, false, mb.field_scan(),
-                      mb.residual->dc_levels[plane], mb.residual->dc_runs[plane], &record.dc_counts[plane],
-                      mb.residual->levels[first], mb.residual->runs[first], ac_counts, mb.rec[plane], rec_stride);
-        any_dc |= record.dc_counts[plane] != 0;
-        for (int b = 0; b < CHROMA_BLOCKS; ++b) {
-            mb.blocks[first + b].entry->coeff_count = ac_counts[b];
-            any_ac |= ac_counts[b] != 0;
-        }
-    }
-    record.cbp = static_cast<uint8_t>((record.cbp & ~CBP_CHROMA) | (any_ac   ? CBP_CHROMA_AC
-                                                                    : any_dc ? CBP_CHROMA_DC
-                                                                             : 0));
+    record.cbp = static_cast<uint8_t>((record.cbp & ~CBP_CHROMA) | code_chroma(enc, pred, true));
 }
 
 namespace {
