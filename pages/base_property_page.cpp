@@ -49,9 +49,9 @@ platform::Bstr FromAnsi(const char* text) {
 }  // namespace
 
 CBasePropertyPage::CBasePropertyPage() {
-    m_mpeg4Params = kMpeg4DefaultParams;
-    m_constraints = kDefaultConstraints;
-    m_preproc = kDefaultPreprocessorImage;
+    m_mpeg4Params = Mpeg4DefaultParams;
+    m_constraints = DefaultConstraints;
+    m_preproc = DefaultPreprocessorImage;
     m_preproc.bstrOption3 = nullptr;
     orbu_get_default_params(0, &m_avcParams);
     m_avcExtra = {1, {0, 0, 0}};

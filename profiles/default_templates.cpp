@@ -771,10 +771,10 @@ constexpr TemplateRecord make_template(const char (&id)[37], const char (&name)[
 
 }  // namespace
 
-constexpr OLE_IVRA_PARAMS kMpeg4DefaultParams = kMpeg4Defaults;
-constexpr PreprocessorImage kDefaultPreprocessorImage = kPreprocessorDefaults;
+constexpr OLE_IVRA_PARAMS Mpeg4DefaultParams = kMpeg4Defaults;
+constexpr PreprocessorImage DefaultPreprocessorImage = kPreprocessorDefaults;
 
-constexpr TemplateRecord kDefaultTemplates[kTemplateCount] = {
+constexpr TemplateRecord DefaultTemplates[kTemplateCount] = {
     make_template("13CC3F9A-E02B-4DCF-9169-CE63A4353344", "Maximum Definition", "Allows maximum settings",
                   {.type = 0,
                    .constraints = {.audio = eight_tracks(AUDIO_DEFAULT_LC_AAC, kMaximumLc, kMaximumHe),
@@ -956,4 +956,4 @@ constexpr TemplateRecord kDefaultTemplates[kTemplateCount] = {
          .avcParams = kIpodAvc}),
 };
 
-const ConstraintsBlock& kDefaultConstraints = kDefaultTemplates[0].constraints;
+const ConstraintsBlock& DefaultConstraints = DefaultTemplates[0].constraints;

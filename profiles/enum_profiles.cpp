@@ -57,7 +57,7 @@ HRESULT CEnumProfiles::Reload(const std::optional<std::wstring>& path) {
         return raised;
     }
     CTemplateList templates;
-    for (const platform::ComPtr<IProfile>& profile : m_profiles) {
+    for (const CProfileHolder& profile : m_profiles) {
         LONG type = 0;
         profile->get_type(&type);
         int chosen = 0;
@@ -100,7 +100,7 @@ STDMETHODIMP CEnumProfiles::Insert(IProfile* profile, LONG index) {
     if (index != kAppend && (index < 0 || index > LONG(m_profiles.size()))) return E_INVALIDARG;
     return platform::Guard([&] {
         auto position = index == kAppend ? m_profiles.end() : m_profiles.begin() + index;
-        m_profiles.insert(position, platform::ComPtr<IProfile>(profile));
+        m_profiles.insert(position, CProfileHolder(profile));
         return S_OK;
     });
 }

@@ -22,7 +22,7 @@ int64 Truncate(double value) {
 uint64_t Magnitude(int64 value) { return value < 0 ? 0 - uint64_t(value) : uint64_t(value); }
 
 // A picture in the working form: the display aspect stays pixelX * width : pixelY * height.
-struct Geometry {
+struct ResizeGeometry {
     int64 width, height;
     int64 pixel_x, pixel_y;
     int64 display_x, display_y;
@@ -30,8 +30,8 @@ struct Geometry {
 
 enum class AspectMode { display, pixel };
 
-Geometry GeometryOf(const AutoResizeRecord& r) {
-    Geometry g{r.lWidth, r.lHeight, 0, 0, 0, 0};
+ResizeGeometry GeometryOf(const AutoResizeRecord& r) {
+    ResizeGeometry g{r.lWidth, r.lHeight, 0, 0, 0, 0};
     if (r.bDisplayAspect) {
         g.display_x = r.lAspectX;
         g.display_y = r.lAspectY;
@@ -50,7 +50,7 @@ Geometry GeometryOf(const AutoResizeRecord& r) {
 
 // Gives the geometry a width, a height or both, with an aspect term replaced where a or b is not 0. A missing
 // dimension follows from the other and the aspect.
-void SetSize(Geometry& g, AspectMode mode, int64 w, int64 h, int64 a, int64 b) {
+void SetSize(ResizeGeometry& g, AspectMode mode, int64 w, int64 h, int64 a, int64 b) {
     int64& x = mode == AspectMode::display ? g.display_x : g.pixel_x;
     int64& y = mode == AspectMode::display ? g.display_y : g.pixel_y;
     if (a) x = a;
@@ -78,11 +78,11 @@ void SetSize(Geometry& g, AspectMode mode, int64 w, int64 h, int64 a, int64 b) {
 
 // Fits the picture into the frame under the frame's aspect. A frame with one dimension takes the other from the
 // fitted picture.
-void FitWithAspect(Geometry& picture, Geometry& frame, AspectMode mode) {
+void FitWithAspect(ResizeGeometry& picture, ResizeGeometry& frame, AspectMode mode) {
     const int64 a = mode == AspectMode::display ? frame.display_x : frame.pixel_x;
     const int64 b = mode == AspectMode::display ? frame.display_y : frame.pixel_y;
     if (frame.width != 0 && frame.height != 0) {
-        Geometry by_width = picture;
+        ResizeGeometry by_width = picture;
         SetSize(by_width, mode, frame.width, 0, a, b);
         if (frame.height >= by_width.height)
             picture = by_width;
@@ -97,7 +97,7 @@ void FitWithAspect(Geometry& picture, Geometry& frame, AspectMode mode) {
     }
 }
 
-void Align(Geometry& g) {
+void Align(ResizeGeometry& g) {
     g.width = (g.width + 8) & ~int64(15);
     g.height = (g.height + 4) & ~int64(7);
     ReduceAspect(g.pixel_x, g.pixel_y);
@@ -126,8 +126,8 @@ void ReduceAspect(LONGLONG& x, LONGLONG& y) {
 HRESULT FitPicture(const AutoResizeRecord& source, AutoResizeRecord* target) {
     if (!target) return E_POINTER;
     if (!HasPicture(source)) return E_INVALIDARG;
-    Geometry picture = GeometryOf(source);
-    Geometry frame = GeometryOf(*target);
+    ResizeGeometry picture = GeometryOf(source);
+    ResizeGeometry frame = GeometryOf(*target);
     if ((frame.pixel_x == 0) != (frame.pixel_y == 0)) return E_INVALIDARG;
 
     const bool has_size = frame.width != 0 || frame.height != 0;

@@ -39,11 +39,11 @@ CProfileData::~CProfileData() { SysFreeString(preprocessor.bstrOption3); }
 
 void CProfileData::SetDefaults() {
     SysFreeString(preprocessor.bstrOption3);
-    mpeg4 = kMpeg4DefaultParams;
+    mpeg4 = Mpeg4DefaultParams;
     type = 0;
     customMatrices = 0;
-    preprocessor = kDefaultPreprocessorImage;
-    m_constrains = kDefaultConstraints;
+    preprocessor = DefaultPreprocessorImage;
+    m_constrains = DefaultConstraints;
     orbu_get_default_params(ORBU_PRESET_DEFAULT, &avc);
     mpeg4.sdwVbvOccupancy = 0;
     mpeg4.sdwVbvBufSize = 0;

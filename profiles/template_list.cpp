@@ -26,7 +26,7 @@ CTemplateList::CTemplateList() { LoadBuiltinTemplates(*this); }
 
 bool LoadBuiltinTemplates(CTemplateList& list) {
     list.m_records.clear();
-    for (const TemplateRecord& record : kDefaultTemplates)
+    for (const TemplateRecord& record : DefaultTemplates)
         if (IsOffered(record)) list.m_records.push_back(record);
     return true;
 }

@@ -49,10 +49,10 @@ constexpr LONG make_fourcc(const char (&code)[5]) {
 inline constexpr LONG kFamilyFourCC = make_fourcc("OBRX");
 
 inline constexpr int kTemplateCount = 16;
-extern const TemplateRecord kDefaultTemplates[kTemplateCount];
+extern const TemplateRecord DefaultTemplates[kTemplateCount];
 
 // The MPEG-4 block of a new profile before its own changes, and the defaults of the XML reader.
-extern const OLE_IVRA_PARAMS kMpeg4DefaultParams;
-extern const PreprocessorImage kDefaultPreprocessorImage;
+extern const OLE_IVRA_PARAMS Mpeg4DefaultParams;
+extern const PreprocessorImage DefaultPreprocessorImage;
 // The limits of the first record, which allows the most.
-extern const ConstraintsBlock& kDefaultConstraints;
+extern const ConstraintsBlock& DefaultConstraints;

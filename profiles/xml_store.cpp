@@ -30,10 +30,10 @@ struct ProfileImage {
         std::memcpy(inter, kDefaultInterMatrix, kMatrixSize);
     }
 
-    OLE_IVRA_PARAMS mpeg4 = kMpeg4DefaultParams;
+    OLE_IVRA_PARAMS mpeg4 = Mpeg4DefaultParams;
     orbu_params avc{};
     OrbuExtraParams extra{.lAutoDeblocking = 1};
-    PreprocessorImage preprocessor = kDefaultPreprocessorImage;  // never owns its option-3 text here
+    PreprocessorImage preprocessor = DefaultPreprocessorImage;  // never owns its option-3 text here
     VARIANT_BOOL read_only = VARIANT_FALSE;
     Bstr name, description, nth_pass_file;
     LONG priority = 0, fourCC = kFamilyFourCC, type = 1;
@@ -283,6 +283,20 @@ void ReadXmlValue(IXMLDOMNode* node, const wchar_t* name, Value& value) {
     if ((*value).vt == VT_NULL) (*value).vt = VT_EMPTY;
 }
 
+// The registry form of the identifier, braces included.
+void GuidToVariant(const GUID& id, Value& value) {
+    wchar_t text[40] = {};
+    StringFromGUID2(id, text, static_cast<int>(std::size(text)));
+    Value::Text(value, text);
+}
+
+// Only the braced registry form is an identifier; a class's ProgID would otherwise be looked up and taken.
+GUID VariantToGuid(Value& value) {
+    GUID id = GUID_NULL;
+    if ((*value).vt != VT_BSTR || !(*value).bstrVal || FAILED(IIDFromString((*value).bstrVal, &id))) return GUID_NULL;
+    return id;
+}
+
 void ToValue(const Field& field, ProfileImage& image, Value& value) {
     void* at = field.locate(image);
     switch (field.kind) {
@@ -501,10 +515,8 @@ void CProfileXmlExchanger::ExchangeProfile(IProfile* profile, IXMLDOMElement* el
         ReadProfile(profile, image);
         GUID id = GUID_NULL;
         profile->get_unique_id(&id);
-        wchar_t id_text[40] = {};
-        StringFromGUID2(id, id_text, 40);
         Value id_value;
-        Value::Text(id_value, id_text);
+        GuidToVariant(id, id_value);
         WriteXmlValue(element, kUniqueId, id_value);
         for (const Field& field : kFields) {
             ComPtr<IXMLDOMNode> node = tree.Find(field.path, true, field.kind != Kind::group);
@@ -518,10 +530,7 @@ void CProfileXmlExchanger::ExchangeProfile(IProfile* profile, IXMLDOMElement* el
 
     Value id_value;
     ReadXmlValue(element, kUniqueId, id_value);
-    // Only the braced registry form is an identifier; a class's ProgID would otherwise be looked up and taken.
-    GUID id = GUID_NULL;
-    if ((*id_value).vt == VT_BSTR && (*id_value).bstrVal && FAILED(IIDFromString((*id_value).bstrVal, &id)))
-        id = GUID_NULL;
+    const GUID id = VariantToGuid(id_value);
     for (const Field& field : kFields) {
         if (field.kind == Kind::group) continue;
         ComPtr<IXMLDOMNode> node = tree.Find(field.path, false, true);
@@ -580,7 +589,7 @@ HRESULT CProfileXmlExchanger::SaveProfilesToFile(const std::wstring& path, const
         ComPtr<IXMLDOMNode> appended;
         ThrowIfFailed(document->appendChild(root.Get(), appended.GetAddressOf()));
     }
-    for (const ComPtr<IProfile>& profile : m_profiles) {
+    for (const CProfileHolder& profile : m_profiles) {
         Value type;
         Value::Integer(type, NODE_ELEMENT);
         Bstr name(tag), no_namespace(L"");

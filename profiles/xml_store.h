@@ -13,6 +13,9 @@
 
 enum class ExchangeDirection { read = 0, write = 1 };
 
+// An entry of the collection: one owned reference to its profile. Copying an entry adds a reference.
+using CProfileHolder = platform::ComPtr<IProfile>;
+
 class CProfileXmlExchanger {
 public:
     virtual ~CProfileXmlExchanger() = default;
@@ -33,7 +36,7 @@ public:
 
 protected:
     // Never holds a null profile.
-    std::vector<platform::ComPtr<IProfile>> m_profiles;
+    std::vector<CProfileHolder> m_profiles;
 };
 
 // The text form of a double in the store: a point as decimal mark, whatever the user's locale, and exact for

@@ -112,7 +112,7 @@ std::string VisitAllPages(const TemplateRecord& record) {
 TEST(Mpeg4Pages, VisitingEveryPageOfATemplateChangesOnlyTheDocumentedValues) {
     int visited = 0;
     for (int index = 0; index < kTemplateCount; ++index) {
-        const TemplateRecord& record = kDefaultTemplates[index];
+        const TemplateRecord& record = DefaultTemplates[index];
         if (!IsMpeg4(record)) continue;
         ++visited;
         EXPECT_EQ(Expected(record), VisitAllPages(record)) << record.name;
