@@ -90,7 +90,7 @@ constexpr LPARAM kTrackPage = 400;
 
 }  // namespace
 
-void BitrateRow::Attach(HWND page) {
+void BitrateRow::InitBitrateRow(HWND page) {
     m_page = page;
     m_track = GetDlgItem(page, IDC_BITRATE_TRACK);
     m_edit = GetDlgItem(page, IDC_BITRATE_EDIT);
@@ -109,7 +109,7 @@ void BitrateRow::SetRange(uint32_t minimum, uint32_t maximum) {
     SendMessageW(m_track, TBM_SETRANGEMAX, TRUE, static_cast<LPARAM>(static_cast<LONG>(maximum)));
 }
 
-void BitrateRow::SetValue(uint32_t bitrate) {
+void BitrateRow::SetBitrateValue(uint32_t bitrate) {
     bitrate -= bitrate % m_step;
     if (bitrate > m_maximum) bitrate = m_maximum;
     if (bitrate < m_minimum) bitrate = m_minimum;
@@ -122,7 +122,7 @@ void BitrateRow::SetValue(uint32_t bitrate) {
 }
 
 void BitrateRow::OnScroll() {
-    if (m_track) SetValue(static_cast<uint32_t>(SendMessageW(m_track, TBM_GETPOS, 0, 0)));
+    if (m_track) SetBitrateValue(static_cast<uint32_t>(SendMessageW(m_track, TBM_GETPOS, 0, 0)));
 }
 
 void BitrateRow::ReadEdit() {
@@ -134,7 +134,7 @@ void BitrateRow::ReadEdit() {
     double bitrate = std::strtod(text, nullptr) * 1000.0 + 1e-6;
     if (!(bitrate >= m_minimum)) bitrate = m_minimum;
     if (bitrate > m_maximum) bitrate = m_maximum;
-    SetValue(static_cast<uint32_t>(bitrate));
+    SetBitrateValue(static_cast<uint32_t>(bitrate));
 }
 
 void BitrateRow::Show(bool show) const {

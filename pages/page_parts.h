@@ -63,7 +63,7 @@ uint32_t GetComboSelData(HWND combo);
 class BitrateRow {
 public:
     // Takes the row's windows from the page; a page without IDC_BITRATE_TRACK has no row.
-    void Attach(HWND page);
+    void InitBitrateRow(HWND page);
     bool Exists() const { return m_track != nullptr; }
 
     // The limits, as texts in IDC_BITRATE_MIN and IDC_BITRATE_MAX and as the track bar's range, with a page size of 400
@@ -73,7 +73,7 @@ public:
     void SetRounding(uint32_t step) { m_step = step ? step : 1; }
     // Rounds, clamps to the limits in unsigned comparison (the maximum first), and shows the value in the edit
     // ("%.1f" kbit/s) and on the track bar.
-    void SetValue(uint32_t bitrate);
+    void SetBitrateValue(uint32_t bitrate);
     uint32_t Value() const { return m_value; }
     // After a track-bar move: the bar's position becomes the value.
     void OnScroll();

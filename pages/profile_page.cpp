@@ -71,7 +71,7 @@ STDMETHODIMP CProfilePage::put_Profile(IUnknown* profile) {
         if (m_hwndFrame && ::IsWindow(m_hwndFrame))
             RedrawWindow(m_hwndFrame, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
         if (m_hwndCurrent && ::IsWindow(m_hwndCurrent)) SendMessageW(m_hwndCurrent, WM_PAGE_EXCHANGE, PAGE_LOAD, 0);
-        FireOnChanged();
+        Fire_OnChanged();
         return S_OK;
     });
 }
@@ -162,10 +162,7 @@ bool CProfilePage::OnWindowMessage(UINT message, WPARAM wparam, LPARAM lparam, L
             result = FALSE;  // the container decides where the focus goes
             return true;
         case WM_DESTROY: OnDestroy(); return false;
-        case WM_PAGE_CHANGED:
-            FireOnChanged();
-            result = 0;
-            return true;
+        case WM_PAGE_CHANGED: result = OnPageChanged(); return true;
         case WM_NOTIFY: {
             const auto* header = reinterpret_cast<const NMHDR*>(lparam);
             if (header && header->idFrom == IDC_PAGE_TREE &&
@@ -183,9 +180,14 @@ bool CProfilePage::OnWindowMessage(UINT message, WPARAM wparam, LPARAM lparam, L
                 return true;
             }
             return false;
-        case WM_STYLECHANGING: result = platform::KeepControlParentStyle(wparam, lparam); return true;
+        case WM_STYLECHANGING: result = platform::OnStyleChanging(wparam, lparam); return true;
         default: return false;
     }
+}
+
+LRESULT CProfilePage::OnPageChanged() {
+    Fire_OnChanged();
+    return 0;
 }
 
 void CProfilePage::OnInitDialog() {

@@ -93,7 +93,11 @@ private:
     void ShowPage(HWND page);
     // Stores the shown page and hides it: nothing is shown afterwards.
     void StoreAndHideCurrent();
-    void FireOnChanged() { FireEvent(1); }
+    // A sub-page reported an edit (WM_PAGE_CHANGED): the event goes out at once; the answer is 0.
+    LRESULT OnPageChanged();
+    // IProfilePageEvents::OnChanged to every connected sink.
+    void Fire_OnChanged() { FireEvent(kOnChangedDispId); }
+    static constexpr DISPID kOnChangedDispId = 1;
 
     HWND m_tree = nullptr;
     HWND m_hwndFrame = nullptr;

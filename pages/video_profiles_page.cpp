@@ -103,7 +103,7 @@ bool CVideoProfilesPage::ProcessWindowMessage(UINT message, WPARAM wparam, LPARA
             result = 0;
             return true;
         }
-        case WM_STYLECHANGING: result = platform::KeepControlParentStyle(wparam, lparam); return true;
+        case WM_STYLECHANGING: result = platform::OnStyleChanging(wparam, lparam); return true;
         default: return false;
     }
 }

@@ -153,7 +153,7 @@ void AddControlParentStyle(HWND window) {
     SetWindowLongPtrW(window, GWL_EXSTYLE, GetWindowLongPtrW(window, GWL_EXSTYLE) | WS_EX_CONTROLPARENT);
 }
 
-LRESULT KeepControlParentStyle(WPARAM which, LPARAM styles) {
+LRESULT OnStyleChanging(WPARAM which, LPARAM styles) {
     if (which != static_cast<WPARAM>(GWL_EXSTYLE)) return 1;
     reinterpret_cast<STYLESTRUCT*>(styles)->styleNew |= WS_EX_CONTROLPARENT;
     return 0;

@@ -66,9 +66,9 @@ void SetDefaultGuiFont(HWND window);
 // Adds WS_EX_CONTROLPARENT, so that the dialog manager's tab key walks into the window's children.
 void AddControlParentStyle(HWND window);
 
-// The answer to WM_STYLECHANGING of a page or control that must stay a control parent: for the extended style it
-// adds WS_EX_CONTROLPARENT and answers 0, for the plain style it answers 1.
-LRESULT KeepControlParentStyle(WPARAM which, LPARAM styles);
+// Handles WM_STYLECHANGING for a page or control that must stay a control parent: for the extended style it adds
+// WS_EX_CONTROLPARENT and answers 0, for the plain style it answers 1.
+LRESULT OnStyleChanging(WPARAM which, LPARAM styles);
 
 // 8-bit text of a dialog item, cut to `size` - 1 characters.
 void GetItemText(HWND dialog, int id, char* text, int size);

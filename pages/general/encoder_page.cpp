@@ -51,7 +51,7 @@ void CEncoderPage::OnInitDialog() {
     SendMessageW(Item(IDC_DEBLOCKING_MODE), CB_SETCURSEL, 0, 0);
     SetLabels(m_hWnd, kLabels);
     FillMethodList();
-    m_bitrate.Attach(m_hWnd);
+    m_bitrate.InitBitrateRow(m_hWnd);
 }
 
 void CEncoderPage::FillMethodList() {
@@ -75,7 +75,7 @@ void CEncoderPage::Load() {
     }
     InitBitrateRange();
     FollowMethodRounding();
-    m_bitrate.SetValue(bitrate);
+    m_bitrate.SetBitrateValue(bitrate);
     UpdateControls();
 }
 

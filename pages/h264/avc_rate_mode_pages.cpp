@@ -13,7 +13,7 @@ constexpr QuantiserRange kQuantisers = {IDC_AVC_MIN_QUANTIZER, IDC_AVC_MAX_QUANT
 bool CAvcRateModePage::OnPageMessage(UINT message, WPARAM wparam, LPARAM lparam, LRESULT& result) {
     switch (message) {
         case WM_INITDIALOG:
-            m_bitrate.Attach(m_hWnd);
+            m_bitrate.InitBitrateRow(m_hWnd);
             InitBitrateRange();
             InitLabels();
             result = 1;
@@ -90,7 +90,7 @@ void CAvcQuantizerModePage::ValidateEdits(int, int) {
 void CAvcAverageBitrateModePage::Exchange(int load) {
     orbu_params& params = Data().m_avcParams;
     if (load) {
-        m_bitrate.SetValue(static_cast<uint32_t>(params.nBitRate));
+        m_bitrate.SetBitrateValue(static_cast<uint32_t>(params.nBitRate));
         SetEditInt(IDC_AVC_MIN_QUANTIZER, params.nMinQuantizer, false);
         SetEditInt(IDC_AVC_MAX_QUANTIZER, params.nMaxQuantizer, false);
     } else {

@@ -80,7 +80,7 @@ void CMatricesPage::UpdateControls() const {
 void CMatricesPage::ImportMatrices() {
     wchar_t path[MAX_PATH];
     if (!ChooseFile(path, false)) return;
-    QMatrices matrices{};
+    QMatrixFile matrices{};
     if (ReadQMatrixFile(path, matrices) != QMatrixRead::Ok) {
         ShowError(IDS_CANNOT_LOAD_MATRICES);
         return;
@@ -92,7 +92,7 @@ void CMatricesPage::ImportMatrices() {
 
 void CMatricesPage::ExportMatrices() {
     // The grid pages stored their edits when the user left them.
-    QMatrices matrices{};
+    QMatrixFile matrices{};
     std::memcpy(matrices.intra, Data().m_intraMatrix, kMatrixSize);
     std::memcpy(matrices.inter, Data().m_interMatrix, kMatrixSize);
     wchar_t path[MAX_PATH];

@@ -11,11 +11,11 @@ struct FileCloser {
 };
 using File = std::unique_ptr<FILE, FileCloser>;
 
-static_assert(sizeof(QMatrices) == kQMatrixFileSize);
+static_assert(sizeof(QMatrixFile) == kQMatrixFileSize);
 
 }  // namespace
 
-bool WriteQMatrixFile(const wchar_t* path, const QMatrices& matrices) {
+bool WriteQMatrixFile(const wchar_t* path, const QMatrixFile& matrices) {
     FILE* file = _wfopen(path, L"wb");
     if (!file) return false;
     bool written = std::fwrite(&matrices, 1, sizeof(matrices), file) == sizeof(matrices);
@@ -24,10 +24,10 @@ bool WriteQMatrixFile(const wchar_t* path, const QMatrices& matrices) {
     return written && closed;
 }
 
-QMatrixRead ReadQMatrixFile(const wchar_t* path, QMatrices& matrices) {
+QMatrixRead ReadQMatrixFile(const wchar_t* path, QMatrixFile& matrices) {
     File file(_wfopen(path, L"rb"));
     if (!file) return QMatrixRead::Unreadable;
-    QMatrices read{};
+    QMatrixFile read{};
     size_t count = std::fread(&read, 1, sizeof(read), file.get());
     if (count < sizeof(read)) return std::ferror(file.get()) ? QMatrixRead::Unreadable : QMatrixRead::Short;
     auto holds_zero = [](const uint8_t(&matrix)[kMatrixSize]) {

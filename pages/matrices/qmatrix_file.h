@@ -10,13 +10,13 @@
 
 inline constexpr size_t kQMatrixFileSize = 2 * kMatrixSize;
 
-struct QMatrices {
+struct QMatrixFile {
     uint8_t intra[kMatrixSize];
     uint8_t inter[kMatrixSize];
 };
 
 // True when the file was created or replaced with the 128 bytes and closed without an error.
-bool WriteQMatrixFile(const wchar_t* path, const QMatrices& matrices);
+bool WriteQMatrixFile(const wchar_t* path, const QMatrixFile& matrices);
 
 enum class QMatrixRead {
     Ok,
@@ -25,4 +25,4 @@ enum class QMatrixRead {
     ZeroEntry,   // an entry is 0, which no quantiser matrix may hold (ISO/IEC 14496-2)
 };
 // Reads the first 128 bytes; `matrices` changes only with Ok.
-QMatrixRead ReadQMatrixFile(const wchar_t* path, QMatrices& matrices);
+QMatrixRead ReadQMatrixFile(const wchar_t* path, QMatrixFile& matrices);

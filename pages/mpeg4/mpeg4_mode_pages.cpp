@@ -87,7 +87,7 @@ bool CMpeg4ModePage::OnPageMessage(UINT message, WPARAM wparam, LPARAM lparam, L
         case WM_INITDIALOG:
             SetLabels(m_hWnd, m_layout.labels);
             if (m_layout.bitrate_row) {
-                m_bitrate.Attach(m_hWnd);
+                m_bitrate.InitBitrateRow(m_hWnd);
                 m_bitrate.SetRounding(m_layout.bitrate_step);
             }
             if (m_layout.file) LoadStatsFile(m_hWnd, *m_layout.file, Data());
@@ -128,7 +128,7 @@ void CMpeg4ModePage::Load() {
     if (m_layout.bitrate_row) {
         const VideoConstraints& limits = data.m_constraints.video;
         m_bitrate.SetRange(static_cast<uint32_t>(limits.lMinBitrate), static_cast<uint32_t>(limits.lMaxBitrate));
-        m_bitrate.SetValue(static_cast<uint32_t>(data.m_mpeg4Params.dwBitRate));
+        m_bitrate.SetBitrateValue(static_cast<uint32_t>(data.m_mpeg4Params.dwBitRate));
     }
     UpdateControls();
 }

@@ -24,7 +24,7 @@ bool CVexaDigitalAboutPage::ProcessWindowMessage(UINT message, WPARAM wparam, LP
             SetDlgItemTextA(m_hWnd, IDC_ABOUT_VERSION, kVersion);
             result = TRUE;
             return true;
-        case WM_STYLECHANGING: result = platform::KeepControlParentStyle(wparam, lparam); return true;
+        case WM_STYLECHANGING: result = platform::OnStyleChanging(wparam, lparam); return true;
         case WM_DESTROY: ReleasePicture(); return false;
         default: return false;
     }

@@ -112,10 +112,9 @@ bool CDynCtlPage::OnWindowMessage(UINT message, WPARAM wparam, LPARAM, LRESULT& 
             OnInitDialog();
             result = FALSE;  // the container decides where the focus goes
             return true;
-        case WM_DESTROY: KillTimer(m_hWnd, kRefreshTimer); return false;
+        case WM_DESTROY: OnDestroy(); return false;
         case WM_TIMER:
-            if (wparam != kRefreshTimer) return false;
-            UpdateEncoderState();
+            if (!OnTimer(wparam)) return false;
             result = 0;
             return true;
         case WM_COMMAND:
@@ -141,6 +140,14 @@ void CDynCtlPage::OnInitDialog() {
     m_progress = Item(IDC_DYN_QUANT_BAR);
     SendMessageW(m_progress, PBM_SETRANGE, 0, MAKELPARAM(1, 31));
     SetTimer(m_hWnd, kRefreshTimer, kRefreshPeriod, nullptr);
+}
+
+void CDynCtlPage::OnDestroy() { KillTimer(m_hWnd, kRefreshTimer); }
+
+bool CDynCtlPage::OnTimer(UINT_PTR timer) {
+    if (timer != kRefreshTimer) return false;
+    UpdateEncoderState();
+    return true;
 }
 
 void CDynCtlPage::EnableBitrateEntry(bool enable) {

@@ -23,6 +23,9 @@ public:
 private:
     bool OnWindowMessage(UINT message, WPARAM wparam, LPARAM lparam, LRESULT& result) override;
     void OnInitDialog();
+    void OnDestroy();
+    // Refreshes the state on the page's own timer; answers false for any other timer, which the page leaves alone.
+    bool OnTimer(UINT_PTR timer);
     void OnUnlock();
     void OnSet();
     void UpdateEncoderState();

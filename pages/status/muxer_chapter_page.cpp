@@ -64,7 +64,7 @@ bool CMuxerChapterPage::ProcessWindowMessage(UINT message, WPARAM wparam, LPARAM
             result = 0;
             return true;
         }
-        case WM_STYLECHANGING: result = platform::KeepControlParentStyle(wparam, lparam); return true;
+        case WM_STYLECHANGING: result = platform::OnStyleChanging(wparam, lparam); return true;
         default: return false;
     }
 }

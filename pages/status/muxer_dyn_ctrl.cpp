@@ -36,13 +36,12 @@ bool CMuxerDynCtrl::ProcessWindowMessage(UINT message, WPARAM wparam, LPARAM lpa
             OnInitDialog();
             result = TRUE;
             return true;
-        case WM_DESTROY: KillTimer(m_hWnd, kRefreshTimer); return false;
+        case WM_DESTROY: OnDestroy(); return false;
         case WM_TIMER:
-            if (wparam != kRefreshTimer) return false;
-            RefreshPinList();
+            if (!OnTimer(wparam)) return false;
             result = 0;
             return true;
-        case WM_STYLECHANGING: result = platform::KeepControlParentStyle(wparam, lparam); return true;
+        case WM_STYLECHANGING: result = platform::OnStyleChanging(wparam, lparam); return true;
         default: return false;
     }
 }
@@ -52,6 +51,14 @@ void CMuxerDynCtrl::OnInitDialog() {
     m_list = Item(IDC_PIN_LIST);
     MakeReportList(m_list, kColumns);
     SetTimer(m_hWnd, kRefreshTimer, kRefreshPeriod, nullptr);
+}
+
+void CMuxerDynCtrl::OnDestroy() { KillTimer(m_hWnd, kRefreshTimer); }
+
+bool CMuxerDynCtrl::OnTimer(UINT_PTR timer) {
+    if (timer != kRefreshTimer) return false;
+    RefreshPinList();
+    return true;
 }
 
 void CMuxerDynCtrl::RefreshPinList() {

@@ -18,6 +18,9 @@ public:
 private:
     bool ProcessWindowMessage(UINT message, WPARAM wparam, LPARAM lparam, LRESULT& result) override;
     void OnInitDialog();
+    void OnDestroy();
+    // Refreshes the list on the page's own timer; answers false for any other timer, which the page leaves alone.
+    bool OnTimer(UINT_PTR timer);
     void RefreshPinList();
     void AddPinRow(int index, IPin* pin);
 

@@ -33,7 +33,7 @@ bool CVideoDynCtlPage::ProcessWindowMessage(UINT message, WPARAM wparam, LPARAM 
             result = TRUE;
             return true;
         case WM_DESTROY: CloseControl(); return false;
-        case WM_STYLECHANGING: result = platform::KeepControlParentStyle(wparam, lparam); return true;
+        case WM_STYLECHANGING: result = platform::OnStyleChanging(wparam, lparam); return true;
         default: return false;
     }
 }

@@ -188,7 +188,7 @@ TEST(FormatBitrate, WritesEachRangeInItsUnit) {
 
 TEST_F(SubPage, ReadsATypedBitRateExactlyAndWithinItsLimits) {
     BitrateRow row;
-    row.Attach(page.Window());
+    row.InitBitrateRow(page.Window());
     ASSERT_TRUE(row.Exists());
     row.SetRange(1200, 50000000);
     EXPECT_EQ("1.20 kbps", Text(290));
@@ -207,13 +207,13 @@ TEST_F(SubPage, ReadsATypedBitRateExactlyAndWithinItsLimits) {
         EXPECT_EQ(static_cast<LRESULT>(c.bitrate), SendMessageW(Item(228), TBM_GETPOS, 0, 0));
     }
     // The row's own text is not read again: 123,456 shows as "123.5" and stays 123,456.
-    row.SetValue(123456);
+    row.SetBitrateValue(123456);
     EXPECT_EQ("123.5", Text(231));
     row.ReadEdit();
     EXPECT_EQ(123456u, row.Value());
 
     row.SetRounding(400);
-    row.SetValue(516799);
+    row.SetBitrateValue(516799);
     EXPECT_EQ(516400u, row.Value());
 }
 
