@@ -45,6 +45,14 @@ const picture& matching_structure(const picture& held, const picture& cur) {
     return field ? *field : held;
 }
 
+// A candidate met again costs what it cost before, and so cannot improve on the best.
+bool tried_before(const me_candidates& candidates, int k) {
+    for (int j = 0; j < k; ++j) {
+        if (candidates.list[j] == candidates.list[k]) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 me_candidates me_collect_candidates(const enc_context& enc) {
@@ -114,7 +122,9 @@ void me_preanalyse_mb(enc_context& enc) {
             kZeroDifferenceBits * mb.lambda_me;
         if (cost < best.cost) best = {px, py, cost};
     }
-    for (int k = 0; k < candidates.count; ++k) me_try_candidate(mb, candidates.list[k], best, candidates.predictor);
+    for (int k = 0; k < candidates.count; ++k) {
+        if (!tried_before(candidates, k)) me_try_candidate(mb, candidates.list[k], best, candidates.predictor);
+    }
     me_pattern_select(enc)(block, best, kPatternSteps);
 
     mb_info& info = *mb.info;

@@ -92,7 +92,7 @@ int motion_strength(const enc_context& enc, const mv_entry& p, const mv_entry& q
     return straight_differs && crossed_differs ? 1 : 0;
 }
 
-// Within one macroblock equal reference indices name the same pictures, so equal motion needs no closer look.
+// Both blocks' reference indices are looked up in the current lists, so equal motion needs no closer look.
 bool same_motion(const list_motion (&p)[LIST_COUNT], const list_motion (&q)[LIST_COUNT]) {
     for (int list = LIST_0; list < LIST_COUNT; ++list) {
         if (p[list].ref != q[list].ref || (p[list].ref >= 0 && !(p[list].mv == q[list].mv))) return false;
@@ -255,7 +255,7 @@ int deblock_bs_edge(const enc_context& enc, const mb_record& q_mb, const mv_entr
         return mb_edge && (!q_mb.is(MB_FLAG_FIELD) || direction == EDGE_VERTICAL) ? 4 : 3;
     }
     if (q.coeff_count != 0 || p->coeff_count != 0) return 2;
-    if (!mb_edge && same_motion(p->motion, q.motion)) return 0;
+    if (same_motion(p->motion, q.motion)) return 0;
     // Vectors of field macroblocks count field rows.
     const int vertical_limit = q_mb.is(MB_FLAG_FIELD) ? 2 : 4;
     return motion_strength(enc, *p, q, vertical_limit);

@@ -79,12 +79,7 @@ const mv_entry* neighbour_block(const neighbour_records& n, block_location at) {
     return rec ? &rec->blocks[at.block] : nullptr;
 }
 
-unsigned intra_bit_of(const mv_entry* entry, const mb_record* rec, bool constrained, unsigned bit) {
-    if (!entry || !rec) return 0;
-    return constrained && rec->is(MB_FLAG_INTER) ? 0 : bit;
-}
-
-void setup_luma_blocks(mb_context& mb, const neighbour_records& all, const neighbour_records& intra, bool constrained) {
+void setup_luma_blocks(mb_context& mb, const neighbour_records& all, const neighbour_records& intra) {
     mb_record& rec = *mb.record;
     for (int block = 0; block < LUMA_BLOCKS; ++block) {
         const auto& [a, b, c, d] = kNeighbourhoods[block];
@@ -94,10 +89,11 @@ void setup_luma_blocks(mb_context& mb, const neighbour_records& all, const neigh
         desc.top = neighbour_block(all, b);
         desc.top_right = neighbour_block(all, c);
         desc.top_left = neighbour_block(all, d);
-        desc.intra_avail = intra_bit_of(desc.top, intra.by_location[b.mb], constrained, AVAIL_TOP) |
-                           intra_bit_of(desc.left, intra.by_location[a.mb], constrained, AVAIL_LEFT) |
-                           intra_bit_of(desc.top_left, intra.by_location[d.mb], constrained, AVAIL_TOP_LEFT) |
-                           intra_bit_of(desc.top_right, intra.by_location[c.mb], constrained, AVAIL_TOP_RIGHT);
+        // The intra records are those of the others that intra prediction may use.
+        desc.intra_avail = bits_if(intra.by_location[b.mb] != nullptr, AVAIL_TOP) |
+                           bits_if(intra.by_location[a.mb] != nullptr, AVAIL_LEFT) |
+                           bits_if(intra.by_location[d.mb] != nullptr, AVAIL_TOP_LEFT) |
+                           bits_if(intra.by_location[c.mb] != nullptr, AVAIL_TOP_RIGHT);
     }
 }
 
@@ -242,7 +238,7 @@ void mb_setup_context(enc_context& enc, int address) {
     const neighbour_records all = {{&rec, n.left, n.top, n.top_left, n.top_right, nullptr}};
     const neighbour_records intra = {
         {&rec, usable(n.left), usable(n.top), usable(n.top_left), usable(n.top_right), nullptr}};
-    setup_luma_blocks(mb, all, intra, constrained);
+    setup_luma_blocks(mb, all, intra);
     setup_chroma_blocks(mb);
     mb.intra_avail = bits_if(intra.by_location[IN_TOP] != nullptr, AVAIL_TOP) |
                      bits_if(intra.by_location[IN_LEFT] != nullptr, AVAIL_LEFT) |
