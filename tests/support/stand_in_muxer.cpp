@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "tests/support/quiet_pin.h"
+
 namespace test {
 
 namespace {
@@ -24,7 +26,7 @@ private:
 };
 
 // One pin: it keeps its filter alive and reads its description from the filter's list, by position.
-class Pin final : public IPin, public IPinStatistics, public Counted<Pin> {
+class Pin final : public test::QuietPin, public IPinStatistics, public Counted<Pin> {
 public:
     Pin(StandInMuxer* filter, size_t index) : m_filter(filter), m_index(index) {}
 
@@ -66,14 +68,6 @@ public:
         *direction = Settings().direction;
         return S_OK;
     }
-    STDMETHODIMP QueryId(LPWSTR*) override { return E_NOTIMPL; }
-    STDMETHODIMP QueryAccept(const AM_MEDIA_TYPE*) override { return S_FALSE; }
-    STDMETHODIMP EnumMediaTypes(IEnumMediaTypes**) override { return E_NOTIMPL; }
-    STDMETHODIMP QueryInternalConnections(IPin**, ULONG*) override { return E_NOTIMPL; }
-    STDMETHODIMP EndOfStream() override { return S_OK; }
-    STDMETHODIMP BeginFlush() override { return S_OK; }
-    STDMETHODIMP EndFlush() override { return S_OK; }
-    STDMETHODIMP NewSegment(REFERENCE_TIME, REFERENCE_TIME, double) override { return S_OK; }
 
     STDMETHODIMP GetStatistics(ULONGLONG* samples, ULONGLONG* bytes) override {
         if (!samples || !bytes) return E_POINTER;

@@ -2,6 +2,8 @@
 
 #include <cwchar>
 
+#include "tests/support/quiet_pin.h"
+
 namespace {
 
 // Reference counting for the fakes below; each answers its own interfaces.
@@ -69,7 +71,7 @@ private:
     platform::ComPtr<IPin> m_output;
 };
 
-class Pin final : public Counted<IPin> {
+class Pin final : public Counted<test::QuietPin> {
 public:
     Pin(IBaseFilter* owner, IPin* peer) : m_owner(owner), m_peer(peer) {}
 
@@ -103,14 +105,6 @@ public:
         *direction = m_peer ? PINDIR_OUTPUT : PINDIR_INPUT;
         return S_OK;
     }
-    STDMETHODIMP QueryId(LPWSTR*) override { return E_NOTIMPL; }
-    STDMETHODIMP QueryAccept(const AM_MEDIA_TYPE*) override { return S_FALSE; }
-    STDMETHODIMP EnumMediaTypes(IEnumMediaTypes**) override { return E_NOTIMPL; }
-    STDMETHODIMP QueryInternalConnections(IPin**, ULONG*) override { return E_NOTIMPL; }
-    STDMETHODIMP EndOfStream() override { return S_OK; }
-    STDMETHODIMP BeginFlush() override { return S_OK; }
-    STDMETHODIMP EndFlush() override { return S_OK; }
-    STDMETHODIMP NewSegment(REFERENCE_TIME, REFERENCE_TIME, double) override { return S_OK; }
 
 private:
     // The downstream pin keeps its filter alive; the chain has no cycles.
