@@ -166,8 +166,8 @@ void me_pattern_full(const me_search_block& block, me_position& best, int /* no 
     }
     for (int y = square.top; y <= square.bottom; ++y) {
         for (int x = square.left; x <= square.right; ++x) {
-            const int cost =
-                me_position_sad(block, x, y) + square.row_cost[y - square.top] + square.column_cost[x - square.left];
+            const int bits = square.row_cost[y - square.top] + square.column_cost[x - square.left];
+            const int cost = me_position_sad_below(block, x, y, best.cost - bits) + bits;
             if (cost < best.cost) best = {x, y, cost};
         }
     }

@@ -31,7 +31,8 @@ struct me_position {
 // The block a search works on. `ref` is its co-located block in the reference's full-sample plane, so position (x, y)
 // reads ref + y * ref_stride + x. A position is inside the window only strictly between its bounds. With a memo, the
 // block is the partition of its macroblock made of `quadrants` (bit q for quadrant q): the SADs of the positions that
-// the memo has measured come from it, and the exhaustive search measures its positions there.
+// the memo has measured come from it, and the exhaustive search measures its positions there. Where `sad_below` is
+// given, the exhaustive search measures the positions that the memo does not hold with it.
 struct me_search_block {
     sad_kernel* sad;
     const uint8_t* src;
@@ -43,6 +44,7 @@ struct me_search_block {
     motion_vector predictor;  // quarter samples
     me_memo_plane* memo = nullptr;
     unsigned quadrants = 0;
+    sad_below_kernel* sad_below = nullptr;  // the same SAD, which may stop once it reaches a limit
 };
 
 // Code lengths of ue(v), se(v) and te(v) (9.1). te(v) takes the number of active references of its list.
@@ -75,6 +77,13 @@ inline int me_position_sad(const me_search_block& block, int x, int y) {
     return block.sad(block.src, block.src_stride, block.ref + y * block.ref_stride + x, block.ref_stride);
 }
 int me_position_cost(const me_search_block& block, int x, int y);
+
+// The SAD at a full-sample position where only a SAD below `limit` matters: one that reaches it may come back as any
+// value from `limit` up.
+inline int me_position_sad_below(const me_search_block& block, int x, int y, int limit) {
+    if (!block.sad_below || (block.memo && me_memo_find(*block.memo, x, y))) return me_position_sad(block, x, y);
+    return block.sad_below(block.src, block.src_stride, block.ref + y * block.ref_stride + x, block.ref_stride, limit);
+}
 
 // Walks from `best` (which is neither tested against the window nor costed again) to a cheaper position, moving at
 // most max(max_steps, 1) times. A point replaces the best only when strictly cheaper, so earlier points win ties.

@@ -42,7 +42,8 @@ me_search_block search_block(const enc_context& enc, int list, int ref, int bloc
             mb.lambda_me,
             predictor,
             me_memo_plane_of(*mb.sad_memo, mb.src[PLANE_Y], mb.src_stride, base, stride),
-            quadrants_of<Width, Height>(block)};
+            quadrants_of<Width, Height>(block),
+            Width == 16 && Height == 16 ? sad_16x16_below : nullptr};
 }
 
 // The pattern from `best`, and the cost of where it ends charged at lambda_sad.

@@ -109,8 +109,9 @@ me_candidates me_collect_candidates(const enc_context& enc) {
 void me_preanalyse_mb(enc_context& enc) {
     mb_context& mb = enc.mb;
     const me_candidates candidates = me_collect_candidates(enc);
-    const me_search_block block{sad_16x16,     mb.src[PLANE_Y], mb.src_stride, mb.preanalysis_ref,
-                                mb.rec_stride, mb.window,       mb.lambda_me,  candidates.predictor};
+    me_search_block block{sad_16x16,     mb.src[PLANE_Y], mb.src_stride, mb.preanalysis_ref,
+                          mb.rec_stride, mb.window,       mb.lambda_me,  candidates.predictor};
+    block.sad_below = sad_16x16_below;
     me_position best{0, 0, sad_16x16(mb.src[PLANE_Y], mb.src_stride, mb.preanalysis_ref, mb.rec_stride)};
 
     // The predictor is a median of full-sample vectors and so lies on the grid: its difference costs two bits.

@@ -40,6 +40,16 @@ void sad_16x16_quadrants_c(const uint8_t* a, int a_stride, const uint8_t* b, int
     }
 }
 
+int sad_16x16_below_c(const uint8_t* a, int a_stride, const uint8_t* b, int b_stride, int limit) {
+    constexpr int kRowsPerCheck = 4;
+    int sum = 0;
+    for (int y = 0; y < 16; y += kRowsPerCheck) {
+        sum += sad_rows(a + y * a_stride, a_stride, b + y * b_stride, b_stride, 16, kRowsPerCheck);
+        if (sum >= limit) break;
+    }
+    return sum;
+}
+
 template <int Width, int Height>
 int ssd_c(const uint8_t* a, int a_stride, const uint8_t* b, int b_stride) {
     return ssd_rows(a, a_stride, b, b_stride, Width, Height);

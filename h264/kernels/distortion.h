@@ -28,6 +28,11 @@ inline sad_wxh_kernel* sad_wxh = nullptr;
 using sad_quadrants_kernel = void(const uint8_t* a, int a_stride, const uint8_t* b, int b_stride, uint16_t sums[4]);
 inline sad_quadrants_kernel* sad_16x16_quadrants = nullptr;
 
+/// The SAD of a 16x16 block for a caller that needs it only below `limit`: after each fourth row, a sum that has
+/// reached the limit is returned as it stands.
+using sad_below_kernel = int(const uint8_t* a, int a_stride, const uint8_t* b, int b_stride, int limit);
+inline sad_below_kernel* sad_16x16_below = nullptr;
+
 /// Sum of squared differences.
 using ssd_kernel = sad_kernel;
 using ssd_wxh_kernel = sad_wxh_kernel;
@@ -49,6 +54,8 @@ template <int Width, int Height>
 int sad_c(const uint8_t* a, int a_stride, const uint8_t* b, int b_stride);
 int sad_wxh_c(const uint8_t* a, int a_stride, const uint8_t* b, int b_stride, int width, int height);
 void sad_16x16_quadrants_c(const uint8_t* a, int a_stride, const uint8_t* b, int b_stride, uint16_t sums[4]);
+int sad_16x16_below_c(const uint8_t* a, int a_stride, const uint8_t* b, int b_stride, int limit);
+int sad_16x16_below_sse2(const uint8_t* a, int a_stride, const uint8_t* b, int b_stride, int limit);
 void sad_16x16_quadrants_sse2(const uint8_t* a, int a_stride, const uint8_t* b, int b_stride, uint16_t sums[4]);
 template <int Width, int Height>
 int sad_mmxext(const uint8_t* a, int a_stride, const uint8_t* b, int b_stride);

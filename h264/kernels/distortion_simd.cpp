@@ -124,6 +124,21 @@ int sad_sse2(const uint8_t* a, int a_stride, const uint8_t* b, int b_stride) {
     return _mm_cvtsi128_si32(_mm_add_epi32(sums, _mm_srli_si128(sums, 8)));
 }
 
+int sad_16x16_below_sse2(const uint8_t* a, int a_stride, const uint8_t* b, int b_stride, int limit) {
+    constexpr int kRowsPerCheck = 4;
+    __m128i lanes = _mm_setzero_si128();
+    int sum = 0;
+    for (int y = 0; y < 16; y += kRowsPerCheck) {
+        for (int row = 0; row < kRowsPerCheck; ++row, a += a_stride, b += b_stride) {
+            lanes = _mm_add_epi32(lanes, _mm_sad_epu8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a)),
+                                                      _mm_loadu_si128(reinterpret_cast<const __m128i*>(b))));
+        }
+        sum = _mm_cvtsi128_si32(_mm_add_epi32(lanes, _mm_srli_si128(lanes, 8)));
+        if (sum >= limit) break;
+    }
+    return sum;
+}
+
 // A row of sixteen samples gives the left quadrant's sum in the low half of the register and the right one's in the
 // high half, so eight rows give two quadrants.
 void sad_16x16_quadrants_sse2(const uint8_t* a, int a_stride, const uint8_t* b, int b_stride, uint16_t sums[4]) {

@@ -131,6 +131,7 @@ dsp_dispatch_entry* const dsp_registry[] = {
     dsp_entry<biweight_implicit_8x8, plain<biweight_implicit_8x8_c>>,
     // Slots of our own after the table's.
     dsp_entry<sad_16x16_quadrants, sse2<sad_16x16_quadrants_sse2>, plain<sad_16x16_quadrants_c>>,
+    dsp_entry<sad_16x16_below, sse2<sad_16x16_below_sse2>, plain<sad_16x16_below_c>>,
     nullptr,
 };
 

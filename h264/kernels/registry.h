@@ -6,7 +6,7 @@
 namespace orbu {
 
 /// The number of kernel slots.
-inline constexpr int DSP_SLOT_COUNT = 98;
+inline constexpr int DSP_SLOT_COUNT = 99;
 
 /// Null-terminated. Call `dsp_init_emms()` and `dsp_dispatch_init(dsp_registry)` before the first kernel.
 extern dsp_dispatch_entry* const dsp_registry[];

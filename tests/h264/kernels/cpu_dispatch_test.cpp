@@ -172,7 +172,7 @@ const std::map<int, std::vector<cpu_flags>> kSimdMembers = {
     {61, {0x14}},      {65, {0x14}},       {67, {0x14}},       {68, {0x14}}, {69, {0x14}},       {70, {0x14}},
     {73, {0x14}},      {74, {0x14}},       {75, {0x14}},       {77, {0x4}},  {78, {0x4}},        {79, {0x4}},
     {81, {0x4}},       {83, {0x4}},        {84, {0x4}},        {85, {0x1C}}, {86, {0x1C}},       {87, {0x1C}},
-    {88, {0x1C}},      {97, {0x74}},
+    {88, {0x1C}},      {97, {0x74}},       {98, {0x74}},
 };
 
 TEST(DspRegistry, ListsEverySlotOnceWithItsMembersInOrder) {
@@ -190,7 +190,7 @@ TEST(DspRegistry, ListsEverySlotOnceWithItsMembersInOrder) {
         members += static_cast<int>(masks.size());
     }
     EXPECT_EQ(dsp_registry[DSP_SLOT_COUNT], nullptr);
-    EXPECT_EQ(members, 43);  // the table's 39 and our SSE2 members for the 16x8, 8x16 and 8x8 and quadrant SADs
+    EXPECT_EQ(members, 44);  // the table's 39 and our SSE2 members for the 16x8, 8x16, 8x8, quadrant and bounded SADs
     EXPECT_EQ(dsp_registry[31]->slot, static_cast<void*>(&hpel_filter));
     EXPECT_EQ(dsp_registry[54]->slot, static_cast<void*>(&sad_16x16));
     EXPECT_EQ(dsp_registry[96]->slot, static_cast<void*>(&biweight_implicit_8x8));

@@ -71,4 +71,21 @@ TEST(Distortion, TheQuadrantSumsAreTheFourEightByEightSads) {
     }
 }
 
+// Every sample differs by one, so that each fourth row adds 64: the sum comes back whole below the limit, and as it
+// stands at the first check that reaches it otherwise.
+TEST(Distortion, TheBoundedSadStopsAtTheFirstCheckThatReachesItsLimit) {
+    alignas(16) std::array<uint8_t, 256> a;
+    std::array<uint8_t, 256> b;
+    for (int i = 0; i < 256; ++i) {
+        a[i] = static_cast<uint8_t>(i % 200);
+        b[i] = static_cast<uint8_t>(a[i] + 1);
+    }
+    const struct {
+        int limit, sum;
+    } cases[] = {{-5, 64}, {0, 64}, {64, 64}, {65, 128}, {192, 192}, {193, 256}, {256, 256}, {257, 256}, {100000, 256}};
+    for (sad_below_kernel* member : members_of(sad_16x16_below)) {
+        for (const auto& c : cases) EXPECT_EQ(member(a.data(), 16, b.data(), 16, c.limit), c.sum) << c.limit;
+    }
+}
+
 }  // namespace

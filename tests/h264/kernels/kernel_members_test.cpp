@@ -154,6 +154,11 @@ void add_distortion(KernelHarness& harness) {
         uint16_t* sums = trial.scattered<uint16_t>(4);
         trial.call(sad_16x16_quadrants, a.data, a.stride, b.data, b.stride, sums);
     });
+    harness.add("sad_16x16_below", sad_16x16_below, [](KernelTrial& trial) {
+        const SampleBlock a = trial.samples(16, 16), b = trial.samples_near(a);
+        const int limit = trial.one_in(4) ? trial.between(-1, 1) : trial.between(0, 8000);  // stops at every check
+        trial.call(sad_16x16_below, a.data, a.stride, b.data, b.stride, limit);
+    });
     add_ssd<16, 16>(harness, "ssd_16x16");
     add_ssd<16, 8>(harness, "ssd_16x8");
     add_ssd<8, 16>(harness, "ssd_8x16");
