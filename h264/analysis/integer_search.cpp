@@ -91,17 +91,6 @@ full_square square_around(const me_search_block& block, const me_position& start
     return square;
 }
 
-template <unsigned Quadrants>
-int partition_sad(const me_quadrant_sads& sads) {
-    int sum = 0;
-    for (int q = 0; q < QUADRANTS; ++q) {
-        if constexpr (Quadrants != 0) {
-            if (Quadrants & (1U << q)) sum += sads.sad[q];
-        }
-    }
-    return sum;
-}
-
 // The square in the order of its rows, with the SADs of one partition's shape read from the memo.
 template <unsigned Quadrants>
 void scan_memo(me_memo_plane& memo, const full_square& square, me_position& best) {
@@ -109,7 +98,7 @@ void scan_memo(me_memo_plane& memo, const full_square& square, me_position& best
         const me_quadrant_sads* row = me_memo_row(memo, square.left, square.right, y);
         const int row_cost = square.row_cost[y - square.top];
         for (int i = 0; i <= square.right - square.left; ++i) {
-            const int cost = partition_sad<Quadrants>(row[i]) + row_cost + square.column_cost[i];
+            const int cost = me_partition_sad(row[i], Quadrants) + row_cost + square.column_cost[i];
             if (cost < best.cost) best = {square.left + i, y, cost};
         }
     }
@@ -123,7 +112,7 @@ constexpr std::array<memo_scan_fn*, sizeof...(Quadrants)> memo_scans(std::intege
 }
 
 // By quadrant mask: each shape's own scan adds only the quadrants it covers.
-constexpr auto kMemoScans = memo_scans(std::make_integer_sequence<unsigned, 1U << QUADRANTS>{});
+constexpr auto kMemoScans = memo_scans(std::make_integer_sequence<unsigned, ME_WHOLE_MACROBLOCK + 1>{});
 
 }  // namespace
 
@@ -161,7 +150,7 @@ void me_pattern_full(const me_search_block& block, me_position& best, int /* no 
     me_memo_plane* memo = block.memo;
     if (memo) me_memo_place(*memo, best.x, best.y);
     if (memo && me_memo_covers(*memo, square.left, square.top) && me_memo_covers(*memo, square.right, square.bottom)) {
-        kMemoScans[block.quadrants & 0xF](*memo, square, best);
+        kMemoScans[block.quadrants & ME_WHOLE_MACROBLOCK](*memo, square, best);
         return;
     }
     for (int y = square.top; y <= square.bottom; ++y) {

@@ -81,8 +81,12 @@ int me_position_cost(const me_search_block& block, int x, int y);
 // The SAD at a full-sample position where only a SAD below `limit` matters: one that reaches it may come back as any
 // value from `limit` up.
 inline int me_position_sad_below(const me_search_block& block, int x, int y, int limit) {
-    if (!block.sad_below || (block.memo && me_memo_find(*block.memo, x, y))) return me_position_sad(block, x, y);
-    return block.sad_below(block.src, block.src_stride, block.ref + y * block.ref_stride + x, block.ref_stride, limit);
+    if (const me_quadrant_sads* sads = block.memo ? me_memo_find(*block.memo, x, y) : nullptr) {
+        return me_partition_sad(*sads, block.quadrants);
+    }
+    const uint8_t* ref = block.ref + y * block.ref_stride + x;
+    if (block.sad_below) return block.sad_below(block.src, block.src_stride, ref, block.ref_stride, limit);
+    return block.sad(block.src, block.src_stride, ref, block.ref_stride);
 }
 
 // Walks from `best` (which is neither tested against the window nor costed again) to a cheaper position, moving at

@@ -20,8 +20,8 @@ enum class reference_form { plain, weighted };
 // The quadrants that the Width x Height partition from 4x4 block `block` covers, bit q for quadrant q.
 template <int Width, int Height>
 constexpr unsigned quadrants_of(int block) {
-    constexpr unsigned kFirstRows = Width == 16 ? 0x3 : 0x1;
-    constexpr unsigned kShape = Height == 16 ? kFirstRows | kFirstRows << 2 : kFirstRows;
+    constexpr unsigned kTopRow = Width == 16 ? 0x3 : 0x1;  // quadrants 0 and 1, or 0 alone
+    constexpr unsigned kShape = Height == 16 ? kTopRow | kTopRow << 2 : kTopRow;
     return kShape << quadrant_of(block);
 }
 

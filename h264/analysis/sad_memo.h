@@ -15,6 +15,9 @@ constexpr int ME_MEMO_SPAN = 48;
 // Planes kept at once: a B macroblock searches both lists' first references in turn.
 constexpr int ME_MEMO_PLANES = 4;
 
+// A partition as the quadrants it covers, bit q for quadrant q.
+constexpr unsigned ME_WHOLE_MACROBLOCK = (1U << QUADRANTS) - 1;
+
 // The four quadrants' SADs at one vector.
 struct me_quadrant_sads {
     uint16_t sad[QUADRANTS];  // 8 x 8 x 255 fits
