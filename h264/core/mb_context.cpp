@@ -204,6 +204,7 @@ void mb_setup_context(enc_context& enc, int address) {
 
     mb.trial.has_luma = false;
     mb.trial.has_chroma = false;
+    mb.direct.known = false;
 
     mb_record& rec = *deblock_window_append(enc);
     std::memset(&rec, 0, sizeof rec);

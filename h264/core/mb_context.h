@@ -69,6 +69,12 @@ struct mb_bit_counts {
 
 constexpr int PRED_BUF_SIZE = 4096;
 
+// The direct motion of the four quadrants (8.4.1.2), derived once for the macroblock. mb_setup_context forgets it.
+struct direct_derivation {
+    bool known;
+    partition_motion quadrants[QUADRANTS];
+};
+
 // The samples of the last trial prediction of the whole macroblock (its direct motion, or that of P_Skip), so that
 // coding the same motion need not predict it again. mb_setup_context empties it.
 struct trial_samples {
@@ -109,6 +115,7 @@ struct mb_context {
     unsigned intra_avail;
     mb_block_desc blocks[MB_BLOCKS];
     trial_samples trial;
+    direct_derivation direct;
 
     mb_bit_counts bits;  // what writing the macroblock took
 

@@ -119,6 +119,8 @@ void avg_wxh_c(const uint8_t* a, int a_stride, const uint8_t* b, int b_stride, i
                int dst_stride);
 template <int Width, int Height>
 void avg_mmxext(const uint8_t* a, int a_stride, const uint8_t* b, int b_stride, uint8_t* dst, int dst_stride);
+template <int Width, int Height>
+void avg_sse2(const uint8_t* a, int a_stride, const uint8_t* b, int b_stride, uint8_t* dst, int dst_stride);
 
 template <int Width, int Height>
 void weight_c(const uint8_t* src, int src_stride, int scale, int offset, uint8_t* dst, int dst_stride);
@@ -161,6 +163,8 @@ inline constexpr auto avg_16x8_mmxext = avg_mmxext<16, 8>;
 inline constexpr auto avg_8x16_mmxext = avg_mmxext<8, 16>;
 inline constexpr auto avg_8x8_mmxext = avg_mmxext<8, 8>;
 inline constexpr auto avg_8x4_mmxext = avg_mmxext<8, 4>;
+inline constexpr auto avg_16x16_sse2 = avg_sse2<16, 16>;
+inline constexpr auto avg_16x8_sse2 = avg_sse2<16, 8>;
 inline constexpr auto weight_16x16_c = weight_c<16, 16>;
 inline constexpr auto weight_16x8_c = weight_c<16, 8>;
 inline constexpr auto weight_8x16_c = weight_c<8, 16>;

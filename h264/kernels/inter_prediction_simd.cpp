@@ -1,4 +1,6 @@
-// The MMX-extension members of the averaging and weighting families.
+// The MMX-extension members of the averaging and weighting families, and the SSE2 averages of 16-wide blocks.
+
+#include <emmintrin.h>
 
 #include "h264/kernels/inter_prediction.h"
 #include "h264/kernels/simd_access.h"
@@ -79,6 +81,27 @@ ORBU_PREDICTION_SIZE(8, 16)
 ORBU_PREDICTION_SIZE(8, 8)
 ORBU_PREDICTION_SIZE(8, 4)
 #undef ORBU_PREDICTION_SIZE
+
+}  // namespace orbu
+
+ORBU_SIMD_TARGET_END
+
+ORBU_SIMD_TARGET_BEGIN("sse2")
+
+namespace orbu {
+
+template <int Width, int Height>
+void avg_sse2(const uint8_t* a, int a_stride, const uint8_t* b, int b_stride, uint8_t* dst, int dst_stride) {
+    static_assert(Width == 16, "a row is one register");
+    for (int y = 0; y < Height; ++y, a += a_stride, b += b_stride, dst += dst_stride) {
+        const __m128i row_a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a));
+        const __m128i row_b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), _mm_avg_epu8(row_a, row_b));
+    }
+}
+
+template void avg_sse2<16, 16>(const uint8_t*, int, const uint8_t*, int, uint8_t*, int);
+template void avg_sse2<16, 8>(const uint8_t*, int, const uint8_t*, int, uint8_t*, int);
 
 }  // namespace orbu
 

@@ -31,8 +31,8 @@ using mmxext_cmov = dsp_member<Function, CPU_MMXEXT_CMOV>;
 // wins, and among equal masks the member listed first.
 dsp_dispatch_entry* const dsp_registry[] = {
     dsp_entry<avg_wxh, plain<avg_wxh_c>>,
-    dsp_entry<avg_16x16, mmxext<avg_16x16_mmxext>, plain<avg_16x16_c>>,
-    dsp_entry<avg_16x8, mmxext<avg_16x8_mmxext>, plain<avg_16x8_c>>,
+    dsp_entry<avg_16x16, mmxext<avg_16x16_mmxext>, sse2<avg_16x16_sse2>, plain<avg_16x16_c>>,
+    dsp_entry<avg_16x8, mmxext<avg_16x8_mmxext>, sse2<avg_16x8_sse2>, plain<avg_16x8_c>>,
     dsp_entry<avg_4x4, plain<avg_4x4_c>>,
     dsp_entry<avg_4x8, plain<avg_4x8_c>>,
     dsp_entry<avg_8x16, mmxext<avg_8x16_mmxext>, plain<avg_8x16_c>>,

@@ -84,6 +84,16 @@ void code_partition_luma(enc_context& enc, int block, uint8_t (&counts)[LUMA_BLO
     }
 }
 
+// The decision's trials and the coding of the macroblock all start from the same derivation.
+const partition_motion (&direct_motion_of(enc_context& enc))[QUADRANTS] {
+    direct_derivation& direct = enc.mb.direct;
+    if (!direct.known) {
+        mvp_direct_quadrants(enc, direct.quadrants);
+        direct.known = true;
+    }
+    return direct.quadrants;
+}
+
 list_motion motion_of_list(const enc_context& enc, int list, int ref, motion_vector mv, motion_vector predictor) {
     if (ref < 0) return {{}, {}, NO_REFERENCE, 0};
     list_motion motion{};
@@ -244,7 +254,7 @@ struct direct_quadrants {
 
 direct_quadrants derive_direct_quadrants(enc_context& enc) {
     direct_quadrants d;
-    mvp_direct_quadrants(enc, d.derived);
+    std::copy_n(direct_motion_of(enc), QUADRANTS, d.derived);
     for (int q = 0; q < QUADRANTS; ++q) {
         d.clipped[q] = d.derived[q];
         for (int list = LIST_0; list < LIST_COUNT; ++list) {
@@ -440,9 +450,9 @@ struct direct_trial {
     bool uniform;
 };
 
-direct_trial direct_trial_of(const enc_context& enc) {
+direct_trial direct_trial_of(enc_context& enc) {
     direct_trial trial{};
-    mvp_direct_quadrants(enc, trial.quadrants);
+    std::copy_n(direct_motion_of(enc), QUADRANTS, trial.quadrants);
     trial.uniform = true;
     for (partition_motion& motion : trial.quadrants) {
         motion = within_window(enc, motion);
