@@ -21,6 +21,8 @@ void pixel_activity_16x16_c(const uint8_t* block, int stride, uint32_t* mean, ui
                             uint32_t* activity_4x4);
 void pixel_activity_16x16_mmxext(const uint8_t* block, int stride, uint32_t* mean, uint32_t* deviation_16x16,
                                  uint32_t* activity_4x4);
+void pixel_activity_16x16_sse2(const uint8_t* block, int stride, uint32_t* mean, uint32_t* deviation_16x16,
+                               uint32_t* activity_4x4);
 uint32_t pixel_mean_16x16_c(const uint8_t* block, int stride);
 uint32_t pixel_mean_8x8_c(const uint8_t* block, int stride);
 uint32_t pixel_mean_16x16_mmxext(const uint8_t* block, int stride);

@@ -1,4 +1,6 @@
-// The MMX-extension members of the block statistics: every sum is a psadbw, against zero or a broadcast mean.
+// The MMX-extension and SSE2 members of the block statistics: every sum is a psadbw, against zero or a broadcast mean.
+
+#include <emmintrin.h>
 
 #include "h264/kernels/block_statistics.h"
 #include "h264/kernels/simd_access.h"
@@ -69,6 +71,60 @@ void pixel_activity_16x16_mmxext(const uint8_t* block, int stride, uint32_t* mea
 uint32_t pixel_mean_16x16_mmxext(const uint8_t* block, int stride) { return (sum_of<16>(block, stride) + 128) >> 8; }
 
 uint32_t pixel_mean_8x8_mmxext(const uint8_t* block, int stride) { return (sum_of<8>(block, stride) + 32) >> 6; }
+
+}  // namespace orbu
+
+ORBU_SIMD_TARGET_END
+
+ORBU_SIMD_TARGET_BEGIN("sse2")
+
+namespace orbu {
+namespace {
+
+ORBU_SIMD_INLINE __m128i load_row(const uint8_t* row) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(row)); }
+
+/// The sum of the two 16-bit totals that psadbw leaves, one in each half.
+ORBU_SIMD_INLINE int both_halves(__m128i sums) { return _mm_cvtsi128_si32(sums) + _mm_extract_epi16(sums, 4); }
+
+ORBU_SIMD_INLINE uint32_t tile_mean_bytes(int sum) { return static_cast<uint32_t>((sum + 8) >> 4) * 0x01010101U; }
+
+/// The 4x4 activity of the four tiles of a band of 4 rows: tiles 0 and 2 are summed in the halves of one register,
+/// tiles 1 and 3 in those of another.
+ORBU_SIMD_INLINE int activity_of_band(const uint8_t* band, int stride) {
+    const __m128i even_tiles = _mm_set_epi32(0, -1, 0, -1);
+    __m128i even = _mm_setzero_si128(), odd = _mm_setzero_si128();
+    for (int y = 0; y < 4; ++y) {
+        const __m128i row = load_row(band + y * stride);
+        even = _mm_add_epi16(even, _mm_sad_epu8(_mm_and_si128(row, even_tiles), _mm_setzero_si128()));
+        odd = _mm_add_epi16(odd, _mm_sad_epu8(_mm_srli_epi64(row, 32), _mm_setzero_si128()));
+    }
+    const __m128i means = _mm_set_epi32(static_cast<int>(tile_mean_bytes(_mm_extract_epi16(odd, 4))),
+                                        static_cast<int>(tile_mean_bytes(_mm_extract_epi16(even, 4))),
+                                        static_cast<int>(tile_mean_bytes(_mm_cvtsi128_si32(odd))),
+                                        static_cast<int>(tile_mean_bytes(_mm_cvtsi128_si32(even))));
+    __m128i activity = _mm_setzero_si128();
+    for (int y = 0; y < 4; ++y) activity = _mm_add_epi16(activity, _mm_sad_epu8(load_row(band + y * stride), means));
+    return both_halves(activity);
+}
+
+}  // namespace
+
+void pixel_activity_16x16_sse2(const uint8_t* block, int stride, uint32_t* mean, uint32_t* deviation_16x16,
+                               uint32_t* activity_4x4) {
+    int activity = 0;
+    __m128i sums = _mm_setzero_si128();
+    for (int y = 0; y < 16; y += 4) activity += activity_of_band(block + y * stride, stride);
+    for (int y = 0; y < 16; ++y)
+        sums = _mm_add_epi16(sums, _mm_sad_epu8(load_row(block + y * stride), _mm_setzero_si128()));
+    const int block_mean = (both_halves(sums) + 128) >> 8;
+    const __m128i mean_bytes = _mm_set1_epi8(static_cast<char>(block_mean));
+    __m128i deviation = _mm_setzero_si128();
+    for (int y = 0; y < 16; ++y)
+        deviation = _mm_add_epi16(deviation, _mm_sad_epu8(load_row(block + y * stride), mean_bytes));
+    *mean = block_mean;
+    *deviation_16x16 = both_halves(deviation);
+    *activity_4x4 = activity;
+}
 
 }  // namespace orbu
 
