@@ -104,6 +104,15 @@ protected:
         test::PumpMessages();
     }
 
+    // The editor's change events, found through its connection-point container; null when either is missing.
+    ComPtr<IConnectionPoint> ChangeEvents() const {
+        ComPtr<IConnectionPointContainer> container;
+        ComPtr<IConnectionPoint> point;
+        if (SUCCEEDED(editor.As(&container)))
+            container->FindConnectionPoint(DIID_IProfilePageEvents, point.GetAddressOf());
+        return point;
+    }
+
     void ClickExpert() {
         SendMessageW(GetDlgItem(editor_window, IDC_EXPERT_MODE), BM_CLICK, 0, 0);
         test::PumpMessages();
@@ -181,10 +190,8 @@ TEST_F(Editor, KeepsTheExpertSwitchInTheSettingsFileAcrossWindows) {
 }
 
 TEST_F(Editor, AnnouncesEveryLoadedProfileAndEveryPostedEdit) {
-    ComPtr<IConnectionPointContainer> container;
-    ASSERT_EQ(S_OK, editor.As(&container));
-    ComPtr<IConnectionPoint> point;
-    ASSERT_EQ(S_OK, container->FindConnectionPoint(DIID_IProfilePageEvents, point.GetAddressOf()));
+    ComPtr<IConnectionPoint> point = ChangeEvents();
+    ASSERT_TRUE(point);
     ChangeCounter counter;
     DWORD cookie = 0;
     ASSERT_EQ(S_OK, point->Advise(&counter, &cookie));
@@ -362,14 +369,12 @@ TEST_F(Editor, KeepsATypedCropMarginThroughALanguageSwitchButNotIntoTheNextProfi
 }
 
 TEST_F(Editor, AnnouncesATrackBarMovedByTheKeyboard) {
-    ComPtr<IConnectionPointContainer> container;
-    ASSERT_EQ(S_OK, editor.As(&container));
-    ComPtr<IConnectionPoint> point;
-    ASSERT_EQ(S_OK, container->FindConnectionPoint(DIID_IProfilePageEvents, point.GetAddressOf()));
+    ComPtr<IConnectionPoint> point = ChangeEvents();
+    ASSERT_TRUE(point);
     ChangeCounter counter;
     DWORD cookie = 0;
     ASSERT_EQ(S_OK, point->Advise(&counter, &cookie));
-    HWND track = test::FindDescendant(editor_window, 228);
+    HWND track = test::FindDescendant(editor_window, IDC_BITRATE_TRACK);
     ASSERT_TRUE(track);
     LRESULT before = SendMessageW(track, TBM_GETPOS, 0, 0);
     SendMessageW(track, WM_KEYDOWN, VK_RIGHT, 0);
