@@ -81,6 +81,8 @@ const mv_entry* neighbour_block(const neighbour_records& n, block_location at) {
 
 void setup_luma_blocks(mb_context& mb, const neighbour_records& all, const neighbour_records& intra) {
     mb_record& rec = *mb.record;
+    // Unrolled, every block's neighbourhood is a constant.
+#pragma GCC unroll 16
     for (int block = 0; block < LUMA_BLOCKS; ++block) {
         const auto& [a, b, c, d] = kNeighbourhoods[block];
         mb_block_desc& desc = mb.blocks[block];
