@@ -285,6 +285,8 @@ void deblock_bs_inter(enc_context& enc) {
         for (int block = 0; block < LUMA_BLOCKS; ++block) set_block_strengths(enc, block);
         return;
     }
+    // Unrolled, every edge's blocks are constants.
+#pragma GCC unroll 4
     for (int along = 0; along < 4; ++along) {
         for (int edge = 1; edge < 4; ++edge) {
             record.edge_strengths[EDGE_VERTICAL][edge][along] = 0;
