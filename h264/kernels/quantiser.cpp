@@ -75,8 +75,24 @@ int32_t rounding_of(bool inter, int qp, int index) {
 
 const scan4x4_table& scan_of(bool field) { return field ? scan4x4_field_cm_tab : scan4x4_zigzag_cm_tab; }
 
+// Without an early exit the compiler compares the whole block at once.
+bool has_levels_from(const int16_t* coefs, int qp, bool inter, bool with_dc) {
+    const auto& threshold = threshold_table(inter)[qp];
+    int found = 0;
+    for (int index = 0; index < BLOCK_COEFS; ++index) {
+        found |= int{std::abs(coefs[index]) >= threshold[index]} & int{index > 0 || with_dc};
+    }
+    return found != 0;
+}
+
 int quantise_positions(int16_t* coefs, int qp, bool inter, bool field, int lowest_position, int16_t* levels,
                        uint8_t* runs) {
+    // Most blocks quantise to nothing, which one comparison of the whole block tells.
+    if (!has_levels_from(coefs, qp, inter, lowest_position == 0)) {
+        // Both scans begin at index 0, so the positions from 1 up are the indices from 1 up.
+        for (int index = lowest_position; index < BLOCK_COEFS; ++index) coefs[index] = 0;
+        return 0;
+    }
     const scan4x4_table& scan = scan_of(field);
     const auto& threshold = threshold_table(inter)[qp];
     const int qbits = qbits_of(qp);
@@ -98,16 +114,6 @@ int quantise_positions(int16_t* coefs, int qp, bool inter, bool field, int lowes
         coefs[index] = static_cast<int16_t>((negative ? -level : level) * dequant_tab[qp][index]);
     }
     return count;
-}
-
-// Without an early exit the compiler compares the whole block at once.
-bool has_levels_from(const int16_t* coefs, int qp, bool inter, bool with_dc) {
-    const auto& threshold = threshold_table(inter)[qp];
-    int found = 0;
-    for (int index = 0; index < BLOCK_COEFS; ++index) {
-        found |= int{std::abs(coefs[index]) >= threshold[index]} & int{index > 0 || with_dc};
-    }
-    return found != 0;
 }
 
 }  // namespace
