@@ -82,12 +82,24 @@ void transform_blocks(const uint8_t* src, int src_stride, const uint8_t* pred, i
     }
 }
 
+bool all_zero(const int16_t* coefs) {
+    int any = 0;
+    for (int index = 0; index < BLOCK_COEFS; ++index) any |= coefs[index];
+    return any == 0;
+}
+
+// A block without coefficients reconstructs as its prediction.
 void reconstruct_blocks(const int16_t* blocks, const uint8_t* pred, int pred_stride, int columns, int count,
                         uint8_t* rec, int rec_stride) {
     for (int b = 0; b < count; ++b) {
         const block_offset at = offset_of(b, columns);
-        idct4x4_add(pred + at.y * pred_stride + at.x, pred_stride, blocks + BLOCK_COEFS * b,
-                    rec + at.y * rec_stride + at.x, rec_stride);
+        const int16_t* coefs = blocks + BLOCK_COEFS * b;
+        if (all_zero(coefs)) {
+            copy_4x4(pred + at.y * pred_stride + at.x, pred_stride, rec + at.y * rec_stride + at.x, rec_stride);
+        } else {
+            idct4x4_add(pred + at.y * pred_stride + at.x, pred_stride, coefs, rec + at.y * rec_stride + at.x,
+                        rec_stride);
+        }
     }
 }
 
