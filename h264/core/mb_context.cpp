@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstring>
 
 #include "h264/analysis/sad_memo.h"
 #include "h264/core/enc_context.h"
@@ -116,6 +115,18 @@ void setup_chroma_blocks(mb_context& mb) {
     }
 }
 
+// A record before its macroblock is decided: no type, no motion, and DC for the intra 4x4 modes that neighbours read.
+constexpr mb_record kBlankRecord = [] {
+    mb_record rec{};
+    rec.mb_type = MB_NONE;
+    for (mb_code& sub : rec.sub_types) sub = MB_NONE;
+    for (mv_entry& block : rec.blocks) {
+        for (list_motion& motion : block.motion) motion.ref = NO_REFERENCE;
+        block.intra_mode = block.predicted_intra_mode = I4X4_DC;
+    }
+    return rec;
+}();
+
 uint32_t position_flags(int address, int width_mbs, int height_mbs) {
     const int column = address % width_mbs;
     const int row = address / width_mbs;
@@ -209,20 +220,14 @@ void mb_setup_context(enc_context& enc, int address) {
     mb.direct.known = false;
 
     mb_record& rec = *deblock_window_append(enc);
-    std::memset(&rec, 0, sizeof rec);
+    rec = kBlankRecord;
     mb.record = &rec;
     rec.address = address;
-    rec.mb_type = MB_NONE;
-    for (mb_code& sub : rec.sub_types) sub = MB_NONE;
     rec.flags = uint32_t{address & 1 ? MB_FLAG_BOTTOM_OF_PAIR : MB_FLAG_TOP_OF_PAIR} |
                 (pic.pic_flags & (PIC_CABAC | PIC_DEBLOCKING | PIC_FIELD)) | bits_if(mb.info->is_field, MB_FLAG_FIELD) |
                 position | bits_if(n.top != nullptr, MB_FLAG_HAS_TOP) | bits_if(n.left != nullptr, MB_FLAG_HAS_LEFT) |
                 bits_if(n.top_left != nullptr, MB_FLAG_HAS_TOP_LEFT) |
                 bits_if(n.top_right != nullptr, MB_FLAG_HAS_TOP_RIGHT);
-    for (mv_entry& block : rec.blocks) {
-        for (list_motion& motion : block.motion) motion.ref = NO_REFERENCE;
-        block.intra_mode = block.predicted_intra_mode = I4X4_DC;
-    }
 
     const int qp = std::clamp(picture_qp(pic) + (mb.rc_entry ? mb.rc_entry->qp_offset : 0), 0, MAX_QP);
     const int chroma_offset = enc.params.nChromaQuantizationDelta;
