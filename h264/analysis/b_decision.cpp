@@ -59,7 +59,7 @@ constexpr int kFirstHalfBits[3] = {5, 5, 9};
 int saturate(int64_t cost) { return static_cast<int>(std::min<int64_t>(cost, MAX_COST)); }
 
 int reference_bits(const enc_context& enc, int list, int ref) {
-    return bits_te(enc.ref_lists[list].num_ref_idx_active, ref);
+    return bits_te(enc.lists.num_ref_idx_active(list), ref);
 }
 
 int vector_bits(motion_vector mv, motion_vector predictor) {
@@ -152,7 +152,7 @@ void refine_16x16(enc_context& enc, int list, int ref, me_result& result, bool r
 
 candidate search_list0(enc_context& enc, bool rd, bool rd_refine) {
     candidate best{{{0, NO_REFERENCE}, {}}, MAX_COST, kAllQuadrants, {}};
-    for (int ref = 0; ref < enc.ref_lists[LIST_0].search_refs; ++ref) {
+    for (int ref = 0; ref < enc.lists.search_refs_l0; ++ref) {
         me_result result = me_integer_16x16(enc, LIST_0, ref, enc.mb.info->analysis_mv);
         inter_mask mask = kAllQuadrants;
         refine_16x16(enc, LIST_0, ref, result, rd_refine, mask);
@@ -166,7 +166,7 @@ candidate search_list0(enc_context& enc, bool rd, bool rd_refine) {
 
 candidate search_list1(enc_context& enc, motion_vector list0_mv, bool rd, bool rd_refine) {
     candidate c{{{NO_REFERENCE, NO_REFERENCE}, {}}, MAX_COST, kAllQuadrants, {}};
-    if (enc.ref_lists[LIST_1].search_refs <= 0) return c;
+    if (enc.lists.search_refs_l1 <= 0) return c;
     me_result result = me_integer_16x16_l1(enc, LIST_1, 0, {-list0_mv.x, -list0_mv.y});
     inter_mask mask = kAllQuadrants;
     refine_16x16(enc, LIST_1, 0, result, rd_refine, mask);
@@ -496,7 +496,7 @@ void md_decide_b_mb(enc_context& enc, b_decision& d) {
     if (chroma_counts) chroma = add_chroma(enc, c, d);
     choose_among_16x16(enc, c, chroma_counts ? &chroma : nullptr, d);
 
-    if (speed < kExhaustiveSpeed || !enc.has(FEATURE_PARTITIONS) || enc.ref_lists[LIST_1].search_refs <= 0) return;
+    if (speed < kExhaustiveSpeed || !enc.has(FEATURE_PARTITIONS) || enc.lists.search_refs_l1 <= 0) return;
     search_partitions(enc, c, d);
 }
 

@@ -272,8 +272,8 @@ void keep_cheaper(p_shape<Partitions>& best, const p_shape<Partitions>& other) {
 }  // namespace
 
 bool md_p_chroma_switch(const enc_context& enc) {
-    const reference_list& l0 = enc.ref_lists[LIST_0];
-    return enc.params.isCartoon || (l0.search_refs > 0 && l0.pictures[0]->weights.present);
+    const reference_lists& lists = enc.lists;
+    return enc.params.isCartoon || (lists.search_refs_l0 > 0 && lists.ref_list0[0]->weights.present);
 }
 
 int md_pskip_chroma_ssd(enc_context& enc) {
@@ -336,7 +336,7 @@ void md_decide_p_mb(enc_context& enc, p_decision& d) {
     md_search_p_partitions(enc, d, chroma_switch);
     if (d.mb_type == MB_SKIP && speed < kExhaustiveSpeed) return;
 
-    for (int ref = 1; ref < enc.ref_lists[LIST_0].search_refs; ++ref) {
+    for (int ref = 1; ref < enc.lists.search_refs_l0; ++ref) {
         p_decision other{};
         other.ref = ref;
         other.skip_distortion = d.skip_distortion;

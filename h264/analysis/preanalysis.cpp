@@ -81,9 +81,9 @@ me_candidates me_collect_candidates(const enc_context& enc) {
     if (!has_c) c = {};
     result.predictor = {me_median3(a.x, b.x, c.x), me_median3(a.y, b.y, c.y)};
 
-    const reference_list& l0 = enc.ref_lists[LIST_0];
-    if (l0.search_refs <= 0) return result;
-    const picture& q = *l0.pictures[0];
+    const reference_lists& lists = enc.lists;
+    if (lists.search_refs_l0 <= 0) return result;
+    const picture& q = *lists.ref_list0[0];
     if (!q.is(PIC_INTER)) return result;
     const frame_store& store = enc.store;
     if (store.bqueue_count > 0) {
@@ -96,9 +96,9 @@ me_candidates me_collect_candidates(const enc_context& enc) {
         const temporal_scale scale(cur.poc - q.poc, q.poc - q.colocated_poc);
         list.add(scale(analysis_mv(q, i)));
         // A second reference can only be there when more than one list-0 entry is active.
-        if (l0.search_refs > 1 && l0.pictures[1]->is(PIC_INTER)) {
+        if (lists.search_refs_l0 > 1 && lists.ref_list0[1]->is(PIC_INTER)) {
             const motion_vector col = analysis_mv(q, i);
-            const motion_vector older = analysis_mv(*l0.pictures[1], i);
+            const motion_vector older = analysis_mv(*lists.ref_list0[1], i);
             list.add({2 * col.x - older.x, 2 * col.y - older.y});
         }
         add_neighbours(list, q, scale, i, mx, my, w, h);

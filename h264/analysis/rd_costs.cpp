@@ -132,7 +132,7 @@ int rd_inter_cost_8x16(enc_context& enc, const uint8_t* pred, int stride, int bl
 }
 
 int rd_motion_bits(const enc_context& enc, const rd_motion& motion, motion_vector predictor) {
-    return bits_te(enc.ref_lists[motion.list].num_ref_idx_active, motion.ref) + bits_se(motion.mv.x - predictor.x) +
+    return bits_te(enc.lists.num_ref_idx_active(motion.list), motion.ref) + bits_se(motion.mv.x - predictor.x) +
            bits_se(motion.mv.y - predictor.y);
 }
 

@@ -47,7 +47,7 @@ void restore_counts(mb_context& mb, int first, const uint8_t* counts) {
 }
 
 int reference_bits(const enc_context& enc, int list, int ref) {
-    return me_te_bits(enc.ref_lists[list].num_ref_idx_active, ref);
+    return me_te_bits(enc.lists.num_ref_idx_active(list), ref);
 }
 
 // The partition coded with `pred` at vector `mv`, accepted into `choice` when strictly cheaper.

@@ -50,7 +50,7 @@ constexpr std::array<std::array<int16_t, kIndexCount>, 5> kTc0 = [] {
 // clang-format on
 
 const picture* reference_picture(const enc_context& enc, const list_motion& motion, int list) {
-    return motion.ref >= 0 ? enc.ref_lists[list].pictures[motion.ref] : nullptr;
+    return motion.ref >= 0 ? enc.lists.ref_list(list)[motion.ref] : nullptr;
 }
 
 bool vectors_differ(motion_vector p, motion_vector q, int vertical_limit) {

@@ -39,7 +39,7 @@ struct enc_context {
     frame_store store;
 
     picture* cur_picture;  // the one being taken in, or the one whose slices are being coded
-    reference_list ref_lists[LIST_COUNT];
+    reference_lists lists;
     slice_state slice;
     deblock_window unfiltered;
     mb_context mb;
@@ -52,7 +52,7 @@ struct enc_context {
     uint32_t analysis_flags() const { return params.Feature; }
     bool has(uint32_t features) const { return (analysis_flags() & features) != 0; }
     int speed_level() const { return params.Quality; }
-    const picture& reference(int list, int index) const { return *ref_lists[list].pictures[index]; }
+    const picture& reference(int list, int index) const { return *lists.ref_list(list)[index]; }
 };
 
 // Null unless the handle is that of an open encoder.

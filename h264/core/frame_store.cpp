@@ -138,7 +138,7 @@ void dpb_remove_oldest(enc_context& enc) {
     while (removed < store.dpb_count && same_frame(store.dpb_refs[removed], oldest)) ++removed;
     for (int i = removed; i < store.dpb_count; ++i) store.dpb_refs[i - removed] = store.dpb_refs[i];
     store.dpb_count -= removed;
-    enc.ref_lists[LIST_0].search_refs = enc.ref_lists[LIST_1].search_refs = 0;
+    enc.lists.search_refs_l0 = enc.lists.search_refs_l1 = 0;
     dpb_release_picture(enc, oldest->frame);
 }
 

@@ -170,10 +170,10 @@ void mb_setup_neighbours(enc_context& enc, int address) {
     mb_setup_position(enc, address);
     const picture& pic = *enc.cur_picture;
     mb_context& mb = enc.mb;
-    const reference_list& l0 = enc.ref_lists[LIST_0];
+    const reference_lists& lists = enc.lists;
     mb.preanalysis_ref = nullptr;
-    if (l0.search_refs > 0) {
-        const picture& ref = *l0.pictures[0];
+    if (lists.search_refs_l0 > 0) {
+        const picture& ref = *lists.ref_list0[0];
         mb.preanalysis_ref =
             ref.weights.present && enc.store.weighted_plane
                 ? enc.store.weighted_plane + ptrdiff_t{pic.pad_y + mb.y} * pic.rec_stride + pic.pad_x + mb.x

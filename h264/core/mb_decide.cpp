@@ -25,7 +25,7 @@ void draw_motion(enc_context& enc) {
     mb_context& mb = enc.mb;
     const bool b_slice = enc.slice.slice_type == SLICE_B;
     for (int list = LIST_0; list < LIST_COUNT; ++list) {
-        const int refs = enc.ref_lists[list].search_refs;
+        const int refs = enc.lists.search_refs(list);
         if (refs <= 0) continue;
         for (int quadrant = 0; quadrant < QUADRANTS; ++quadrant) {
             int ref = std::rand() % refs;
@@ -33,8 +33,7 @@ void draw_motion(enc_context& enc) {
             // Either list may be left out, but never both: list 1 only beside a list-0 reference, list 0 only where
             // list 1 can take its place.
             const int list0_ref = list == LIST_0 ? ref : mb.blocks[first].entry->motion[LIST_0].ref;
-            const bool may_drop =
-                b_slice && list0_ref >= 0 && (list == LIST_1 || enc.ref_lists[LIST_1].search_refs > 0);
+            const bool may_drop = b_slice && list0_ref >= 0 && (list == LIST_1 || enc.lists.search_refs_l1 > 0);
             if (may_drop && one_in(8)) ref = NO_REFERENCE;
             for (int block = first; block < first + 4; ++block) {
                 mb.blocks[block].entry->motion[list].ref = static_cast<int8_t>(ref);

@@ -163,7 +163,7 @@ void picture_encode(enc_context& enc) {
 // Against the newest reference, before rate control types the picture.
 void picture_preanalyse(enc_context& enc) {
     analysis_refs_prepare(enc);
-    if (enc.ref_lists[LIST_0].search_refs == 0) return;
+    if (enc.lists.search_refs_l0 == 0) return;
     const picture& pic = *enc.cur_picture;
     const bool fade = pic.rc_info->fade != 0;
     for (int address = 0; address < pic.mb_count; ++address) {

@@ -21,8 +21,8 @@ void pass_colocated_poc(picture& pic, int poc) { pic_set_field(pic, &picture::co
 
 void finish_lists(enc_context& enc) {
     picture& cur = *enc.cur_picture;
-    if (enc.ref_lists[LIST_0].search_refs > 0 || enc.ref_lists[LIST_0].num_ref_idx_active > 0)
-        pass_colocated_poc(cur, enc.ref_lists[LIST_0].pictures[0]->poc);
+    if (enc.lists.search_refs_l0 > 0 || enc.lists.num_ref_idx_l0_active > 0)
+        pass_colocated_poc(cur, enc.lists.ref_list0[0]->poc);
     wp_weights_compute(enc);
 }
 
@@ -46,8 +46,7 @@ bool weight_from_fit(int32_t gain, int32_t offset_fit, int offset_limit, int wei
 void reflist_build(enc_context& enc) {
     picture& cur = *enc.cur_picture;
     const frame_store& store = enc.store;
-    reference_list& l0 = enc.ref_lists[LIST_0];
-    reference_list& l1 = enc.ref_lists[LIST_1];
+    reference_lists& lists = enc.lists;
     const bool b_picture = cur.is(PIC_B);
     int limit = b_picture ? enc.params.nMaxBReferenceFrames : enc.params.nMaxReferenceFrames;
     if (cur.is(PIC_FIELD)) limit *= 2;
@@ -55,15 +54,15 @@ void reflist_build(enc_context& enc) {
     int n0 = 0;
     for (int i = store.dpb_count - 1; i >= 0 && n0 < MAX_LIST_LENGTH; --i) {
         picture* ref = store.dpb_refs[i];
-        if (precedes_or_is(*ref, cur) && ref->is(PIC_FIELD) == cur.is(PIC_FIELD)) l0.pictures[n0++] = ref;
+        if (precedes_or_is(*ref, cur) && ref->is(PIC_FIELD) == cur.is(PIC_FIELD)) lists.ref_list0[n0++] = ref;
     }
     if (b_picture) {
-        std::stable_sort(l0.pictures, l0.pictures + n0,
+        std::stable_sort(lists.ref_list0, lists.ref_list0 + n0,
                          [](const picture* a, const picture* b) { return poc_compare_desc(a, b) < 0; });
     }
     // A field refers to the field of its own parity first.
-    if (n0 > 0 && structure_of(*l0.pictures[0]) != structure_of(cur)) {
-        for (int i = 0; i + 1 < n0; i += 2) std::swap(l0.pictures[i], l0.pictures[i + 1]);
+    if (n0 > 0 && structure_of(*lists.ref_list0[0]) != structure_of(cur)) {
+        for (int i = 0; i + 1 < n0; i += 2) std::swap(lists.ref_list0[i], lists.ref_list0[i + 1]);
     }
 
     int n1 = 0;
@@ -71,47 +70,46 @@ void reflist_build(enc_context& enc) {
         for (int i = store.dpb_count - 1; i >= 0; --i) {
             picture* ref = store.dpb_refs[i];
             if (!precedes_or_is(*ref, cur) && structure_of(*ref) == structure_of(cur)) {
-                l1.pictures[n1++] = ref;
+                lists.ref_list1[n1++] = ref;
                 break;
             }
         }
-        if (n1 == 0 && n0 > 0) l1.pictures[n1++] = l0.pictures[0];
+        if (n1 == 0 && n0 > 0) lists.ref_list1[n1++] = lists.ref_list0[0];
     }
 
-    l0.search_refs = l0.num_ref_idx_active = std::min(n0, limit);
-    l1.search_refs = l1.num_ref_idx_active = std::min(n1, 1);
-    if (b_picture && !enc.params.isSpatialPredictionMode) l0.num_ref_idx_active = n0;
+    lists.search_refs_l0 = lists.num_ref_idx_l0_active = std::min(n0, limit);
+    lists.search_refs_l1 = lists.num_ref_idx_l1_active = std::min(n1, 1);
+    if (b_picture && !enc.params.isSpatialPredictionMode) lists.num_ref_idx_l0_active = n0;
     finish_lists(enc);
 }
 
 void analysis_refs_prepare(enc_context& enc) {
     picture& cur = *enc.cur_picture;
     const frame_store& store = enc.store;
-    reference_list& l0 = enc.ref_lists[LIST_0];
-    l0.search_refs = l0.num_ref_idx_active = 0;
+    reference_lists& lists = enc.lists;
+    lists.search_refs_l0 = lists.num_ref_idx_l0_active = 0;
     for (int i = store.dpb_count - 1; i >= 0; --i) {
         picture* ref = store.dpb_refs[i];
         if (precedes_or_is(*ref, cur) && structure_of(*ref) == structure_of(cur)) {
-            l0.pictures[0] = ref;
-            l0.search_refs = l0.num_ref_idx_active = 1;
+            lists.ref_list0[0] = ref;
+            lists.search_refs_l0 = lists.num_ref_idx_l0_active = 1;
             break;
         }
     }
-    enc.ref_lists[LIST_1].search_refs = enc.ref_lists[LIST_1].num_ref_idx_active = 0;
+    enc.lists.search_refs_l1 = enc.lists.num_ref_idx_l1_active = 0;
     finish_lists(enc);
 }
 
 void wp_weights_compute(enc_context& enc) {
     if (!enc.pps.weighted_pred_flag) return;
     for (int list = LIST_0; list < LIST_COUNT; ++list) {
-        const reference_list& refs = enc.ref_lists[list];
-        for (int i = 0; i < refs.search_refs; ++i) refs.pictures[i]->weights = {};
+        for (int i = 0; i < enc.lists.search_refs(list); ++i) enc.lists.ref_list(list)[i]->weights = {};
     }
     const picture& cur = *enc.cur_picture;
     const rc_frame_info* info = cur.rc_info;
-    if (!cur.is(PIC_P) || enc.ref_lists[LIST_0].search_refs == 0 || !info || !info->fade) return;
+    if (!cur.is(PIC_P) || enc.lists.search_refs_l0 == 0 || !info || !info->fade) return;
 
-    picture& ref = *enc.ref_lists[LIST_0].pictures[0];
+    picture& ref = *enc.lists.ref_list0[0];
     explicit_weights& w = ref.weights;
     fitted_weight fit;
     if (weight_from_fit(info->luma_weight, info->luma_offset, 136, 136, fit))

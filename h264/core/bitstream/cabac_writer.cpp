@@ -320,7 +320,7 @@ void cabac_write_sub_mb_type(enc_context& enc, bs_writer& w, int quadrant) {
 }
 
 void cabac_write_ref_idx(enc_context& enc, bs_writer& w, int block, int list) {
-    if (enc.ref_lists[list].num_ref_idx_active <= 1) return;
+    if (enc.lists.num_ref_idx_active(list) <= 1) return;
     const int a = ref_idx_term(enc, left_of(enc, block), list);
     const int b = ref_idx_term(enc, above(enc, block), list);
     const int ref = enc.mb.record->blocks[block].motion[list].ref;

@@ -16,7 +16,7 @@ bool write_block(bs_writer& w, int nc, const int16_t* levels, const uint8_t* run
 }
 
 void write_ref_idx(const enc_context& enc, bs_writer& w, const mv_entry& block, int list) {
-    bs_put_te(w, enc.ref_lists[list].num_ref_idx_active - 1, block.motion[list].ref);
+    bs_put_te(w, enc.lists.num_ref_idx_active(list) - 1, block.motion[list].ref);
 }
 
 void write_mvd(bs_writer& w, const mv_entry& block, int list) {

@@ -41,7 +41,7 @@ void put_pred_weight_table(const enc_context& enc, bs_writer& w) {
         bs_put_se(w, cr.weight >> chroma_shift);
         bs_put_se(w, cr.offset);
     }
-    for (int ref = 1; ref < enc.ref_lists[LIST_0].num_ref_idx_active; ++ref) bs_put_bits(w, 0, 2);
+    for (int ref = 1; ref < enc.lists.num_ref_idx_l0_active; ++ref) bs_put_bits(w, 0, 2);
 }
 
 }  // namespace
@@ -74,8 +74,8 @@ void slice_header_write(enc_context& enc, bs_writer& w, int nal_ref_idc) {
     }
     if (type == SLICE_B) bs_put_bit(w, slice.direct_spatial_mv_pred_flag);
     if (type != SLICE_I) {
-        const int l0 = enc.ref_lists[LIST_0].num_ref_idx_active;
-        const int l1 = enc.ref_lists[LIST_1].num_ref_idx_active;
+        const int l0 = enc.lists.num_ref_idx_l0_active;
+        const int l1 = enc.lists.num_ref_idx_l1_active;
         const int fallback = enc.pps.num_ref_idx_default > 1 ? enc.pps.num_ref_idx_default : 1;
         const bool override = l0 != fallback || (type == SLICE_B && l1 != fallback);
         bs_put_bit(w, override);

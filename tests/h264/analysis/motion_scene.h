@@ -115,11 +115,13 @@ public:
         size_t n = 0;
         for (int list = 0; list < LIST_COUNT; ++list) {
             const std::vector<reference_setup>& setups = list == LIST_0 ? list0 : list1;
-            reference_list& l = e.ref_lists[list];
-            l.search_refs = l.num_ref_idx_active = static_cast<int>(setups.size());
-            for (size_t i = 0; i < setups.size(); ++i, ++n) {
-                l.pictures[i] = make_reference(refs_[n], setups[i], plane_size);
-            }
+            reference_lists& l = e.lists;
+            const int count = static_cast<int>(setups.size());
+            (list == LIST_0 ? l.search_refs_l0 : l.search_refs_l1) = count;
+            (list == LIST_0 ? l.num_ref_idx_l0_active : l.num_ref_idx_l1_active) = count;
+            picture** pictures = list == LIST_0 ? l.ref_list0 : l.ref_list1;
+            for (size_t i = 0; i < setups.size(); ++i, ++n)
+                pictures[i] = make_reference(refs_[n], setups[i], plane_size);
         }
     }
 
@@ -143,7 +145,7 @@ public:
         scene.enc->store.weighted_plane = weighted_.data();
         plane_weight(*scene.enc, ref);
     }
-    picture& reference(int list, int index) { return *scene.enc->ref_lists[list].pictures[index]; }
+    picture& reference(int list, int index) { return *scene.enc->lists.ref_list(list)[index]; }
 
     // Sets up the macroblocks before `address` with every block on `before` (list 0), then `address` itself.
     mb_context& setup(int address, partition_motion before = single_list_motion(LIST_0, 0, {})) {

@@ -218,7 +218,7 @@ TEST(RdRefinement, AddsTheReferenceIndexBitsOfTheListsLength) {
         motion_scene s(kWidthMbs, kHeightMbs, 24, 7, kFeatures, seen_through(kTexture, {21, -10}), {{kTexture, 0}});
         s.setup(kMb);
         enc_context& e = s.enc();
-        e.ref_lists[LIST_0].num_ref_idx_active = c.references;
+        e.lists.num_ref_idx_l0_active = c.references;
         me_result r{{20, -12}, 0};
         inter_mask mask;
         me_refine_rd_16x16(e, LIST_0, 0, r, mask);

@@ -148,9 +148,9 @@ struct direct_scene {
         future.poc = 4;
         future.mb_infos = colocated;
         e.cur_picture = &current;
-        e.ref_lists[LIST_0].pictures[0] = &past;
-        e.ref_lists[LIST_0].pictures[1] = &older;
-        e.ref_lists[LIST_1].pictures[0] = &future;
+        e.lists.ref_list0[0] = &past;
+        e.lists.ref_list0[1] = &older;
+        e.lists.ref_list1[0] = &future;
         e.slice.direct_spatial_mv_pred_flag = spatial;
         e.mb.address = 0;
         e.mb.record = &record;
@@ -226,7 +226,7 @@ TEST(DirectPrediction, TemporalScalesTheColocatedVectorByPictureDistance) {
 TEST(DirectPrediction, TemporalWithBothReferencesAtOneDistanceKeepsTheColocatedVector) {
     // A repeated picture number can put the list-1 picture first in list 0 too: td = 0.
     direct_scene s(false);
-    s.enc->ref_lists[LIST_0].pictures[0] = &s.future;
+    s.enc->lists.ref_list0[0] = &s.future;
     s.colocated[0].corner_refs[0] = 0;
     s.colocated[0].corner_mvs[0] = motion_vector{-10, 6};
     EXPECT_EQ(mvp_direct(*s.enc, 0), (partition_motion{{0, 0}, {{-10, 6}, {0, 0}}}));
@@ -251,8 +251,8 @@ TEST(VectorClip, ChromaOffsetOnlyBetweenFieldsOfOppositeParity) {
     picture top{}, bottom{};
     top.pic_flags = PIC_FIELD | PIC_TOP_FIELD;
     bottom.pic_flags = PIC_FIELD | PIC_BOTTOM_FIELD;
-    s.enc->ref_lists[LIST_0].pictures[0] = &top;
-    s.enc->ref_lists[LIST_0].pictures[1] = &bottom;
+    s.enc->lists.ref_list0[0] = &top;
+    s.enc->lists.ref_list0[1] = &bottom;
     const struct {
         uint32_t picture_flags;
         uint32_t mb_flags;

@@ -225,10 +225,10 @@ struct strength_scene {
     mb_record q_mb{};
 
     strength_scene() {
-        enc->ref_lists[LIST_0].pictures[0] = &refs[0];
-        enc->ref_lists[LIST_0].pictures[1] = &refs[1];
-        enc->ref_lists[LIST_1].pictures[0] = &refs[1];
-        enc->ref_lists[LIST_1].pictures[1] = &refs[0];
+        enc->lists.ref_list0[0] = &refs[0];
+        enc->lists.ref_list0[1] = &refs[1];
+        enc->lists.ref_list1[0] = &refs[1];
+        enc->lists.ref_list1[1] = &refs[0];
         p_mb.flags = q_mb.flags = MB_FLAG_INTER;
     }
 };
@@ -306,7 +306,7 @@ TEST(BoundaryStrength, OfAnIntraMacroblockIsStrongAtItsNeighboursOnly) {
 TEST(BoundaryStrength, OfASkippedMacroblockIsStrongOnlyTowardsIntra) {
     auto enc = std::make_unique<enc_context>();
     picture ref{};
-    enc->ref_lists[LIST_0].pictures[0] = &ref;
+    enc->lists.ref_list0[0] = &ref;
     enc->slice.slice_type = SLICE_P;
     mb_record current{};
     mb_record left{};

@@ -54,11 +54,11 @@ TEST(FrameStore, SlidesItsWindowAndListsTheNewestReferenceFirst) {
     p_stream s(4);
     for (int i = 0; i < 6; ++i) s.code(i, 0);
     EXPECT_EQ(s.stored_orders(), (std::vector<int>{2, 3, 4, 5}));
-    const reference_list& l0 = s.enc->ref_lists[LIST_0];
-    ASSERT_EQ(l0.num_ref_idx_active, 4);  // as the last P picture, number 5, saw them
+    const reference_lists& lists = s.enc->lists;
+    ASSERT_EQ(lists.num_ref_idx_l0_active, 4);  // as the last P picture, number 5, saw them
     std::vector<int> listed;
-    listed.reserve(size_t(l0.num_ref_idx_active));
-    for (int i = 0; i < l0.num_ref_idx_active; ++i) listed.push_back(l0.pictures[i]->order);
+    listed.reserve(size_t(lists.num_ref_idx_l0_active));
+    for (int i = 0; i < lists.num_ref_idx_l0_active; ++i) listed.push_back(lists.ref_list0[i]->order);
     EXPECT_EQ(listed, (std::vector<int>{4, 3, 2, 1}));
 }
 

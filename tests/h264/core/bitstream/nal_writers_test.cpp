@@ -114,8 +114,8 @@ TEST(NalWriters, WriteThePredictionWeights) {
     reference.weights.planes[PLANE_Y] = {80, -3};
     reference.weights.planes[PLANE_CB] = {64, 0};
     reference.weights.planes[PLANE_CR] = {96, 2};
-    stream.enc().ref_lists[LIST_0].pictures[0] = &reference;
-    stream.enc().ref_lists[LIST_0].pictures[1] = &reference;
+    stream.enc().lists.ref_list0[0] = &reference;
+    stream.enc().lists.ref_list0[1] = &reference;
     stream.write_parameter_sets();
     stream.write_picture({SLICE_I, true, true, 0, 0}, make_pcm);
     stream.write_picture({SLICE_P, false, true, 1, 2}, make_pcm);

@@ -194,8 +194,8 @@ void test_stream::write_picture(const test_picture_kind& kind, const decider& de
     pic_.poc_base = 0;
     if (kind.idr) ++pic_.idr_pic_id;
     e.slice = {.slice_type = kind.type, .index = 0, .first_mb = 0, .qp = kQp};
-    e.ref_lists[LIST_0].num_ref_idx_active = kind.l0_refs;
-    e.ref_lists[LIST_1].num_ref_idx_active = kind.l1_refs;
+    e.lists.num_ref_idx_l0_active = kind.l0_refs;
+    e.lists.num_ref_idx_l1_active = kind.l1_refs;
     e.output.entry = {kind.idr ? ORBU_CODE_IDR_SLICE : ORBU_CODE_SLICE, &pic_, nullptr, 0};
 
     const bool cabac = pic_.is(PIC_CABAC);
