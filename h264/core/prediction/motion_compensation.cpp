@@ -134,10 +134,10 @@ void mc_chroma_bi(const chroma_source& first, const chroma_source& second, int p
     alignas(16) uint8_t b[w * h];
     mc_chroma_bilinear<Width, Height>(first.mv, first.plane, plane_stride, a, w);
     mc_chroma_bilinear<Width, Height>(second.mv, second.plane, plane_stride, b, w);
-    if (current_poc != 0) {
+    if constexpr (is_partition_size<w, h>) {
+        mc_combine<w, h>(a, first.poc, b, second.poc, current_poc, dst, stride);
+    } else if (current_poc != 0) {
         biweight_implicit_wxh(a, w, first.poc, b, w, second.poc, current_poc, w, h, dst, stride);
-    } else if constexpr (is_partition_size<w, h>) {
-        avg<w, h>(a, w, b, w, dst, stride);
     } else {
         avg_wxh(a, w, b, w, w, h, dst, stride);
     }
