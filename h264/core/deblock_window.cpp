@@ -11,8 +11,7 @@ mb_record*& oldest_slot(deblock_window& window) { return window.records[window.o
 void release_oldest(enc_context& enc, bool filter) {
     deblock_window& window = enc.unfiltered;
     mb_record*& slot = oldest_slot(window);
-    if (filter && enc.cur_picture && enc.cur_picture->is(PIC_DEBLOCKING) && deblocking_needed(enc))
-        deblock_mb(enc, *slot);
+    if (filter && deblocking_applies(enc)) deblock_mb(enc, *slot);
     buffer_pool_give(enc.store.pools.mb_records, slot);
     window.oldest = window.oldest + 1 == window.capacity ? 0 : window.oldest + 1;
     --window.count;

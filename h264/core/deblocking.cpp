@@ -224,6 +224,10 @@ bool deblocking_needed(const enc_context& enc) {
     return enc.cur_picture->is(PIC_REFERENCE) || enc.params.pReconCallback != nullptr;
 }
 
+bool deblocking_applies(const enc_context& enc) {
+    return enc.cur_picture && enc.cur_picture->is(PIC_DEBLOCKING) && deblocking_needed(enc);
+}
+
 void deblock_mb(const enc_context& enc, const mb_record& record) {
     if (!deblocking_needed(enc)) return;
     const picture& pic = *enc.cur_picture;

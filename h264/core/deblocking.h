@@ -13,6 +13,9 @@ struct enc_context;
 // A picture that nothing predicts from is filtered only when the caller wants to see it.
 bool deblocking_needed(const enc_context& enc);
 
+// Whether the current picture's macroblocks are filtered, and so whether their edge strengths are read at all.
+bool deblocking_applies(const enc_context& enc);
+
 void deblock_mb(const enc_context& enc, const mb_record& record);
 
 // Boundary strengths (8.7.2.1), kept in the current macroblock's record. Edges to macroblocks of other slices count.

@@ -123,17 +123,27 @@ void predict_partition(enc_context& enc, int block) {
     }
 }
 
-// What every inter type does once its partitions are coded: the chroma, the modes that intra neighbours predict
-// from, the edge strengths and the QP.
+// The modes that the Intra 4x4 blocks around an inter macroblock predict from.
+void set_inter_intra_modes(mb_context& mb) {
+    for (int block = 0; block < LUMA_BLOCKS; ++block) {
+        mb.blocks[block].entry->intra_mode = I4X4_DC;
+        mb.blocks[block].entry->predicted_intra_mode = I4X4_DC;
+    }
+}
+
+// The edge strengths of a coded inter macroblock, block by block, unless the picture goes unfiltered.
+void set_inter_strengths(enc_context& enc) {
+    if (!deblocking_applies(enc)) return;
+    for (int block = 0; block < LUMA_BLOCKS; ++block) deblock_bs_block(enc, block);
+}
+
+// What the inter types do once their partitions are coded: the chroma, the modes that intra neighbours predict
+// from and the edge strengths.
 void finish_inter(enc_context& enc) {
     mb_context& mb = enc.mb;
     mb_record& record = *mb.record;
-    for (int block = 0; block < LUMA_BLOCKS; ++block) {
-        mv_entry& entry = *mb.blocks[block].entry;
-        entry.intra_mode = I4X4_DC;
-        entry.predicted_intra_mode = I4X4_DC;
-        deblock_bs_block(enc, block);
-    }
+    set_inter_intra_modes(mb);
+    set_inter_strengths(enc);
     mc_predict_inter_chroma(enc);
     record.intra16x16_mode = I16X16_DC;
     record.chroma_mode = CHROMA_DC;
@@ -149,11 +159,8 @@ void mb_encode_skip(enc_context& enc) {
         mc_predict_pskip(enc);
         clear_sub_types(record);
     }
-    for (int block = 0; block < LUMA_BLOCKS; ++block) {
-        mb.blocks[block].entry->intra_mode = I4X4_DC;
-        mb.blocks[block].entry->predicted_intra_mode = I4X4_DC;
-    }
-    deblock_bs_inter(enc);
+    set_inter_intra_modes(mb);
+    if (deblocking_applies(enc)) deblock_bs_inter(enc);
     record.intra16x16_mode = I16X16_DC;
     record.chroma_mode = CHROMA_DC;
     settle_qp(enc);
@@ -247,11 +254,7 @@ void mb_encode_direct(enc_context& enc) {
     mb_record& record = *mb.record;
     set_type(record, MB_DIRECT, MB_FLAG_B | MB_FLAG_INTER);
     mc_predict_bdirect16x16(enc);
-    for (int block = 0; block < LUMA_BLOCKS; ++block) {
-        mb.blocks[block].entry->intra_mode = I4X4_DC;
-        mb.blocks[block].entry->predicted_intra_mode = I4X4_DC;
-        deblock_bs_block(enc, block);
-    }
+    set_inter_intra_modes(mb);
     record.intra16x16_mode = I16X16_DC;
     record.chroma_mode = CHROMA_DC;
     // Without a residual B_Skip says the same in fewer bits.
@@ -259,6 +262,7 @@ void mb_encode_direct(enc_context& enc) {
         mb_encode_skip(enc);
         return;
     }
+    set_inter_strengths(enc);
     settle_qp(enc);
 }
 
