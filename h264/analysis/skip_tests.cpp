@@ -2,6 +2,9 @@
 // the first coefficient that rules the skip out.
 #include "h264/analysis/skip_tests.h"
 
+#include <algorithm>
+#include <array>
+#include <climits>
 #include <cstdlib>
 
 #include "h264/analysis/mv_prediction.h"
@@ -30,12 +33,15 @@ bool luma_residual_passes(enc_context& enc, const uint8_t* pred, Weigh weigh) {
     const int qp = mb.record->qp.luma;
     const int qbits = 15 + qp / 6;
     const scan4x4_table& scan = mb.field_scan() ? scan4x4_field_cm_tab : scan4x4_zigzag_cm_tab;
+    const int levelless_sad = me_levelless_sad(qp);
     for (int k = 0; k < LUMA_BLOCKS; ++k) {
         const int x = 4 * (k % 4);
         const int y = 4 * (k / 4);
+        const uint8_t* src = mb.src[PLANE_Y] + y * mb.src_stride + x;
+        const uint8_t* block_pred = pred + y * kPredStride + x;
+        if (sad_4x4(src, mb.src_stride, block_pred, kPredStride) <= levelless_sad) continue;
         alignas(16) int16_t coefs[BLOCK_COEFS];
-        dct4x4_residual(mb.src[PLANE_Y] + y * mb.src_stride + x, mb.src_stride, pred + y * kPredStride + x, kPredStride,
-                        coefs);
+        dct4x4_residual(src, mb.src_stride, block_pred, kPredStride, coefs);
         if (!block_has_levels(coefs, qp, true)) continue;
         for (int s = 0; s < BLOCK_COEFS; ++s) {
             const int pos = scan[s];
@@ -51,6 +57,25 @@ bool luma_residual_passes(enc_context& enc, const uint8_t* pred, Weigh weigh) {
 }
 
 }  // namespace
+
+// A coefficient of the forward core transform sums the residual's samples with factors of magnitude 1 or 2 in each
+// direction, so it is at most its position's weight (1, 2 or 4) times the block's SAD.
+int me_levelless_sad(int qp) {
+    static const std::array<int, QUANT_ROWS> kLevellessSad = [] {
+        constexpr int kFactor[4] = {1, 2, 1, 2};
+        std::array<int, QUANT_ROWS> table{};
+        for (int row = 0; row < QUANT_ROWS; ++row) {
+            int largest = INT_MAX;
+            for (int index = 0; index < BLOCK_COEFS; ++index) {
+                const int weight = kFactor[index / 4] * kFactor[index % 4];
+                largest = std::min(largest, (quant_threshold_inter_tab[row][index] - 1) / weight);
+            }
+            table[row] = largest;
+        }
+        return table;
+    }();
+    return kLevellessSad[qp];
+}
 
 bool me_pskip_test(enc_context& enc) {
     mb_context& mb = enc.mb;

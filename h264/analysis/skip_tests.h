@@ -13,4 +13,8 @@ bool me_pskip_test(enc_context& enc);
 // `cost` receives the SAD of the direct prediction plus its header, whatever the answer.
 bool me_bdirect8x8_skip_test(enc_context& enc, int& cost);
 
+// The largest SAD of a 4x4 residual block whose transform is certain to quantise to no inter level at `qp`, so that
+// the tests need not transform it.
+int me_levelless_sad(int qp);
+
 }  // namespace orbu
