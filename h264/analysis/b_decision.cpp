@@ -307,28 +307,22 @@ bool md_bdirect_chroma_skip_test(enc_context& enc) {
     mc_predict_direct16x16_chroma(enc, pred[PLANE_CB], pred[PLANE_CR], kChromaStride);
     const int qp = mb.record->qp.luma;  // the luma QP, as the test was tuned
     const int qbits = 15 + qp / 6;
-    const int levelless_sad = me_levelless_sad(qp);
     const int src_stride = mb.src_stride / 2;
     for (int plane = PLANE_CB; plane <= PLANE_CR; ++plane) {
         int counted = 0;
-        for (int b = 0; b < CHROMA_BLOCKS; ++b) {
-            const int x = 4 * (b & 1);
-            const int y = 4 * (b >> 1);
-            const uint8_t* src = mb.src[plane] + y * src_stride + x;
-            const uint8_t* block_pred = pred[plane] + y * kChromaStride + x;
-            if (sad_4x4(src, src_stride, block_pred, kChromaStride) <= levelless_sad) continue;
-            alignas(16) int16_t coefs[BLOCK_COEFS];
-            dct4x4_residual(src, src_stride, block_pred, kChromaStride, coefs);
-            if (!block_has_levels(coefs, qp, true)) continue;
-            for (int s = 0; s < kChromaScanPositions; ++s) {
-                const int pos = scan4x4_zigzag_cm_tab[s];
-                const int magnitude = std::abs(coefs[pos]);
-                if (magnitude < quant_threshold_inter_tab[qp][pos]) continue;
-                const int64_t level =
-                    (int64_t{magnitude} * quant_mf_tab[qp][pos] + quant_round_inter_tab[qp][pos]) >> qbits;
-                if (level > 1 || s == 0 || ++counted > kChromaLevelsAllowed) return false;
-            }
-        }
+        const bool passes = me_for_each_levelled_block<2, 2>(
+            mb.src[plane], src_stride, pred[plane], kChromaStride, qp, [&](const int16_t* coefs) {
+                for (int s = 0; s < kChromaScanPositions; ++s) {
+                    const int pos = scan4x4_zigzag_cm_tab[s];
+                    const int magnitude = std::abs(coefs[pos]);
+                    if (magnitude < quant_threshold_inter_tab[qp][pos]) continue;
+                    const int64_t level =
+                        (int64_t{magnitude} * quant_mf_tab[qp][pos] + quant_round_inter_tab[qp][pos]) >> qbits;
+                    if (level > 1 || s == 0 || ++counted > kChromaLevelsAllowed) return false;
+                }
+                return true;
+            });
+        if (!passes) return false;
     }
     return true;
 }

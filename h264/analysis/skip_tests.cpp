@@ -33,27 +33,19 @@ bool luma_residual_passes(enc_context& enc, const uint8_t* pred, Weigh weigh) {
     const int qp = mb.record->qp.luma;
     const int qbits = 15 + qp / 6;
     const scan4x4_table& scan = mb.field_scan() ? scan4x4_field_cm_tab : scan4x4_zigzag_cm_tab;
-    const int levelless_sad = me_levelless_sad(qp);
-    for (int k = 0; k < LUMA_BLOCKS; ++k) {
-        const int x = 4 * (k % 4);
-        const int y = 4 * (k / 4);
-        const uint8_t* src = mb.src[PLANE_Y] + y * mb.src_stride + x;
-        const uint8_t* block_pred = pred + y * kPredStride + x;
-        if (sad_4x4(src, mb.src_stride, block_pred, kPredStride) <= levelless_sad) continue;
-        alignas(16) int16_t coefs[BLOCK_COEFS];
-        dct4x4_residual(src, mb.src_stride, block_pred, kPredStride, coefs);
-        if (!block_has_levels(coefs, qp, true)) continue;
-        for (int s = 0; s < BLOCK_COEFS; ++s) {
-            const int pos = scan[s];
-            const int magnitude = std::abs(coefs[pos]);
-            if (magnitude < quant_threshold_inter_tab[qp][pos]) continue;
-            const int level =
-                int((int64_t{magnitude} * quant_mf_tab[qp][pos] + quant_round_inter_tab[qp][pos]) >> qbits);
-            if (level >= 2) return false;
-            if (level == 1 && !weigh(s)) return false;
-        }
-    }
-    return true;
+    return me_for_each_levelled_block<4, 4>(
+        mb.src[PLANE_Y], mb.src_stride, pred, kPredStride, qp, [&](const int16_t* coefs) {
+            for (int s = 0; s < BLOCK_COEFS; ++s) {
+                const int pos = scan[s];
+                const int magnitude = std::abs(coefs[pos]);
+                if (magnitude < quant_threshold_inter_tab[qp][pos]) continue;
+                const int level =
+                    int((int64_t{magnitude} * quant_mf_tab[qp][pos] + quant_round_inter_tab[qp][pos]) >> qbits);
+                if (level >= 2) return false;
+                if (level == 1 && !weigh(s)) return false;
+            }
+            return true;
+        });
 }
 
 }  // namespace
