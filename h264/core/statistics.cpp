@@ -65,10 +65,18 @@ void accumulate(orbu_mb_statistics& m, int qp, const mb_bit_counts& bits) {
     m.min_qp = std::min(m.min_qp, qp);
     m.max_qp = std::max(m.max_qp, qp);
     add(m.qp_sum, qp);
-    m.average_qp = saturate(int64_t{m.qp_sum} * 100 / std::max(m.count, 1));
     add(m.header_bits, bits.total - bits.residual);
     add(m.residual_bits, bits.residual);
     add(m.total_bits, bits.total);
+}
+
+// The macroblocks' average QPs are worked out when the block is read, not for every macroblock.
+void set_mb_averages(orbu_statistics& block) {
+    for (orbu_type_statistics* t :
+         {&block.stream, &block.i_pictures, &block.p_pictures, &block.b_pictures, &block.skipped_pictures}) {
+        for (orbu_mb_statistics* m : {&t->all_mbs, &t->intra_mbs, &t->p_mbs, &t->b_mbs})
+            m->average_qp = saturate(int64_t{m->qp_sum} * 100 / std::max(m->count, 1));
+    }
 }
 
 orbu_mb_statistics& kind_of(orbu_type_statistics& t, const mb_record& rec) {
@@ -208,6 +216,7 @@ int orbu_get_statistics(orbu_handle handle, orbu_statistics* statistics) {
     if (!enc) return ORBU_ERR_BAD_HANDLE;
     if (!orbu::is_writable(statistics)) return ORBU_ERR_BAD_POINTER;
     orbu::stats_accumulate_timers(enc->stats);
+    orbu::set_mb_averages(enc->stats.totals.block);
     enc->stats.totals.block.allocated_bytes =
         static_cast<int32_t>(std::min<uint32_t>(enc->memory.allocated, INT32_MAX));
     std::memcpy(statistics, &enc->stats.totals.block, sizeof *statistics);

@@ -229,6 +229,12 @@ TEST(EncoderStatistics, StartEmptyAndTakeRatesFromTheTimestamps) {
     EXPECT_EQ(s.bit_rate, int(int64_t{25} * s.bytes * 8 / 24));
     EXPECT_EQ(s.bytes, int(d.stream.size() - 4 * size_t(s.nal_units)));
     EXPECT_EQ(s.stream.all_mbs.count, 6);  // of the last picture
+    // Average QPs in hundredths, of every kind of macroblock in every kind of picture.
+    EXPECT_GT(s.stream.all_mbs.average_qp, 0);
+    for (const orbu_type_statistics* t : {&s.stream, &s.i_pictures, &s.p_pictures, &s.b_pictures}) {
+        for (const orbu_mb_statistics* m : {&t->all_mbs, &t->intra_mbs, &t->p_mbs, &t->b_mbs})
+            EXPECT_EQ(m->average_qp, m->count ? m->qp_sum * 100 / m->count : 0);
+    }
 }
 
 }  // namespace
