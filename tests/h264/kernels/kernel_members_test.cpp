@@ -1,4 +1,5 @@
 // Every member of every slot, held against the plain member on random and extreme blocks.
+#include <algorithm>
 #include <array>
 #include <gtest/gtest.h>
 
@@ -272,6 +273,31 @@ void add_deblocking(KernelHarness& harness) {
         }
         trial.call(deblock_chroma_h_inner, block.data, block.stride, alpha, beta, static_cast<const int16_t*>(tc0));
     });
+
+    // The luma macroblock edge reads three rows above the block. Steps of up to the largest alpha at the edges,
+    // and flat areas from samples(), take every branch of the normal filter; a strong first entry the other one.
+    const auto add_luma_rows = [&](const char* name, deblock_kernel*& slot, bool mb_edge) {
+        harness.add(name, slot, [&slot, mb_edge](KernelTrial& trial) {
+            const SampleBlock block = trial.samples(16, 16, {.margin = 3});
+            if (trial.one_in(2)) {
+                const int step = trial.between(-60, 60);
+                for (int y = -3; y < 16; ++y) {
+                    for (int x = 0; x < 16; ++x) {
+                        if (y % 4 == 0)
+                            block.at(x, y) = static_cast<uint8_t>(std::clamp(block.at(x, y) + step, 0, 255));
+                    }
+                }
+            }
+            const int alpha = trial.one_in(4) ? trial.between(-2, 300) : trial.between(4, 255);
+            const int beta = trial.one_in(4) ? trial.between(-2, 300) : trial.between(2, 18);
+            int16_t* tc0 = trial.scattered<int16_t>(16);
+            for (int i = 0; i < 16; ++i) tc0[i] = static_cast<int16_t>(trial.between(-1, 25));
+            if (mb_edge && trial.one_in(4)) tc0[0] = TC0_STRONG;
+            trial.call(slot, block.data, block.stride, alpha, beta, static_cast<const int16_t*>(tc0));
+        });
+    };
+    add_luma_rows("deblock_luma_h_mb_edge", deblock_luma_h_mb_edge, true);
+    add_luma_rows("deblock_luma_h_inner", deblock_luma_h_inner, false);
 }
 
 TEST(KernelMembers, EveryMemberMatchesThePlainOneOnRandomAndExtremeBlocks) {
