@@ -45,6 +45,8 @@ void deblock_luma_v_mb_edge_c(uint8_t* block, int stride, int alpha, int beta, c
 void deblock_luma_v_inner_c(uint8_t* block, int stride, int alpha, int beta, const int16_t* tc0);
 void deblock_luma_h_mb_edge_c(uint8_t* block, int stride, int alpha, int beta, const int16_t* tc0);
 void deblock_luma_h_inner_c(uint8_t* block, int stride, int alpha, int beta, const int16_t* tc0);
+void deblock_luma_v_mb_edge_sse2(uint8_t* block, int stride, int alpha, int beta, const int16_t* tc0);
+void deblock_luma_v_inner_sse2(uint8_t* block, int stride, int alpha, int beta, const int16_t* tc0);
 void deblock_luma_h_mb_edge_sse2(uint8_t* block, int stride, int alpha, int beta, const int16_t* tc0);
 void deblock_luma_h_inner_sse2(uint8_t* block, int stride, int alpha, int beta, const int16_t* tc0);
 void deblock_chroma_v_mb_edge_c(uint8_t* block, int stride, int alpha, int beta, const int16_t* tc0);

@@ -1,8 +1,10 @@
-// The SIMD members of the horizontal edges: the chroma inner edge with the MMX extensions, and the luma edges with
-// SSE2, which filters a whole row of 16 columns in two halves of 16-bit lanes.
+// The SIMD members of the deblocking edges: the chroma inner horizontal edge with the MMX extensions, and the luma
+// edges with SSE2, which filters 16 lines in two halves of 16-bit lanes; a vertical edge's lines are transposed into
+// columns and back.
 #include <emmintrin.h>
 
 #include <algorithm>
+#include <cstring>
 
 #include "h264/kernels/deblock_edges.h"
 #include "h264/kernels/simd_access.h"
@@ -132,7 +134,78 @@ ORBU_SIMD_INLINE void filter_luma_row_edge(uint8_t* q0_row, int stride, __m128i 
     store_row_words(q0_row + stride, halves[0].q1, halves[1].q1);
 }
 
+/// Eight rows of eight words turned into eight columns: rows[i] lane j becomes rows[j] lane i.
+ORBU_SIMD_INLINE void transpose_8x8_words(__m128i (&rows)[8]) {
+    __m128i pairs[8], quads[8];
+    for (int i = 0; i < 4; ++i) {
+        pairs[2 * i] = _mm_unpacklo_epi16(rows[2 * i], rows[2 * i + 1]);
+        pairs[2 * i + 1] = _mm_unpackhi_epi16(rows[2 * i], rows[2 * i + 1]);
+    }
+    for (int i = 0; i < 2; ++i) {
+        for (int j = 0; j < 2; ++j) {
+            quads[4 * i + 2 * j] = _mm_unpacklo_epi32(pairs[4 * i + j], pairs[4 * i + j + 2]);
+            quads[4 * i + 2 * j + 1] = _mm_unpackhi_epi32(pairs[4 * i + j], pairs[4 * i + j + 2]);
+        }
+    }
+    for (int i = 0; i < 4; ++i) {
+        rows[2 * i] = _mm_unpacklo_epi64(quads[i], quads[i + 4]);
+        rows[2 * i + 1] = _mm_unpackhi_epi64(quads[i], quads[i + 4]);
+    }
+}
+
+/// The samples p3 .. q3 of eight lines across a vertical edge, as one register of words per column.
+ORBU_SIMD_INLINE luma_columns load_line_columns(const uint8_t* q0_column, int stride) {
+    __m128i lines[8];
+    for (int i = 0; i < 8; ++i) {
+        const __m128i bytes = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(q0_column + i * stride - 4));
+        lines[i] = _mm_unpacklo_epi8(bytes, _mm_setzero_si128());
+    }
+    transpose_8x8_words(lines);
+    return {lines[1], lines[2], lines[3], lines[4], lines[5], lines[6]};
+}
+
+/// Writes p1, p0, q0 and q1 of eight lines back, four bytes to a line.
+ORBU_SIMD_INLINE void store_line_columns(uint8_t* q0_column, int stride, const luma_columns& c) {
+    const __m128i p = _mm_unpacklo_epi16(c.p1, c.p0), q = _mm_unpacklo_epi16(c.q0, c.q1);
+    const __m128i p_high = _mm_unpackhi_epi16(c.p1, c.p0), q_high = _mm_unpackhi_epi16(c.q0, c.q1);
+    alignas(16) uint8_t lines[8][4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(lines[0]),
+                    _mm_packus_epi16(_mm_unpacklo_epi32(p, q), _mm_unpackhi_epi32(p, q)));
+    _mm_store_si128(reinterpret_cast<__m128i*>(lines[4]),
+                    _mm_packus_epi16(_mm_unpacklo_epi32(p_high, q_high), _mm_unpackhi_epi32(p_high, q_high)));
+    for (int i = 0; i < 8; ++i) std::memcpy(q0_column + i * stride - 2, lines[i], sizeof lines[i]);
+}
+
+/// One vertical luma edge of 16 lines with the normal filter, from the column of q0, with four tC0 entries.
+ORBU_SIMD_INLINE void filter_luma_column_edge(uint8_t* q0_column, int stride, __m128i alpha, __m128i beta,
+                                              const int16_t* tc0) {
+    const __m128i entries = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(tc0));
+    const __m128i pairs = _mm_unpacklo_epi16(entries, entries);
+    const __m128i tc0_lanes[2] = {_mm_unpacklo_epi32(pairs, pairs), _mm_unpackhi_epi32(pairs, pairs)};
+    for (int h = 0; h < 2; ++h) {
+        uint8_t* lines = q0_column + 8 * h * stride;
+        luma_columns c = load_line_columns(lines, stride);
+        filter_luma_columns(c, alpha, beta, tc0_lanes[h]);
+        store_line_columns(lines, stride, c);
+    }
+}
+
 }  // namespace
+
+void deblock_luma_v_mb_edge_sse2(uint8_t* block, int stride, int alpha, int beta, const int16_t* tc0) {
+    if (tc0[0] >= TC0_STRONG) {
+        deblock_edge_strong_c(block, 1, stride, alpha, beta, false);
+        return;
+    }
+    filter_luma_column_edge(block, stride, threshold_lanes(alpha), threshold_lanes(beta), tc0);
+}
+
+// The inner edges 4, 8 and 12 columns in, in that order.
+void deblock_luma_v_inner_sse2(uint8_t* block, int stride, int alpha, int beta, const int16_t* tc0) {
+    const __m128i alpha_lanes = threshold_lanes(alpha), beta_lanes = threshold_lanes(beta);
+    for (int edge = 1; edge < 4; ++edge)
+        filter_luma_column_edge(block + 4 * edge, stride, alpha_lanes, beta_lanes, tc0 + 4 * edge);
+}
 
 void deblock_luma_h_mb_edge_sse2(uint8_t* block, int stride, int alpha, int beta, const int16_t* tc0) {
     if (tc0[0] >= TC0_STRONG) {

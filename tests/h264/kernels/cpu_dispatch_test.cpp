@@ -166,13 +166,15 @@ TEST(DspSelection, BindsSlotsAndKeepsThemWhenNothingFits) {
 
 // The SIMD members of the registry, by entry, in list order; every other entry has its plain member alone.
 const std::map<int, std::vector<cpu_flags>> kSimdMembers = {
-    {1, {0x14, 0x74}},  {2, {0x14, 0x74}},  {5, {0x14}},       {6, {0x14}},        {7, {0x14}},        {21, {0x14}},
-    {22, {0x74}},       {23, {0x74}},       {31, {0x4, 0x74}}, {38, {0x4}},        {39, {0x4}},        {40, {0x4}},
-    {41, {0x14, 0x74}}, {42, {0x14}},       {43, {0x14}},      {54, {0x14, 0x74}}, {55, {0x14, 0x74}}, {56, {0x14}},
-    {58, {0x14, 0x74}}, {60, {0x14, 0x74}}, {61, {0x14}},      {65, {0x14}},       {67, {0x14}},       {68, {0x14}},
-    {69, {0x14}},       {70, {0x14}},       {73, {0x14}},      {74, {0x14}},       {75, {0x14}},       {77, {0x4}},
-    {78, {0x4}},        {79, {0x4}},        {81, {0x4}},       {83, {0x4}},        {84, {0x4}},        {85, {0x1C}},
-    {86, {0x1C}},       {87, {0x1C}},       {88, {0x1C}},      {97, {0x74}},       {98, {0x74}},
+    {1, {0x14, 0x74}},  {2, {0x14, 0x74}},  {5, {0x14}},        {6, {0x14}},        {7, {0x14}},
+    {21, {0x14}},       {22, {0x74}},       {23, {0x74}},       {29, {0x74}},       {30, {0x74}},
+    {31, {0x4, 0x74}},  {38, {0x4}},        {39, {0x4}},        {40, {0x4}},        {41, {0x14, 0x74}},
+    {42, {0x14}},       {43, {0x14}},       {54, {0x14, 0x74}}, {55, {0x14, 0x74}}, {56, {0x14}},
+    {58, {0x14, 0x74}}, {60, {0x14, 0x74}}, {61, {0x14}},       {65, {0x14}},       {67, {0x14}},
+    {68, {0x14}},       {69, {0x14}},       {70, {0x14}},       {73, {0x14}},       {74, {0x14}},
+    {75, {0x14}},       {77, {0x4}},        {78, {0x4}},        {79, {0x4}},        {81, {0x4}},
+    {83, {0x4}},        {84, {0x4}},        {85, {0x1C}},       {86, {0x1C}},       {87, {0x1C}},
+    {88, {0x1C}},       {97, {0x74}},       {98, {0x74}},
 };
 
 TEST(DspRegistry, ListsEverySlotOnceWithItsMembersInOrder) {
@@ -191,8 +193,8 @@ TEST(DspRegistry, ListsEverySlotOnceWithItsMembersInOrder) {
     }
     EXPECT_EQ(dsp_registry[DSP_SLOT_COUNT], nullptr);
     // The table's 39, and our SSE2 members for the 16x8, 8x16, 8x8, quadrant and bounded SADs, the 16-wide averages,
-    // the macroblock activity and the horizontal luma edges.
-    EXPECT_EQ(members, 49);
+    // the macroblock activity and the luma edges.
+    EXPECT_EQ(members, 51);
     EXPECT_EQ(dsp_registry[31]->slot, static_cast<void*>(&hpel_filter));
     EXPECT_EQ(dsp_registry[54]->slot, static_cast<void*>(&sad_16x16));
     EXPECT_EQ(dsp_registry[96]->slot, static_cast<void*>(&biweight_implicit_8x8));

@@ -274,16 +274,16 @@ void add_deblocking(KernelHarness& harness) {
         trial.call(deblock_chroma_h_inner, block.data, block.stride, alpha, beta, static_cast<const int16_t*>(tc0));
     });
 
-    // The luma macroblock edge reads three rows above the block. Steps of up to the largest alpha at the edges,
-    // and flat areas from samples(), take every branch of the normal filter; a strong first entry the other one.
-    const auto add_luma_rows = [&](const char* name, deblock_kernel*& slot, bool mb_edge) {
-        harness.add(name, slot, [&slot, mb_edge](KernelTrial& trial) {
-            const SampleBlock block = trial.samples(16, 16, {.margin = 3});
+    // The luma macroblock edges read three samples above or left of the block. Steps at the edges, and the flat
+    // areas of samples(), take every branch of the normal filter; a strong first entry the other one.
+    const auto add_luma_edges = [&](const char* name, deblock_kernel*& slot, bool mb_edge, bool vertical) {
+        harness.add(name, slot, [&slot, mb_edge, vertical](KernelTrial& trial) {
+            const SampleBlock block = trial.samples(16, 16, {.margin = 4});
             if (trial.one_in(2)) {
                 const int step = trial.between(-60, 60);
-                for (int y = -3; y < 16; ++y) {
-                    for (int x = 0; x < 16; ++x) {
-                        if (y % 4 == 0)
+                for (int y = -4; y < 16; ++y) {
+                    for (int x = -4; x < 16; ++x) {
+                        if ((vertical ? x : y) % 4 == 0)
                             block.at(x, y) = static_cast<uint8_t>(std::clamp(block.at(x, y) + step, 0, 255));
                     }
                 }
@@ -296,8 +296,10 @@ void add_deblocking(KernelHarness& harness) {
             trial.call(slot, block.data, block.stride, alpha, beta, static_cast<const int16_t*>(tc0));
         });
     };
-    add_luma_rows("deblock_luma_h_mb_edge", deblock_luma_h_mb_edge, true);
-    add_luma_rows("deblock_luma_h_inner", deblock_luma_h_inner, false);
+    add_luma_edges("deblock_luma_h_mb_edge", deblock_luma_h_mb_edge, true, false);
+    add_luma_edges("deblock_luma_h_inner", deblock_luma_h_inner, false, false);
+    add_luma_edges("deblock_luma_v_mb_edge", deblock_luma_v_mb_edge, true, true);
+    add_luma_edges("deblock_luma_v_inner", deblock_luma_v_inner, false, true);
 }
 
 TEST(KernelMembers, EveryMemberMatchesThePlainOneOnRandomAndExtremeBlocks) {
