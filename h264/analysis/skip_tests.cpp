@@ -2,9 +2,6 @@
 // the first coefficient that rules the skip out.
 #include "h264/analysis/skip_tests.h"
 
-#include <algorithm>
-#include <array>
-#include <climits>
 #include <cstdlib>
 
 #include "h264/analysis/mv_prediction.h"
@@ -49,25 +46,6 @@ bool luma_residual_passes(enc_context& enc, const uint8_t* pred, Weigh weigh) {
 }
 
 }  // namespace
-
-// A coefficient of the forward core transform sums the residual's samples with factors of magnitude 1 or 2 in each
-// direction, so it is at most its position's weight (1, 2 or 4) times the block's SAD.
-int me_levelless_sad(int qp) {
-    static const std::array<int, QUANT_ROWS> kLevellessSad = [] {
-        constexpr int kFactor[4] = {1, 2, 1, 2};
-        std::array<int, QUANT_ROWS> table{};
-        for (int row = 0; row < QUANT_ROWS; ++row) {
-            int largest = INT_MAX;
-            for (int index = 0; index < BLOCK_COEFS; ++index) {
-                const int weight = kFactor[index / 4] * kFactor[index % 4];
-                largest = std::min(largest, (quant_threshold_inter_tab[row][index] - 1) / weight);
-            }
-            table[row] = largest;
-        }
-        return table;
-    }();
-    return kLevellessSad[qp];
-}
 
 bool me_pskip_test(enc_context& enc) {
     mb_context& mb = enc.mb;
