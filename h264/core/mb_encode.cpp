@@ -137,13 +137,12 @@ void set_inter_strengths(enc_context& enc) {
     for (int block = 0; block < LUMA_BLOCKS; ++block) deblock_bs_block(enc, block);
 }
 
-// What the inter types do once their partitions are coded: the chroma, the modes that intra neighbours predict
-// from and the edge strengths.
+// What the inter types do once their partitions are coded: the chroma and the modes that intra neighbours predict
+// from. The edge strengths follow once the type is final.
 void finish_inter(enc_context& enc) {
     mb_context& mb = enc.mb;
     mb_record& record = *mb.record;
     set_inter_intra_modes(mb);
-    set_inter_strengths(enc);
     mc_predict_inter_chroma(enc);
     record.intra16x16_mode = I16X16_DC;
     record.chroma_mode = CHROMA_DC;
@@ -183,6 +182,7 @@ void mb_encode_16x16(enc_context& enc) {
         mb_encode_skip(enc);
         return;
     }
+    set_inter_strengths(enc);
     settle_qp(enc);
 }
 
@@ -195,6 +195,7 @@ void mb_encode_halves(enc_context& enc) {
     predict_partition<Width, Height>(enc, Second);
     finish_inter(enc);
     clear_sub_types(record);
+    set_inter_strengths(enc);
     settle_qp(enc);
 }
 constexpr auto mb_encode_16x8 = mb_encode_halves<16, 8, MB_16X8, 8>;
@@ -215,6 +216,7 @@ void mb_encode_8x8(enc_context& enc) {
         }
     }
     finish_inter(enc);
+    set_inter_strengths(enc);
     settle_qp(enc);
 }
 
@@ -246,6 +248,7 @@ void mb_encode_8x8_sub(enc_context& enc) {
         }
     }
     finish_inter(enc);
+    set_inter_strengths(enc);
     settle_qp(enc);
 }
 
