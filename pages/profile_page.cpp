@@ -267,9 +267,12 @@ HTREEITEM CProfilePage::InsertMpeg4Branch(HTREEITEM root, LONG mask) {
         {PAGES_KEYFRAMES, IDS_TREE_KEYFRAMES, PAGE_KEYFRAMES},
         {PAGES_ERROR_RESILIENCE, IDS_TREE_ERROR_RESILIENCE, PAGE_ERROR_RESILIENCE},
     };
-    HTREEITEM branch = InsertItem(root, IDS_TREE_MPEG4_ENCODER, PAGE_MPEG4_ENCODER);
-    if (mask & PAGES_ENCODING_METHOD) InsertModePage(branch, IDS_TREE_ENCODING_METHOD, PAGE_ENCODING_METHOD, mask);
-    InsertLeaves(branch, kLeaves, mask);
+    HTREEITEM branch = InsertEncoderBranch(root,
+                                           {IDS_TREE_MPEG4_ENCODER,
+                                            PAGE_MPEG4_ENCODER,
+                                            {PAGES_ENCODING_METHOD, IDS_TREE_ENCODING_METHOD, PAGE_ENCODING_METHOD},
+                                            kLeaves},
+                                           mask);
     if (mask & PAGES_MATRICES) {
         HTREEITEM matrices = InsertItem(branch, IDS_TREE_MATRICES, PAGE_MATRICES);
         InsertItem(matrices, IDS_TREE_INTRA, PAGE_INTRA_MATRIX);
@@ -285,10 +288,19 @@ HTREEITEM CProfilePage::InsertAvcBranch(HTREEITEM root, LONG mask) {
         {PAGES_AVC_TOOLS, IDS_TREE_ENCODING_TOOLS, PAGE_AVC_TOOLS},
         {PAGES_AVC_VISUAL, IDS_TREE_VISUAL_ENHANCEMENTS, PAGE_AVC_VISUAL},
     };
-    HTREEITEM branch = InsertItem(root, IDS_TREE_AVC_ENCODER, PAGE_AVC_ENCODER);
-    if (mask & PAGES_AVC_RATE_CONTROL) InsertModePage(branch, IDS_TREE_RATE_CONTROL, PAGE_AVC_RATE_CONTROL, mask);
-    InsertLeaves(branch, kLeaves, mask);
-    return branch;
+    return InsertEncoderBranch(root,
+                               {IDS_TREE_AVC_ENCODER,
+                                PAGE_AVC_ENCODER,
+                                {PAGES_AVC_RATE_CONTROL, IDS_TREE_RATE_CONTROL, PAGE_AVC_RATE_CONTROL},
+                                kLeaves},
+                               mask);
+}
+
+HTREEITEM CProfilePage::InsertEncoderBranch(HTREEITEM root, const EncoderBranch& branch, LONG mask) {
+    HTREEITEM item = InsertItem(root, branch.text, branch.page);
+    if (mask & branch.modePage.bit) InsertModePage(item, branch.modePage.text, branch.modePage.page, mask);
+    InsertLeaves(item, branch.leaves, mask);
+    return item;
 }
 
 void CProfilePage::InsertLeaves(HTREEITEM parent, std::span<const TreeLeaf> leaves, LONG mask) {

@@ -81,6 +81,15 @@ private:
     void BuildTree(LONG mask);
     HTREEITEM InsertItem(HTREEITEM parent, UINT text, SubPageIndex page);
     void InsertLeaves(HTREEITEM parent, std::span<const TreeLeaf> leaves, LONG mask);
+    // An encoder's branch: its own page, then its rate-control mode page when the mask holds that page's bit, then
+    // the leaves the mask holds.
+    struct EncoderBranch {
+        UINT text;
+        SubPageIndex page;
+        TreeLeaf modePage;
+        std::span<const TreeLeaf> leaves;
+    };
+    HTREEITEM InsertEncoderBranch(HTREEITEM root, const EncoderBranch& branch, LONG mask);
     // A page that lists rate-control modes: the mask's two mode-list bits choose its lists.
     HTREEITEM InsertModePage(HTREEITEM parent, UINT text, SubPageIndex page, LONG mask);
     // Each branch of the expert tree, or null when the mask or the profile's codec leaves it out.

@@ -163,8 +163,11 @@ TEST(MotionCompensation, EachSizeNamedFormIsTheGeneralPredictionAtThatSize) {
         {mc_predict_partition_bi_4x8, mc_predict_partition_bi<4, 8>},
         {mc_predict_partition_bi_4x4, mc_predict_partition_bi<4, 4>},
     };
-    for (const auto& [form, general] : partitions) EXPECT_EQ(form, general) << &form - &partitions[0].first;
-    for (const auto& [form, general] : bi_partitions) EXPECT_EQ(form, general) << &form - &bi_partitions[0].first;
+    auto expect_same = [](const auto& table) {
+        for (size_t row = 0; row < std::size(table); ++row) EXPECT_EQ(table[row].first, table[row].second) << row;
+    };
+    expect_same(partitions);
+    expect_same(bi_partitions);
 }
 
 // A B macroblock at the picture's corner: without neighbours spatial direct predicts both lists from reference 0 with
