@@ -190,20 +190,20 @@ void mb_setup_neighbours(enc_context& enc, int address) {
     mb.window.max_y = std::min(vertical, pic.height - mb.y + mv_margin - MB_SIZE);
 }
 
-void mb_setup_context(enc_context& enc, int address) {
-    const picture& pic = *enc.cur_picture;
-    mb_context& mb = enc.mb;
-    const deblock_window& window = enc.unfiltered;
-    const int width_mbs = pic.width_mbs();
-    const int first_mb = enc.slice.first_mb;
-    const uint32_t position = position_flags(address, width_mbs, pic.height_mbs());
+namespace {
 
-    // The window holds the picture's macroblocks in address order, the newest last.
+// The macroblocks beside this one, in the picture and within its slice. The window holds the picture's macroblocks
+// in address order, the newest last.
+void find_neighbours(enc_context& enc, int address, uint32_t position) {
+    const int width_mbs = enc.cur_picture->width_mbs();
+    const int first_mb = enc.slice.first_mb;
     const bool first_row = position & MB_FLAG_FIRST_ROW;
     const bool first_column = position & MB_FLAG_FIRST_COLUMN;
     const bool last_column = position & MB_FLAG_LAST_COLUMN;
-    auto coded = [&](bool exists, int distance) { return exists ? record_back(window, distance, address) : nullptr; };
-    mb_neighbours& n = mb.neighbours;
+    auto coded = [&](bool exists, int distance) {
+        return exists ? record_back(enc.unfiltered, distance, address) : nullptr;
+    };
+    mb_neighbours& n = enc.mb.neighbours;
     n = {};
     n.picture_left = coded(!first_column, 1);
     n.picture_top = coded(!first_row, width_mbs);
@@ -212,33 +212,42 @@ void mb_setup_context(enc_context& enc, int address) {
     n.top_left = within_slice(coded(!first_row && !first_column, width_mbs + 1), first_mb);
     n.top_right = within_slice(coded(!first_row && !last_column, width_mbs - 1), first_mb);
     n.previous = within_slice(coded(true, 1), first_mb);
+}
 
-    mb_setup_neighbours(enc, address);
-
-    mb.trial.has_luma = false;
-    mb.trial.has_chroma = false;
-    mb.direct.known = false;
-
+// The macroblock's record, appended to the window: its address, its place and the neighbours it has.
+mb_record& start_record(enc_context& enc, int address, uint32_t position) {
+    const picture& pic = *enc.cur_picture;
+    const mb_neighbours& n = enc.mb.neighbours;
     mb_record& rec = *deblock_window_append(enc);
     rec = kBlankRecord;
-    mb.record = &rec;
+    enc.mb.record = &rec;
     rec.address = address;
     rec.flags = uint32_t{address & 1 ? MB_FLAG_BOTTOM_OF_PAIR : MB_FLAG_TOP_OF_PAIR} |
-                (pic.pic_flags & (PIC_CABAC | PIC_DEBLOCKING | PIC_FIELD)) | bits_if(mb.info->is_field, MB_FLAG_FIELD) |
-                position | bits_if(n.top != nullptr, MB_FLAG_HAS_TOP) | bits_if(n.left != nullptr, MB_FLAG_HAS_LEFT) |
-                bits_if(n.top_left != nullptr, MB_FLAG_HAS_TOP_LEFT) |
+                (pic.pic_flags & (PIC_CABAC | PIC_DEBLOCKING | PIC_FIELD)) |
+                bits_if(enc.mb.info->is_field, MB_FLAG_FIELD) | position | bits_if(n.top != nullptr, MB_FLAG_HAS_TOP) |
+                bits_if(n.left != nullptr, MB_FLAG_HAS_LEFT) | bits_if(n.top_left != nullptr, MB_FLAG_HAS_TOP_LEFT) |
                 bits_if(n.top_right != nullptr, MB_FLAG_HAS_TOP_RIGHT);
+    return rec;
+}
 
-    const int qp = std::clamp(picture_qp(pic) + (mb.rc_entry ? mb.rc_entry->qp_offset : 0), 0, MAX_QP);
+// The macroblock's QPs, from the picture's and rate control's offset, and the lambdas that follow from them.
+void set_quantisers(enc_context& enc, mb_record& rec) {
+    mb_context& mb = enc.mb;
+    const int qp = std::clamp(picture_qp(*enc.cur_picture) + (mb.rc_entry ? mb.rc_entry->qp_offset : 0), 0, MAX_QP);
     const int chroma_offset = enc.params.nChromaQuantizationDelta;
     rec.qp = {uint8_t(qp), uint8_t(chroma_qp_for(qp, chroma_offset))};
     rec.qp_delta = int8_t(qp - enc.slice.qp);
     set_lambdas(mb, qp);
     mb.lambda_chroma_rd = lambda_rd_tab[rec.qp.chroma];
-    if (n.picture_top) rec.top_qp = n.picture_top->qp;
-    if (n.picture_left) rec.left_qp = n.picture_left->qp;
+    if (mb.neighbours.picture_top) rec.top_qp = mb.neighbours.picture_top->qp;
+    if (mb.neighbours.picture_left) rec.left_qp = mb.neighbours.picture_left->qp;
+}
 
-    // Constrained intra prediction sees inter macroblocks as absent.
+// Each block's neighbours, and which neighbours intra prediction may use: constrained intra prediction sees inter
+// macroblocks as absent.
+void setup_blocks(enc_context& enc, const mb_record& rec) {
+    mb_context& mb = enc.mb;
+    const mb_neighbours& n = mb.neighbours;
     const bool constrained = enc.params.isConstrainedIntraPrediction != 0;
     auto usable = [constrained](const mb_record* r) {
         return r && !(constrained && r->is(MB_FLAG_INTER)) ? r : nullptr;
@@ -252,6 +261,23 @@ void mb_setup_context(enc_context& enc, int address) {
                      bits_if(intra.by_location[IN_LEFT] != nullptr, AVAIL_LEFT) |
                      bits_if(intra.by_location[IN_TOP_LEFT] != nullptr, AVAIL_TOP_LEFT) |
                      bits_if(intra.by_location[IN_TOP_RIGHT] != nullptr, AVAIL_TOP_RIGHT);
+}
+
+}  // namespace
+
+void mb_setup_context(enc_context& enc, int address) {
+    const picture& pic = *enc.cur_picture;
+    const uint32_t position = position_flags(address, pic.width_mbs(), pic.height_mbs());
+    find_neighbours(enc, address, position);
+    mb_setup_neighbours(enc, address);
+
+    enc.mb.trial.has_luma = false;
+    enc.mb.trial.has_chroma = false;
+    enc.mb.direct.known = false;
+
+    mb_record& rec = start_record(enc, address, position);
+    set_quantisers(enc, rec);
+    setup_blocks(enc, rec);
 }
 
 int mb_buffers_create(enc_context& enc) {
