@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -183,8 +184,9 @@ bool read_y4m(const char* path, y4m_file& file, std::string& error) {
     return true;
 }
 
-// Writes a regular file under a temporary name, which becomes the target's only once the file is complete. Anything
-// else, such as a pipe or a device, is written as it is.
+// Writes a regular file under a temporary name, which becomes the target's only once the file is complete, replacing
+// any file of that name (which std::rename refuses to do on Windows). Anything else, such as a pipe or a device, is
+// written as it is.
 struct output_file {
     std::string path;
     std::string partial;  // empty when writing straight to the target
@@ -206,7 +208,9 @@ struct output_file {
         const bool closed = file && std::fclose(file) == 0;
         file = nullptr;
         if (partial.empty()) return closed && !failed;
-        if (!closed || failed || std::rename(partial.c_str(), path.c_str()) != 0) {
+        std::error_code renamed;
+        if (closed && !failed) std::filesystem::rename(partial, path, renamed);
+        if (!closed || failed || renamed) {
             std::remove(partial.c_str());
             return false;
         }
