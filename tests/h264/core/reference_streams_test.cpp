@@ -104,8 +104,10 @@ constexpr ReferenceStream kReferenceStreams[] = {
     {.name = "average bit rate with a peak", .scene = scene_kind::moving_shapes, .pictures = 8, .settings = "RateMode=3 nMaxBitRate=44000 nMaxBitRatePictures=4", .digest = "60e15548ff3cd17e"},
     {.name = "QP bounds", .scene = scene_kind::moving_shapes, .pictures = 8, .settings = "RateMode=3 nBitRate=20000 nQuantizer=30 nMinQuantizer=28 nMaxQuantizer=34", .digest = "ce284ba9f7097678"},
     {.name = "two passes, statistics in bins that double", .scene = scene_kind::moving_shapes, .pictures = 16, .settings = "RateMode=4", .digest = "c19ba3a4b7486c0d 0e8b4943580d3574", .statistics = "003ab2ffcc984a4d"},
+    {.name = "two passes on a fast pan", .scene = scene_kind::fast_pan, .pictures = 24, .settings = "RateMode=4", .digest = "35481ac6ee88e4e3 2ddfd8ea451e8fb1", .statistics = "45679a23c6e97db4"},
     {.name = "two passes over a known length", .scene = scene_kind::smooth_pan, .pictures = 13, .settings = "RateMode=5", .digest = "a5dba801e3a4dd5c 76c1dfde7e8895ba", .statistics = "50ccc52fd6e7dbc8"},
     {.name = "two passes, statistics kept by the encoder", .scene = scene_kind::moving_shapes, .pictures = 16, .settings = "RateMode=7", .digest = "e1875b0fb8d83b54 156cae81dc8b9f44"},
+    {.name = "two passes kept by the encoder, speed level 7", .scene = scene_kind::fast_pan, .pictures = 24, .settings = "RateMode=7 Quality=7", .digest = "fb44502f619d023e e91bab866656f19c"},
     {.name = "sampled first pass", .scene = scene_kind::moving_shapes, .pictures = 1540, .settings = "nWidth=32 RateMode=5 nTotalFrames=9728", .digest = "aac49fd0c767d2e4", .statistics = "17ad740e37f4dcd2", .passes = 1},
 };
 // clang-format on
