@@ -1,5 +1,5 @@
 // A short fingerprint of bytes, for tables that hold an encoder's output without keeping it: 64-bit FNV-1a, written as
-// 16 lower-case hexadecimal digits. It finds any change; it is no defence against a change made to look alike.
+// 16 lower-case hexadecimal digits. Any accidental change shows; it is no defence against a change made to match.
 #pragma once
 
 #include <cstddef>

@@ -93,8 +93,9 @@ constexpr ReferenceStream kReferenceStreams[] = {
     {.name = "adaptive deblocking of strength 3", .scene = scene_kind::moving_shapes, .pictures = 4, .settings = "isAdaptiveDeblocking=1 nDeblockingStrength=3 nQuantizer=36", .digest = "600b2a9fb985a936"},
     {.name = "chroma QP offset -6", .scene = scene_kind::colour_change, .pictures = 4, .settings = "nChromaQuantizationDelta=-6", .digest = "27402070b7f5ff64"},
     {.name = "a size of 38x26", .scene = scene_kind::moving_shapes, .pictures = 4, .settings = "nWidth=38 nHeight=26", .digest = "993ae61449f8ab71"},
-    // Rate control: the psychovisual levels, every mode, and the first pass that codes only samples of a sequence of 9728
-    // pictures (runs of 256 every 1536 pictures), fed as far as the first picture after the first gap.
+    // Rate control: the psychovisual levels and every mode (the second pass of each two-pass mode runs as the mode that
+    // reads statistics); last, the first pass that codes only samples of a sequence of 9728 pictures (runs of 256 every
+    // 1536 pictures), fed through its first gap of 1280 dropped pictures and four pictures beyond.
     {.name = "psychovisual level 2, constant QP", .scene = scene_kind::moving_shapes, .pictures = 6, .settings = "psychovisualLevel=2", .digest = "495e7b7b420e3551"},
     {.name = "psychovisual level 1, average bit rate", .scene = scene_kind::moving_shapes, .pictures = 8, .settings = "RateMode=3 psychovisualLevel=1", .digest = "9dabcfd147309d12"},
     {.name = "psychovisual level 2, average bit rate", .scene = scene_kind::moving_shapes, .pictures = 8, .settings = "RateMode=3 psychovisualLevel=2", .digest = "501c4c397f0dab28"},
