@@ -236,7 +236,7 @@ TEST_P(ReferenceStreams, KeepTheirDigests) {
     const found_streams found = encode_row(row);
     ASSERT_EQ(found.failure, "") << row.name;
     if (const char* rows = std::getenv("QUOV_REFERENCE_ROWS"); rows && *rows) {
-        FILE* out = std::fopen(rows, "a");
+        FILE* out = std::fopen(rows, "ab");  // binary, so that a Windows build writes the same lines
         ASSERT_NE(out, nullptr) << rows;
         std::fputs(row_text(row, found).c_str(), out);
         std::fclose(out);
