@@ -62,9 +62,9 @@ int asp_quant_intra_c(int16_t* levels, const int16_t* block, int16_t* dequant, i
     int count = 0;
     for (int pos = 1; pos < 64; ++pos) {
         const int c = block[pos];
-        // The signed coefficient is scaled, so negative levels round downward.
-        const int32_t level =
-            outside(c, threshold) ? static_cast<int32_t>((int64_t{c + offset} * (reciprocal >> 1)) >> 16) : 0;
+        // The magnitude is scaled, as a decoder rebuilds -L as the mirror of L (ISO/IEC 14496-2 7.4.4).
+        const int32_t magnitude = outside(c, threshold) ? level_of(std::abs(c), offset, reciprocal) : 0;
+        const int32_t level = c < 0 ? -magnitude : magnitude;
         levels[pos] = static_cast<int16_t>(level);
         dequant[pos] = level == 0 ? 0 : dequantise(level, step, dq_offset);
         count += level != 0;

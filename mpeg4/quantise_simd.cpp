@@ -133,12 +133,19 @@ ORBU_SIMD_TARGET_BEGIN("sse2")
 
 namespace {
 
-// Eight levels ((c + offset) * half) >> 16 of signed coefficients: each 32-bit product is one pmaddwd of the pair
-// (c, offset) with (half, half), so c + offset never has to fit 16 bits.
-__m128i intra_levels(__m128i c, __m128i offset, __m128i half) {
-    const __m128i low = _mm_srai_epi32(_mm_madd_epi16(_mm_unpacklo_epi16(c, offset), half), 16);
-    const __m128i high = _mm_srai_epi32(_mm_madd_epi16(_mm_unpackhi_epi16(c, offset), half), 16);
-    return _mm_packs_epi32(low, high);
+// Eight levels ((|c| + offset) * half) >> 16 with the sign of c. |c| reaches 32768, so it enters pmaddwd as two
+// halves that each fit a signed lane, and offset * half is added in 32 bits.
+__m128i intra_levels(__m128i c, __m128i offset_times_half, __m128i half) {
+    const __m128i sign = _mm_srai_epi16(c, 15);
+    const __m128i magnitude = _mm_sub_epi16(_mm_xor_si128(c, sign), sign);
+    const __m128i low_half = _mm_srli_epi16(magnitude, 1);
+    const __m128i high_half = _mm_sub_epi16(magnitude, low_half);
+    const auto scaled = [&](__m128i pairs) {
+        return _mm_srai_epi32(_mm_add_epi32(_mm_madd_epi16(pairs, half), offset_times_half), 16);
+    };
+    const __m128i low = scaled(_mm_unpacklo_epi16(low_half, high_half));
+    const __m128i high = scaled(_mm_unpackhi_epi16(low_half, high_half));
+    return _mm_sub_epi16(_mm_xor_si128(_mm_packs_epi32(low, high), sign), sign);
 }
 
 // step * L + sign(L) * dq_offset as one pmaddwd of (L, sign) with (step, dq_offset), limited as a decoder limits it.
@@ -161,7 +168,7 @@ int asp_quant_intra_sse2(int16_t* levels, const int16_t* block, int16_t* dequant
     if (!lane_threshold(threshold) || half < 0 || half > LANE_MAX || offset < -LANE_MAX || offset > LANE_MAX ||
         step < 0 || step > LANE_MAX || dq_offset < -LANE_MAX || dq_offset > LANE_MAX)
         return asp_quant_intra_c(levels, block, dequant, step, threshold, offset, reciprocal, dq_offset);
-    const __m128i offsets = _mm_set1_epi16(static_cast<int16_t>(offset));
+    const __m128i offset_times_half = _mm_set1_epi32(offset * half);
     const __m128i halves = _mm_set1_epi16(static_cast<int16_t>(half));
     const __m128i step_and_offset =
         _mm_set1_epi32(static_cast<int32_t>((static_cast<uint32_t>(dq_offset) << 16) | static_cast<uint16_t>(step)));
@@ -173,7 +180,7 @@ int asp_quant_intra_sse2(int16_t* levels, const int16_t* block, int16_t* dequant
         __m128i c;
         std::memcpy(&c, block + i, sizeof c);
         const __m128i outside = _mm_or_si128(_mm_cmpgt_epi16(c, below), _mm_cmpgt_epi16(above, c));
-        const __m128i l = _mm_and_si128(intra_levels(c, offsets, halves), outside);
+        const __m128i l = _mm_and_si128(intra_levels(c, offset_times_half, halves), outside);
         _mm_store_si128(reinterpret_cast<__m128i*>(new_levels + i), l);
         _mm_store_si128(reinterpret_cast<__m128i*>(new_dequant + i), intra_dequantise(l, step_and_offset));
         // Two mask bits per lane; position 0 is the DC, which is not counted.

@@ -198,8 +198,8 @@ TEST(IntraStore, KeepsTheFirstRowAndColumnWithTheirCounts) {
     block[9] = 100;  // neither row nor column
     EXPECT_EQ(asp_quant_intra_store(levels, block, dequant, 10, 10, 0, 13107, 5, row, column), 4);
     EXPECT_EQ(row[0], 2);
-    EXPECT_EQ(row[1], 9);  // 9.99, and -10.0 below
-    EXPECT_EQ(row[3], -10);
+    EXPECT_EQ(row[1], 9);  // 9.99, and -9.99 below
+    EXPECT_EQ(row[3], -9);
     EXPECT_EQ(column[0], 1);
     EXPECT_EQ(column[2], 9);
     EXPECT_EQ(column[1], 0);

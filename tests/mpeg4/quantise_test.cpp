@@ -110,16 +110,32 @@ TEST_F(Quantisers, IntraLevelsRebuildToTheDequantisedBlock) {
     }
 }
 
-TEST_F(Quantisers, NegativeIntraLevelsTakeTheOffsetAwayFromZero) {
-    // A quantiser step of 10, offset 0: -25 scales to -2.5 and rounds down to -3, which a decoder rebuilds as -35.
-    int16_t block[64] = {}, levels[64], dequant[64];
-    block[1] = -25;
-    block[2] = 25;
-    EXPECT_EQ(asp_quant_intra(levels, block, dequant, 10, 1, 0, 13107, 5), 2);
-    EXPECT_EQ(levels[1], -3);
-    EXPECT_EQ(dequant[1], -35);
-    EXPECT_EQ(levels[2], 2);
-    EXPECT_EQ(dequant[2], 25);
+TEST_F(Quantisers, IntraLevelsOfOppositeCoefficientsMirrorEachOther) {
+    // Step 10, offset 2, dequantisation offset 5: 13 scales to 1.5 and -13 to -1.5, both rounding toward zero.
+    struct hand_case {
+        int coefficient, level, rebuilt;
+    };
+    constexpr hand_case kByHand[] = {{13, 1, 15}, {-13, -1, -15}, {25, 2, 25}, {-25, -2, -25}, {-9, 0, 0}};
+    for (asp_quant_intra_kernel* kernel : {asp_quant_intra_c, asp_quant_intra_sse2}) {
+        for (const hand_case& row : kByHand) {
+            int16_t block[64] = {}, levels[64], dequant[64];
+            block[9] = static_cast<int16_t>(row.coefficient);
+            EXPECT_EQ(kernel(levels, block, dequant, 10, 10, 2, asp_reciprocal(10), 5), row.level != 0 ? 1 : 0);
+            EXPECT_EQ(levels[9], row.level) << row.coefficient;
+            EXPECT_EQ(dequant[9], row.rebuilt) << row.coefficient;
+        }
+        // Every magnitude short of the saturation, at an odd and an even quantiser.
+        for (const quantiser qz : {quantiser{5}, quantiser{12}}) {
+            int16_t block[64] = {}, levels[64], dequant[64];
+            for (int c = 1; c <= 2000; ++c) {
+                block[1] = static_cast<int16_t>(c);
+                block[2] = static_cast<int16_t>(-c);
+                kernel(levels, block, dequant, qz.step(), qz.step(), qz.q / 2, qz.reciprocal(), qz.dq_offset());
+                ASSERT_EQ(levels[2], -levels[1]) << "q " << qz.q << ", c " << c;
+                ASSERT_EQ(dequant[2], -dequant[1]) << "q " << qz.q << ", c " << c;
+            }
+        }
+    }
 }
 
 TEST_F(Quantisers, DequantisedValuesSaturateAsADecoderDoes) {
@@ -146,7 +162,6 @@ TEST_F(Quantisers, ALevelOfZeroIsInsideTheDeadZone) {
     block[0] = 10;
     block[9] = -10;
     EXPECT_EQ(asp_quant_inter(words, block, dequant, 10, 10, 0, 13107, 5, work, 0), 0);
-    block[9] = 10;  // intra levels of negative coefficients round downward, to -1
     EXPECT_EQ(asp_quant_intra(levels, block, dequant, 10, 10, 0, 13107, 5), 0);
     EXPECT_EQ(levels[9], 0);
     EXPECT_EQ(dequant[9], 0);
