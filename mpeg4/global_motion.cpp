@@ -399,6 +399,8 @@ void asp_gmc_predict(asp_encoder* enc, asp_vector* vector) {
 }
 
 void asp_gmc_decide_mb(asp_encoder* enc) {
+    // The flag may still be the previous macroblock's; it ends set only when this one takes global motion.
+    enc->gmc_flag = 0;
     if ((enc->enc_flags & ASP_ENC_GMC_INSIDE_ONLY) && !asp_gmc_inside(enc)) return;
     asp_vector vector;
     asp_gmc_predict(enc, &vector);

@@ -31,7 +31,9 @@ int asp_gmc_inside(const asp_encoder* enc);
 // The current macroblock's global-motion prediction into gmc_y, gmc_u and gmc_v, from the first reference, and the
 // vector that stands for it.
 void asp_gmc_predict(asp_encoder* enc, asp_vector* vector);
-// Lets the current macroblock take global motion when that predicts it better than its own motion.
+// Lets the current macroblock take global motion when that predicts it better than its own motion, and sets gmc_flag
+// exactly when it does. The caller hands it only the macroblocks of an S-VOP that it has not fixed and whose mode is
+// not 1, and clears gmc_flag for every other macroblock of the S-VOP.
 void asp_gmc_decide_mb(asp_encoder* enc);
 
 int32_t asp_round_div(int32_t n, int32_t d);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "mpeg4/asp_dispatch.h"
@@ -344,6 +345,75 @@ TEST(GlobalMotion, AMacroblockTakesGlobalMotionOnlyWhenItPredictsWell) {
     const asp_mv_record& kept = records[enc->mb_width + 2];
     EXPECT_EQ(kept.cost, 100000u);
     EXPECT_EQ(enc->gmc_count, 1u);
+}
+
+// A flat reference of 100 predicts 100 through any warp, so the source alone sets the SAD of the global prediction.
+struct GmcDecision {
+    int p0, q0;  // a translation of the model, in half samples: the macroblock's global vector
+    bool inside_only;
+    uint32_t own_cost, sad;
+    bool takes;
+};
+
+TEST(GlobalMotion, AMacroblockTakesGlobalMotionByItsSadCostAndReach) {
+    // Macroblock (1, 1) of 64x48, border 32: its warp stays inside for integer shifts of -32..31 samples.
+    constexpr GmcDecision kDecisions[] = {
+        {.p0 = 6, .q0 = -4, .inside_only = false, .own_cost = 1000, .sad = 999, .takes = true},
+        {.p0 = 6, .q0 = -4, .inside_only = false, .own_cost = 1000, .sad = 1000, .takes = false},  // a tie keeps it
+        {.p0 = 6, .q0 = -4, .inside_only = false, .own_cost = 100000, .sad = 1499, .takes = true},
+        {.p0 = 6, .q0 = -4, .inside_only = false, .own_cost = 100000, .sad = 1500, .takes = false},
+        {.p0 = 6, .q0 = -4, .inside_only = false, .own_cost = 1500, .sad = 1499, .takes = true},
+        {.p0 = 62, .q0 = 0, .inside_only = true, .own_cost = 1000, .sad = 0, .takes = true},
+        {.p0 = 64, .q0 = 0, .inside_only = true, .own_cost = 1000, .sad = 0, .takes = false},
+        {.p0 = 64, .q0 = 0, .inside_only = false, .own_cost = 1000, .sad = 0, .takes = true},
+        {.p0 = -64, .q0 = 0, .inside_only = true, .own_cost = 1000, .sad = 0, .takes = true},
+        {.p0 = -66, .q0 = 0, .inside_only = true, .own_cost = 1000, .sad = 0, .takes = false},
+        {.p0 = 0, .q0 = 62, .inside_only = true, .own_cost = 1000, .sad = 0, .takes = true},
+        {.p0 = 0, .q0 = 64, .inside_only = true, .own_cost = 1000, .sad = 0, .takes = false},
+        {.p0 = 0, .q0 = -64, .inside_only = true, .own_cost = 1000, .sad = 0, .takes = true},
+        {.p0 = 0, .q0 = -66, .inside_only = true, .own_cost = 1000, .sad = 0, .takes = false},
+    };
+    scene s = make_scene(64, 48, 32, 4);
+    std::fill(s.luma.begin(), s.luma.end(), uint8_t{100});
+    for (auto& plane : s.chroma) std::fill(plane.begin(), plane.end(), uint8_t{100});
+    const asp_vector own = {5, -7};
+    for (const GmcDecision& row : kDecisions) {
+        auto enc = encoder_for(s);
+        auto records = field(enc.get(), [](int, int) { return std::pair{5, -7}; });
+        asp_mv_record& rec = records[enc->mb_width + 1];
+        rec.cost = row.own_cost;
+        rec.mb_kind = 2;
+        enc->mv_fields[enc->mv_field_current] = records.data();
+        enc->vop_type = ASP_VOP_S;
+        enc->enc_flags = row.inside_only ? ASP_ENC_GMC_INSIDE_ONLY : 0;
+        enc->gmc_p[0] = row.p0;
+        enc->gmc_q[0] = row.q0;
+        asp_gmc_setup(enc.get());
+        place_macroblock(enc.get(), s, 1, 1);
+        uint8_t source[256];
+        for (uint32_t i = 0; i < 256; ++i) source[i] = static_cast<uint8_t>(100 + row.sad / 256 + (i < row.sad % 256));
+        enc->src_y = source;
+        enc->src_stride = 16;
+        for (asp_vector& v : enc->mb_vec_a) v = own;
+        enc->gmc_flag = 1;  // left by the macroblock before
+        enc->gmc_count = 3;
+
+        asp_gmc_decide_mb(enc.get());
+        const asp_vector expected =
+            row.takes ? asp_vector{static_cast<int16_t>(row.p0), static_cast<int16_t>(row.q0)} : own;
+        const std::string what = "vector " + std::to_string(row.p0) + "," + std::to_string(row.q0) + ", SAD " +
+                                 std::to_string(row.sad) + " against " + std::to_string(row.own_cost);
+        EXPECT_EQ(enc->gmc_flag, row.takes ? 1 : 0) << what;
+        EXPECT_EQ(enc->gmc_count, row.takes ? 4u : 3u) << what;
+        EXPECT_EQ(rec.cost, row.takes ? row.sad : row.own_cost) << what;
+        EXPECT_EQ(rec.mb_kind, row.takes ? 0 : 2) << what;
+        EXPECT_EQ(rec.mv_x, expected.x) << what;
+        EXPECT_EQ(rec.mv_y, expected.y) << what;
+        for (const asp_vector& v : enc->mb_vec_a) {
+            EXPECT_EQ(v.x, expected.x) << what;
+            EXPECT_EQ(v.y, expected.y) << what;
+        }
+    }
 }
 
 }  // namespace
