@@ -416,4 +416,68 @@ TEST(GlobalMotion, AMacroblockTakesGlobalMotionByItsSadCostAndReach) {
     }
 }
 
+// A 4x4 field mirrored about both centre lines from its top-left quarter (a, b in the first row, d, e in the second).
+// Its vectors sum to zero also when weighted by column or row, so the fit is the zero model and each macroblock's
+// squared distance is its vector's length squared.
+struct MirroredField {
+    const char* what;
+    std::pair<int, int> a, b, d, e;
+    uint32_t error;  // over the macroblocks that stay within the mean distance
+    int32_t vop_type;
+};
+
+TEST(GlobalMotion, ThePictureBecomesAnSVopWhenItsFitErrorIsBelowThreeQuartersOfItsMacroblocks) {
+    constexpr MirroredField kFields[] = {
+        // a and b lie beyond the mean of 40/16; d and e stay with 8, and 4 * 8 < 3 * 16.
+        {.what = "error 8", .a = {2, 0}, .b = {-2, 0}, .d = {1, 0}, .e = {-1, 0}, .error = 8, .vop_type = ASP_VOP_S},
+        // The mean is 48/16 = 3; d and e stay with 12, and 4 * 12 is not below 3 * 16.
+        {.what = "error 12", .a = {2, 0}, .b = {-2, -1}, .d = {1, 1}, .e = {-1, 0}, .error = 12, .vop_type = ASP_VOP_P},
+        // The mean is 16/16 = 1: b and d, exactly at it, stay beside e.
+        {.what = "at the mean",
+         .a = {1, 1},
+         .b = {-1, 0},
+         .d = {0, -1},
+         .e = {0, 0},
+         .error = 8,
+         .vop_type = ASP_VOP_S},
+    };
+    for (const MirroredField& row : kFields) {
+        auto enc = field_encoder(4, 4);
+        auto records = field(enc.get(), [&](int c, int r) {
+            const bool left = c == 0 || c == 3, top = r == 0 || r == 3;
+            return top ? (left ? row.a : row.b) : (left ? row.d : row.e);
+        });
+        enc->mv_fields[0] = records.data();
+        asp_gmc_estimate(enc.get());
+        EXPECT_EQ(enc->gmc_error, row.error) << row.what;
+        EXPECT_EQ(enc->vop_type, row.vop_type) << row.what;
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_EQ(enc->gmc_p[k], 0) << row.what;
+            EXPECT_EQ(enc->gmc_q[k], 0) << row.what;
+        }
+    }
+}
+
+TEST(GlobalMotion, AfterAnSVopTheEstimationWaitsLongerTheFewerMacroblocksTookGlobalMotion) {
+    // 396 macroblocks: k = 79, and the wait is 1 << (395 / (79 + 5 * count)) pictures.
+    struct wait {
+        uint32_t global_macroblocks, pictures;
+    };
+    constexpr wait kWaits[] = {{0, 32}, {3, 16}, {4, 8}, {16, 4}, {79, 1}};
+    for (const wait& row : kWaits) {
+        auto enc = field_encoder(22, 18);
+        auto records = field(enc.get(), [](int, int) { return std::pair{20, -30}; });
+        enc->mv_fields[0] = records.data();
+        enc->gmc_was_s = 1;
+        enc->gmc_count = row.global_macroblocks;
+        uint32_t waited = 0;
+        for (;; ++waited) {
+            enc->vop_type = ASP_VOP_P;
+            asp_gmc_estimate(enc.get());
+            if (enc->vop_type == ASP_VOP_S || waited > 40) break;
+        }
+        EXPECT_EQ(waited, row.pictures) << row.global_macroblocks << " macroblocks";
+    }
+}
+
 }  // namespace
