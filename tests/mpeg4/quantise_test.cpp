@@ -211,25 +211,109 @@ TEST_F(Quantisers, EarlyTestsSeeOnlyWhatWouldBeCoded) {
 }
 
 TEST(TcoefLengths, FollowTheStandardsCodesAndEscapes) {
+    // Code lengths of ISO/IEC 14496-2 Table B-17 (inter TCOEF), typed from the table, plus a sign bit; escapes of
+    // 7.4.1.3: the 7-bit escape code, then '0' and the code of level - LMAX, '10' and the code of run - (RMAX + 1),
+    // or '11' and the 30-bit fixed-length form.
     struct row {
         int last, run, level, bits;
     };
     constexpr row kRows[] = {
-        {0, 0, 1, 3},    // a code: 2 bits and the sign
-        {1, 0, 1, 5},    // 4 bits and the sign
+        {0, 0, 1, 3},    // '10s'
+        {0, 0, 2, 5},    // 4 bits
+        {0, 1, 2, 7},    // 6 bits
+        {0, 0, 12, 12},  // 11 bits, the last level of run 0
+        {0, 26, 1, 13},  // 12 bits, the longest run
+        {1, 0, 1, 5},    // 4 bits
+        {1, 0, 2, 10},   // 9 bits
+        {1, 1, 1, 7},    // 6 bits
+        {1, 40, 1, 13},  // 12 bits, the longest run of the last table
         {0, 0, 13, 11},  // first escape: 7 + 1 + the code of level 13 - 12, with its sign
+        {0, 0, 24, 20},  // first escape over level 24 - 12
+        {0, 2, 5, 13},   // first escape, level 5 - 4 = 1 of run 2 (4 bits), shorter than the second (18)
+        {1, 0, 4, 13},   // first escape of the last table: level 4 - 3
+        {1, 2, 2, 15},   // first escape, level 2 - 1 of run 2 of the last table (6 bits), shorter than the second
         {0, 27, 1, 12},  // second escape: 7 + 2 + the code of run 27 - 27
         {1, 41, 1, 14},  // second escape over run 41 - 41 of the last table
+        {1, 0, 7, 30},   // neither escape reaches a code
         {0, 63, 5, 30},  // only the fixed-length escape
         {0, 0, 40, 30},  // levels beyond 24 share the last row
     };
     for (const row& r : kRows) {
         const asp_tcoef_length& length = asp_tcoef_lengths[std::min(r.level - 1, 24) * 64 + r.run];
-        EXPECT_EQ(r.last ? length.last : length.not_last, r.bits) << r.run << "/" << r.level;
+        EXPECT_EQ(r.last ? length.last : length.not_last, r.bits) << r.last << "/" << r.run << "/" << r.level;
     }
 }
 
-// Distortion plus lambda-weighted bits of a choice of levels in scan order, as a decoder would spend them.
+// Step 10, offset 2, dequantisation offset 5, lambda k * 16384: one bit costs k. Levels from (|c| + 2) / 10, their
+// prices from ISO/IEC 14496-2 Table B-17 with the sign: last at run 0 level 1 5 bits, level 2 10, at run 1 level 1 7;
+// not last at run 0 level 1 3 bits, level 2 5.
+struct TrellisCase {
+    const char* what;
+    int16_t first, second;  // coefficients at scan positions 0 and 1
+    int64_t k;
+    int count;
+    int32_t words[2];
+};
+
+TEST(Trellis, ChoosesTheCheapestLevelsAtEachSideOfItsTies) {
+    constexpr TrellisCase kCases[] = {
+        // 25 alone: nothing costs 625, level 2 10k, level 1 5k + 100.
+        {.what = "free bits", .first = 25, .second = 0, .k = 0, .count = 1, .words = {asp_run_level(2, 0)}},
+        {.what = "a tie keeps the higher level",
+         .first = 25,
+         .second = 0,
+         .k = 20,
+         .count = 1,
+         .words = {asp_run_level(2, 0)}},
+        {.what = "level 1", .first = 25, .second = 0, .k = 21, .count = 1, .words = {asp_run_level(1, 0)}},
+        {.what = "negative", .first = -25, .second = 0, .k = 21, .count = 1, .words = {asp_run_level(-1, 0)}},
+        {.what = "level 1 below coding nothing",
+         .first = 25,
+         .second = 0,
+         .k = 104,
+         .count = 1,
+         .words = {asp_run_level(1, 0)}},
+        {.what = "a tie with coding nothing", .first = 25, .second = 0, .k = 105, .count = 0, .words = {}},
+        // 8 scales to level 0 but lies above half a step and the offset: level 1; 7 does not.
+        {.what = "raised to level 1", .first = 8, .second = 0, .k = 0, .count = 1, .words = {asp_run_level(1, 0)}},
+        {.what = "left at level 0", .first = 7, .second = 0, .k = 0, .count = 0, .words = {}},
+        // 25 then 15: through 25 at level 2 costs 5k + 225, at level 1 3k + 325; 15 adds 5k and takes 225 away.
+        {.what = "a tie through the first keeps level 2",
+         .first = 25,
+         .second = 15,
+         .k = 50,
+         .count = 2,
+         .words = {asp_run_level(2, 0), asp_run_level(1, 0)}},
+        {.what = "level 1 through the first",
+         .first = 25,
+         .second = 15,
+         .k = 51,
+         .count = 2,
+         .words = {asp_run_level(1, 0), asp_run_level(1, 0)}},
+        // 15 after one zero: 7k against 225 for nothing.
+        {.what = "after a zero", .first = 0, .second = 15, .k = 32, .count = 1, .words = {asp_run_level(1, 1)}},
+        {.what = "too dear after a zero", .first = 0, .second = 15, .k = 33, .count = 0, .words = {}},
+    };
+    for (const TrellisCase& row : kCases) {
+        int16_t block[64] = {}, dequant[64];
+        block[0] = row.first;
+        block[1] = row.second;
+        int32_t words[64];
+        alignas(16) uint8_t scratch[1024];
+        const int count =
+            asp_quant_trellis(words, block, dequant, 10, 2, 13107, 5, scratch, static_cast<int>(row.k * 16384));
+        ASSERT_EQ(count, row.count) << row.what;
+        for (int i = 0; i < count; ++i) {
+            EXPECT_EQ(words[i], row.words[i]) << row.what << ", word " << i;
+            const int level = row.words[i] >> 16;
+            const int position = i + (row.words[0] & 0xFFFF);
+            EXPECT_EQ(dequant[position], level * 10 + (level < 0 ? -5 : 5)) << row.what;
+        }
+    }
+}
+
+// Distortion plus lambda-weighted bits of a choice of levels in scan order, as a decoder would spend them. The bits are
+// the library's table, which the rows above hold against the standard: this judges the search, not the prices.
 int64_t cost_of(const int16_t* block, const std::array<int, 64>& levels, int last, int step, int dq_offset,
                 int lambda) {
     const std::array<int, 64> scan = zigzag();
