@@ -65,6 +65,18 @@ TEST_F(Writer, StuffsUpToTheByteBoundary) {
     EXPECT_EQ(bits(0, 16), "0000111101111111");
 }
 
+TEST_F(Writer, AlignsWithZerosOnlyOffAByteBoundary) {
+    start(64);
+    asp_put_bits(enc.get(), 7, 3);
+    asp_put_zero_align(enc.get());
+    EXPECT_EQ(asp_bits_count(enc.get()), 8u);
+    asp_put_zero_align(enc.get());
+    EXPECT_EQ(asp_bits_count(enc.get()), 8u);
+    asp_put_bits(enc.get(), 1, 1);
+    asp_bits_flush(enc.get());
+    EXPECT_EQ(bits(0, 9), "111000001");
+}
+
 // Reads one warping-point differential: dmv_length by ISO/IEC 14496-2 Table B-33, dmv_code and the marker.
 int32_t read_differential(const std::string& stream, size_t& at) {
     static const char* const kLengths[15] = {"00",       "010",       "011",        "100",         "101",

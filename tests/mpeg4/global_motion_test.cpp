@@ -480,4 +480,76 @@ TEST(GlobalMotion, AfterAnSVopTheEstimationWaitsLongerTheFewerMacroblocksTookGlo
     }
 }
 
+// Three groups of macroblocks by measure, in raster order; the histogram's fullest bin sets the share t that a bin
+// needs to bound the fit: t = (fullest - 1) / 5 + 1, since the emptiest count any bin reaches is 1.
+struct MeasureGroups {
+    const char* what;
+    uint8_t measure[3];
+    uint32_t count[3];
+    uint32_t other_kind;  // macroblocks of the first group that are of kind 3
+    uint32_t lo, hi, in_fit;
+};
+
+TEST(GlobalMotion, TheFitTakesTheMeasuresWhoseBinsHoldAFifthOfTheFullest) {
+    constexpr MeasureGroups kGroups[] = {
+        // t = 20 / 5 + 1 = 5: the five of measure 40 reach it; measure 10 lies below 15.
+        {.what = "a bin at t",
+         .measure = {20, 40, 10},
+         .count = {21, 5, 4},
+         .other_kind = 0,
+         .lo = 20,
+         .hi = 40,
+         .in_fit = 26},
+        {.what = "a bin below t",
+         .measure = {20, 40, 10},
+         .count = {21, 4, 5},
+         .other_kind = 0,
+         .lo = 20,
+         .hi = 20,
+         .in_fit = 21},
+        {.what = "another kind",
+         .measure = {20, 40, 10},
+         .count = {21, 5, 4},
+         .other_kind = 3,
+         .lo = 20,
+         .hi = 40,
+         .in_fit = 23},
+        {.what = "measures above 63",
+         .measure = {20, 70, 10},
+         .count = {21, 5, 4},
+         .other_kind = 0,
+         .lo = 20,
+         .hi = 63,
+         .in_fit = 26},
+        {.what = "a lower bin at t",
+         .measure = {40, 16, 10},
+         .count = {21, 5, 4},
+         .other_kind = 0,
+         .lo = 16,
+         .hi = 40,
+         .in_fit = 26},
+    };
+    for (const MeasureGroups& row : kGroups) {
+        auto enc = field_encoder(5, 6);
+        auto records = field(enc.get(), [](int, int) { return std::pair{0, 0}; });
+        size_t i = 0;
+        for (int group = 0; group < 3; ++group)
+            for (uint32_t n = 0; n < row.count[group]; ++n, ++i) {
+                records[i].measure = row.measure[group];
+                records[i].mb_kind = group == 0 && n < row.other_kind ? 3 : 0;
+            }
+        enc->mv_fields[0] = records.data();
+        asp_gmc_preselect(enc.get());
+        EXPECT_EQ(enc->gmc_lo, row.lo) << row.what;
+        EXPECT_EQ(enc->gmc_hi, row.hi) << row.what;
+        EXPECT_EQ(enc->gmc_count, row.in_fit) << row.what;
+        uint32_t marked = 0;
+        for (const asp_mv_record& rec : records) {
+            EXPECT_LE(rec.measure, 63) << row.what;
+            marked += rec.fit_err == 0;
+        }
+        EXPECT_EQ(marked, row.in_fit) << row.what;
+    }
+}
+
 }  // namespace

@@ -179,6 +179,9 @@ TEST_F(Quantisers, WeakBlocksAreEliminatedUnlessTheyStartEarly) {
     int32_t words[64];
     block[scan[5]] = 24;  // level 1 at step 16
     EXPECT_EQ(asp_quant_inter(words, block, dequant, 16, 16, 0, asp_reciprocal(16), 7, work, 2), 0);
+    block[scan[5]] = 40;  // level 2 reaches the sum that keeps it
+    ASSERT_EQ(asp_quant_inter(words, block, dequant, 16, 16, 0, asp_reciprocal(16), 7, work, 2), 1);
+    EXPECT_EQ(words[0], asp_run_level(2, 5));
     block[scan[5]] = 0;
     block[scan[2]] = 24;
     ASSERT_EQ(asp_quant_inter(words, block, dequant, 16, 16, 0, asp_reciprocal(16), 7, work, 2), 1);
