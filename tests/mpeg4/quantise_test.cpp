@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <random>
+#include <utility>
 #include <vector>
 
 #include "mpeg4/asp_dispatch.h"
@@ -173,44 +174,57 @@ TEST_F(Quantisers, ALevelOfZeroIsInsideTheDeadZone) {
     EXPECT_EQ(dequant[0], 0);
 }
 
+// The rules hold for the plain members and for those that the dispatch list may choose instead.
 TEST_F(Quantisers, WeakBlocksAreEliminatedUnlessTheyStartEarly) {
     const std::array<int, 64> scan = zigzag();
-    int16_t block[64] = {}, dequant[64], work[64];
-    int32_t words[64];
-    block[scan[5]] = 24;  // level 1 at step 16
-    EXPECT_EQ(asp_quant_inter(words, block, dequant, 16, 16, 0, asp_reciprocal(16), 7, work, 2), 0);
-    block[scan[5]] = 40;  // level 2 reaches the sum that keeps it
-    ASSERT_EQ(asp_quant_inter(words, block, dequant, 16, 16, 0, asp_reciprocal(16), 7, work, 2), 1);
-    EXPECT_EQ(words[0], asp_run_level(2, 5));
-    block[scan[5]] = 0;
-    block[scan[2]] = 24;
-    ASSERT_EQ(asp_quant_inter(words, block, dequant, 16, 16, 0, asp_reciprocal(16), 7, work, 2), 1);
-    EXPECT_EQ(words[0], asp_run_level(1, 2));  // the run counts the zeros from the start of the scan
-    block[scan[2]] = -24;
-    ASSERT_EQ(asp_quant_inter(words, block, dequant, 16, 16, 0, asp_reciprocal(16), 7, work, 2), 1);
-    EXPECT_EQ(words[0], asp_run_level(-1, 2));
+    for (asp_quant_inter_kernel* quantise : {asp_quant_inter_c, asp_quant_inter_mmxext}) {
+        int16_t block[64] = {}, dequant[64], work[64];
+        int32_t words[64];
+        block[scan[5]] = 24;  // level 1 at step 16
+        EXPECT_EQ(quantise(words, block, dequant, 16, 16, 0, asp_reciprocal(16), 7, work, 2), 0);
+        block[scan[5]] = 40;  // level 2 reaches the sum that keeps it
+        ASSERT_EQ(quantise(words, block, dequant, 16, 16, 0, asp_reciprocal(16), 7, work, 2), 1);
+        EXPECT_EQ(words[0], asp_run_level(2, 5));
+        block[scan[5]] = 0;
+        block[scan[3]] = 24;  // too late to be kept
+        EXPECT_EQ(quantise(words, block, dequant, 16, 16, 0, asp_reciprocal(16), 7, work, 2), 0);
+        block[scan[3]] = 0;
+        block[scan[2]] = 24;
+        ASSERT_EQ(quantise(words, block, dequant, 16, 16, 0, asp_reciprocal(16), 7, work, 2), 1);
+        EXPECT_EQ(words[0], asp_run_level(1, 2));  // the run counts the zeros from the start of the scan
+        block[scan[2]] = -24;
+        ASSERT_EQ(quantise(words, block, dequant, 16, 16, 0, asp_reciprocal(16), 7, work, 2), 1);
+        EXPECT_EQ(words[0], asp_run_level(-1, 2));
+    }
 }
 
 TEST_F(Quantisers, EarlyTestsSeeOnlyWhatWouldBeCoded) {
-    int16_t blocks[6][64] = {};
-    // Every coefficient within 2q + dead = 11.
-    for (auto& block : blocks)
-        for (int i = 0; i < 64; ++i) block[i] = static_cast<int16_t>(i % 2 ? 10 : -10);
-    EXPECT_EQ(asp_quant_skip_test(blocks[0], 5, 1), 1);
-    EXPECT_EQ(asp_quant_zero_test(blocks[0], 5, 1), 1);
-    blocks[5][8] = 11;  // a low frequency of the last block
-    EXPECT_EQ(asp_quant_skip_test(blocks[0], 5, 1), 0);
-    blocks[5][8] = 0;
-    blocks[3][40] = 30;  // a level of 2 further out
-    EXPECT_EQ(asp_quant_skip_test(blocks[0], 5, 1), 0);
-    // The zero test looks at positions 0..14 but for 7.
-    int16_t block[64] = {};
-    block[7] = 500;
-    block[15] = 500;
-    block[20] = 500;
-    EXPECT_EQ(asp_quant_zero_test(block, 5, 1), 1);
-    block[14] = -11;
-    EXPECT_EQ(asp_quant_zero_test(block, 5, 1), 0);
+    const std::pair<asp_quant_skip_kernel*, asp_quant_zero_kernel*> kMembers[] = {
+        {asp_quant_skip_test_c, asp_quant_zero_test_c}, {asp_quant_skip_test_mmxext, asp_quant_zero_test_mmxext}};
+    for (const auto& [skip_test, zero_test] : kMembers) {
+        int16_t blocks[6][64] = {};
+        // Every coefficient within 2q + dead = 11.
+        for (auto& block : blocks)
+            for (int i = 0; i < 64; ++i) block[i] = static_cast<int16_t>(i % 2 ? 10 : -10);
+        EXPECT_EQ(skip_test(blocks[0], 5, 1), 1);
+        EXPECT_EQ(zero_test(blocks[0], 5, 1), 1);
+        blocks[5][8] = 11;  // a low frequency of the last block
+        EXPECT_EQ(skip_test(blocks[0], 5, 1), 0);
+        blocks[5][8] = 0;
+        blocks[3][40] = 30;  // a level of 2 further out
+        EXPECT_EQ(skip_test(blocks[0], 5, 1), 0);
+        blocks[3][40] = 0;
+        blocks[2][2] = -11;  // the first position past the low frequencies
+        EXPECT_EQ(skip_test(blocks[0], 5, 1), 0);
+        // The zero test looks at positions 0..14 but for 7.
+        int16_t block[64] = {};
+        block[7] = 500;
+        block[15] = 500;
+        block[20] = 500;
+        EXPECT_EQ(zero_test(block, 5, 1), 1);
+        block[14] = -11;
+        EXPECT_EQ(zero_test(block, 5, 1), 0);
+    }
 }
 
 TEST(TcoefLengths, FollowTheStandardsCodesAndEscapes) {
