@@ -426,10 +426,14 @@ void slide_peak_window(asp_encoder* enc) {
 void book_statistics(asp_encoder* enc, int32_t spent) {
     switch (enc->rc_mode) {
         case ASP_RC_FIRST_PASS: asp_stats_book(&enc->stats_main, enc->q_ref, spent); break;
-        case ASP_RC_ANALYSIS:
-            asp_stats_book_sampled(&enc->stats_main, enc->q_ref, spent, static_cast<int32_t>(enc->pictures_coded) - 1,
-                                   enc->sample_done != 0);
+        case ASP_RC_ANALYSIS: {
+            // The sampler marks itself done at the last picture of its last run, which still stands for the
+            // pictures after it; only the tail's pictures stand for themselves alone.
+            const int32_t picture = static_cast<int32_t>(enc->pictures_coded) - 1;
+            const bool tail = enc->sample_done != 0 && picture >= enc->total_frames - enc->sample_tail;
+            asp_stats_book_sampled(&enc->stats_main, enc->q_ref, spent, picture, tail);
             break;
+        }
         case ASP_RC_SECOND_PASS:
             asp_stats_advance(&enc->stats_main, spent);
             if (enc->stats_aux_on) asp_stats_book(&enc->stats_aux, enc->q_ref, spent);

@@ -179,6 +179,32 @@ TEST(SecondPass, EndsNearItsTargetAndStartsAtQuantiserTwo) {
     EXPECT_NEAR(total / target, 1.0, 0.1);
 }
 
+TEST(SecondPass, ASampledAnalysisPassBooksEveryPictureOfTheSequenceOnce) {
+    // Each picture of a sampled run stands for itself and the five pictures 256 apart after it, each of the tail for
+    // itself; the last picture of the last run is the one at which the sampler reaches the tail.
+    struct sequence {
+        int32_t frames, last_run_end;  // the last picture of the last sampled run
+    };
+    const sequence kSequences[] = {{12000, 1791}, {20000, 9471}, {50000, 40191}};
+    constexpr int32_t kQuant = 5;
+    for (const sequence& s : kSequences) {
+        auto analysis = rc_encoder(ASP_RC_ANALYSIS, 800000);
+        analysis->total_frames = s.frames;
+        analysis->q_min = analysis->q_max = kQuant;
+        asp_rc_reset(analysis.get(), true);
+        asp_stats_init_sampled(&analysis->stats_main, 25, 1, 800000, 0, 0, s.frames);
+        ASSERT_EQ(analysis->stats_main.per_bucket, 4);
+        rc_run(analysis.get(), s.frames, [](int32_t, int32_t, int) { return 1000; });
+        const asp_stats& stats = analysis->stats_main;
+        EXPECT_EQ(stats.pictures, s.frames) << s.frames;
+        // Every bucket of four pictures holds four pictures, the stand-ins of the last run's last picture included.
+        int short_buckets = 0;
+        for (int i = 0; i < s.frames / 4; ++i) short_buckets += stats.cells[i].q_sum != 4 * kQuant;
+        EXPECT_EQ(short_buckets, 0) << s.frames;
+        EXPECT_EQ(stats.cells[(s.last_run_end + 5 * 256) / 4].q_sum, 4 * kQuant) << s.frames;
+    }
+}
+
 TEST(SecondPass, FollowsASampledAnalysisPass) {
     constexpr int kPictures = 20000;
     constexpr int32_t kRate = 800000;
@@ -187,9 +213,6 @@ TEST(SecondPass, FollowsASampledAnalysisPass) {
     asp_rc_reset(analysis.get(), true);
     asp_stats_init_sampled(&analysis->stats_main, 25, 1, kRate, 0, 0, kPictures);
     rc_run(analysis.get(), kPictures, scene_size);
-    // Each picture of a sampled run stands for six, each of the tail for itself: together the whole sequence, but
-    // for the last picture of the last run, which the sampling already counts with the tail.
-    EXPECT_EQ(analysis->stats_main.pictures, kPictures - 5);
     auto record = std::make_unique<asp_stats_record>();
     asp_rc_model(&analysis->stats_main, record.get(), 0);
     EXPECT_EQ(record->buckets, kPictures / 4);
