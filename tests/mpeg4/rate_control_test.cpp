@@ -12,11 +12,6 @@
 
 namespace {
 
-// Intra pictures cost 150000 / q bytes, P-VOPs 60000 / q and B-VOPs 20000 / q.
-int32_t scripted_size(int32_t q, int32_t type, int) {
-    return (type == ASP_VOP_I ? 150000 : type == ASP_VOP_B ? 20000 : 60000) / q;
-}
-
 std::string types(asp_encoder* enc, int count, int flags_picture, int32_t flags) {
     std::string out;
     for (int i = 0; i < count; ++i) {

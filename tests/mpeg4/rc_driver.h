@@ -38,6 +38,11 @@ inline std::unique_ptr<asp_encoder> rc_encoder(int32_t mode, int32_t bit_rate, u
     return enc;
 }
 
+/// Intra pictures of 150000 / q bytes, P-VOPs of 60000 / q and B-VOPs of 20000 / q.
+inline int32_t scripted_size(int32_t q, int32_t type, int) {
+    return (type == ASP_VOP_I ? 150000 : type == ASP_VOP_B ? 20000 : 60000) / q;
+}
+
 /// Codes `count` pictures whose sizes `size(q, type, index)` gives; calls `each` after every picture.
 inline int64_t rc_run(asp_encoder* enc, int count, const std::function<int32_t(int32_t, int32_t, int)>& size,
                       const std::function<void(const picture_outcome&)>& each = {}) {
