@@ -41,6 +41,7 @@ TEST(PictureTypes, FollowTheGopStructure) {
         {.enc_flags = P, .gop_max = 1, .expected = "IIII"},  // a GOP of one picture is all intra
         {.enc_flags = P | B, .gop_max = 2, .b_run = 1, .gop_end_p = 1, .expected = "IPIPIP"},
         {.enc_flags = P, .gop_max = 5, .expected = "IPPPPIPPPP"},
+        {.enc_flags = P, .gop_max = 5, .gop_end_p = 1, .expected = "IPPPPIPPPP"},  // the closing P is the fifth
         // Ten P-VOPs at quantiser 1 shorten the GOP to ten pictures.
         {.enc_flags = P, .gop_max = 300, .p_q1_count = 10, .expected = "IPPPPPPPPPIP"},
         {.enc_flags = P, .gop_max = 300, .p_q1_count = 9, .expected = "IPPPPPPPPPPP"},
@@ -394,6 +395,8 @@ TEST(QuantiserRules, TheModelIsSolvedForTheTarget) {
         {.t = 1500, .a = -4000, .b = -8000, .q0 = 5, .q = 4},
         {.t = 1500, .a = -4000, .b = -8000, .q0 = 20, .q = 4},
         {.t = 4000, .a = -32000, .b = -300000, .q0 = 8, .q = 14},
+        // 1000 x^2 - 16000 x - 16000 = 0 from x = 20: a step of 2 to 18 ends the walk short of the root 16.9.
+        {.t = 1000, .a = -4000, .b = -1000, .q0 = 5, .q = 5},
         // 100 x^2 - 4000 x - 32000 = 0: from x = 36 the positive root 46.8; from x = 4 the walk ends on the
         // negative root -7, and the other one, -(-700 + 50 - 4000) / 100 = 46, is taken.
         {.t = 100, .a = -1000, .b = -2000, .q0 = 9, .q = 12},
@@ -451,6 +454,8 @@ TEST(QuantiserRules, ConstantRateFollowsTheBuffer) {
         // A low reference: the buffer check lowers 2 no further once the prediction reaches a twentieth.
         {.q_ref = 3, .model_a = 4000, .fullness = 100000, .target = 5359, .model_q = 1, .q = 2},
         {.model_a = 20000, .model_b = 200000, .fullness = 500000, .target = 2687, .model_q = 13, .q = 10},
+        // Nine tenths with a reference of 12: the model's 2 raised to the floor 6, plus the margin 5.
+        {.q_ref = 12, .model_a = 4000, .fullness = 900000, .target = 2078, .model_q = 2, .q = 11},
         // GOP starts: the reference, raised by how far the last reference picture overfills seven eighths of the
         // buffer (874496 - 329808 = 544688 bytes of room), at most by 6; never below 2.
         {.vop_type = ASP_VOP_I, .last_ref_bytes = 2000000, .target = 4000, .model_q = 14, .q = 14},
@@ -515,6 +520,8 @@ TEST(QuantiserRules, AverageRateFollowsTheBalanceAndTheEnd) {
         // From 512 pictures before the end the highest quantiser grows with B / 2^18; the correction is held to
         // 3/2 of the quantiser: 11 + 16 + 1.
         {.balance = 3000000, .pictures = 900, .total = 1000, .target = 2000, .model_q = 11, .q = 28},
+        // 512 pictures before the end, with no correction yet: 8 + 2 + 1000000 / 2^18 holds the model's 16.
+        {.q_ref = 12, .balance = 1000000, .pictures = 600, .total = 1000, .target = 2000, .model_q = 16, .q = 13},
         // The last 1024: min(200000 >> 16, 10 / 2 + 1) + 1; the last 2048: (200000 >> 17) + 1; the last 2500:
         // (200000 >> 18) + 1.
         {.balance = 200000, .pictures = 9000, .total = 10000, .target = 2485, .model_q = 11, .q = 14},
@@ -761,7 +768,7 @@ TEST(RateModel, FitsBytesAgainstTheQuantiser) {
         int32_t quant, bytes;
     };
     struct fit {
-        entry history[3];
+        entry history[4];
         int32_t q_ref, bytes, complexity = 1024, frame_number = 20;
         int32_t model_a, model_b;
     };
@@ -775,6 +782,9 @@ TEST(RateModel, FitsBytesAgainstTheQuantiser) {
         // An eighth: only two entries remain, (2, 24000) and (4, 8000), and the fit is exact.
         {.history = {{4, 8000}, {5, 6000}, {8, 3000}}, .q_ref = 2, .bytes = 192000, .complexity = 8192,
          .model_a = 16000, .model_b = 64000},
+        // A quarter keeps five entries, all there are.
+        {.history = {{4, 8000}, {5, 6000}, {8, 3000}, {6, 4000}}, .q_ref = 2, .bytes = 96000, .complexity = 4096,
+         .model_a = 15322, .model_b = 65690},
         // So does the third picture of a sequence.
         {.history = {{4, 8000}, {5, 6000}, {8, 3000}}, .q_ref = 2, .bytes = 24000, .frame_number = 2, .model_a = 16000,
          .model_b = 64000},
@@ -788,7 +798,7 @@ TEST(RateModel, FitsBytesAgainstTheQuantiser) {
     for (const fit& f : kFits) {
         auto enc = rc_encoder(ASP_RC_ABR, 800000);
         for (asp_history_entry& e : enc->history) e = {10, 0, 1};
-        for (int i = 0; i < 3; ++i)
+        for (int i = 0; i < 4; ++i)
             if (f.history[i].quant != 0) enc->history[i] = {f.history[i].quant, f.history[i].bytes, 0};
         enc->complexity = 1024;
         enc->frame_number = f.frame_number;

@@ -18,8 +18,9 @@ TEST(TwoPassStats, SizeFactorsFollowTheTable) {
     struct row {
         int32_t x, factor;
     };
-    for (const row r : {row{50, 100}, row{100, 100}, row{200, 269}, row{250, 328}, row{3000, 5747}, row{3099, 5882},
-                        row{3100, 5917}, row{9000, 5917}})
+    for (const row r :
+         {row{50, 100}, row{100, 100}, row{200, 269}, row{250, 328}, row{700, 1241}, row{1250, 2674}, row{1800, 4065},
+          row{1850, 4149}, row{3000, 5747}, row{3099, 5882}, row{3100, 5917}, row{9000, 5917}})
         EXPECT_EQ(asp_size_factor(r.x), r.factor) << r.x;
     EXPECT_EQ(asp_isqrt(0), 0u);
     EXPECT_EQ(asp_isqrt(15), 3u);
@@ -64,6 +65,7 @@ TEST(TwoPassStats, ABucketsQualityIsTheRmsOfItsQuantisers) {
         {.square_sum = 104, .sum = 20, .n = 4, .quality = 504},  // 4, 4, 6, 6: m = 500, r = 509
         {.square_sum = 256, .sum = 32, .n = 4, .quality = 800},  // 8, 8, 8, 8
         {.square_sum = 74, .sum = 12, .n = 4, .quality = 370},   // 5 and 7 in a bucket of four: m = 300, r = 430
+        {.square_sum = 78, .sum = 16, .n = 4, .quality = 421},   // 1, 4, 5, 6: (400^2 + 441^2 + 1) / 2 = 421^2
     };
     for (const bucket& b : kBuckets) EXPECT_EQ(asp_stats_rms(b.square_sum, b.sum, b.n), b.quality) << b.sum;
 }
@@ -139,6 +141,8 @@ TEST_F(WorkedFirstPass, TheFloorAndTheRateShapeTheCurve) {
         {.rate_num = 25, .f1 = 256, .f2 = 100, .boost = 0, .planned = {2105, 4383, 5000}, .mean_quality = 369},
         // A boosted floor of 55: 1230, 2529, 2911.
         {.rate_num = 25, .f1 = 256, .f2 = 100, .boost = 1, .planned = {2113, 4344, 5000}, .mean_quality = 372},
+        // A floor of (107 * 125 * 4 + 4096) / 8192 = 7: 1216, 2530, 2887.
+        {.rate_num = 25, .f1 = 256, .f2 = 125, .boost = 0, .planned = {2106, 4382, 5000}, .mean_quality = 369},
         // No floor: 1213, 2530, 2883.
         {.rate_num = 25, .f1 = 0, .f2 = 0, .boost = 0, .planned = {2104, 4388, 5000}, .mean_quality = 369},
         // Twice the frame rate at the same bit rate: half the bytes, twice the quantiser.
