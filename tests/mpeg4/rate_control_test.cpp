@@ -507,6 +507,8 @@ TEST(QuantiserRules, AverageRateFollowsTheBalanceAndTheEnd) {
         // A million bytes overspent: 4000 - 1000000 / 512, the model's 16 pinned to 8 + 8/3 + 1, within
         // 8 + 2 + 1000000 / 2^19.
         {.balance = 1000000, .target = 2047, .model_q = 11, .q = 11},
+        // Two million bytes to spare: at most 3/2 of the frame target.
+        {.balance = -2000000, .target = 6000, .model_q = 5, .q = 5},
         // Pinned from below: 2 becomes 12 - 5.
         {.q_ref = 12, .model_a = 8000, .target = 4000, .model_q = 7, .q = 7},
         {.model_a = 20000, .model_b = 200000, .target = 4000, .model_q = 10, .q = 10},
@@ -525,6 +527,7 @@ TEST(QuantiserRules, AverageRateFollowsTheBalanceAndTheEnd) {
         // The last 1024: min(200000 >> 16, 10 / 2 + 1) + 1; the last 2048: (200000 >> 17) + 1; the last 2500:
         // (200000 >> 18) + 1.
         {.balance = 200000, .pictures = 9000, .total = 10000, .target = 2485, .model_q = 11, .q = 14},
+        {.balance = 1000000, .pictures = 9000, .total = 10000, .target = 2000, .model_q = 11, .q = 18},  // 11/2 + 1 + 1
         {.balance = 200000, .pictures = 8500, .total = 10000, .target = 2896, .model_q = 11, .q = 12},
         {.balance = 200000, .pictures = 7600, .total = 10000, .target = 3262, .model_q = 10, .q = 11},
         // GOP starts: an I-VOP takes 230/256 of the reference unless the sequence ends within 256 pictures.

@@ -45,6 +45,11 @@ TEST(TwoPassStats, SampledBookingStaysInsideThePlannedBuckets) {
     asp_stats_init_sampled(stats.get(), 25, 1, 800000, 0, 0, 65536);
     EXPECT_EQ(stats->per_bucket, 4);
     EXPECT_EQ(stats->bucket, 16383);
+    // Buckets of the length / 16384 rounded up, planned up to the last picture.
+    auto longer = std::make_unique<asp_stats>();
+    asp_stats_init_sampled(longer.get(), 25, 1, 800000, 0, 0, 65537);
+    EXPECT_EQ(longer->per_bucket, 5);
+    EXPECT_EQ(longer->bucket, 13107);
     // One picture more than announced, and a picture count from far beyond.
     asp_stats_book_sampled(stats.get(), 5, 100, 65536, true);
     asp_stats_book_sampled(stats.get(), 5, 100, 2000000, false);
