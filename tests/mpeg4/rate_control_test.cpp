@@ -1,4 +1,5 @@
-// Picture types, run-time changes and the quantiser choice, in closed loops over synthetic picture sizes.
+// Picture types, restarts, run-time changes, the quantiser choosers, the rate model and the picture end, each held
+// against values worked out by hand for a scripted state or sequence, and closed loops over synthetic picture sizes.
 #include <algorithm>
 #include <cstdint>
 #include <gtest/gtest.h>

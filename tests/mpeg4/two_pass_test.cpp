@@ -1,5 +1,5 @@
-// Two-pass statistics: booking, the record and its check, refusal of damaged records, and the second pass as a
-// closed loop.
+// Two-pass statistics: booking, a first pass worked out by hand down to the bytes of its record, the check and the
+// refusal of damaged records, the second pass's steering and quantiser choice, and the second pass as a closed loop.
 #include <cmath>
 #include <cstdint>
 #include <cstring>
