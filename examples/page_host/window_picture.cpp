@@ -2,6 +2,7 @@
 
 #include <commctrl.h>
 
+#include <cctype>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -22,10 +23,20 @@ void Settle() {
     }
 }
 
-// A name that any file system takes.
+// A name that any file system takes: the text's ASCII letters and digits, the rest as single dashes. The text is in
+// the system's code page, whose double-byte characters may end in ASCII letters.
 std::wstring FileName(const std::string& text) {
     std::wstring name;
-    for (unsigned char c : text) name += (isalnum(c) ? static_cast<wchar_t>(tolower(c)) : L'-');
+    for (size_t at = 0; at < text.size(); ++at) {
+        const unsigned char c = text[at];
+        if (c < 0x80 && isalnum(c)) {
+            name += static_cast<wchar_t>(tolower(c));
+            continue;
+        }
+        if (IsDBCSLeadByte(c)) ++at;
+        if (!name.empty() && name.back() != L'-') name += L'-';
+    }
+    while (!name.empty() && name.back() == L'-') name.pop_back();
     return name;
 }
 
@@ -91,15 +102,36 @@ struct Tour {
 
 Tour* g_tour = nullptr;
 
+// A shown dialog of this thread, other than the frame's own windows, that holds a control with `id`.
+HWND ShownDialogWith(int id) {
+    struct Search {
+        int id;
+        HWND found;
+    } search{id, nullptr};
+    EnumThreadWindows(
+        GetCurrentThreadId(),
+        [](HWND window, LPARAM context) -> BOOL {
+            auto* wanted = reinterpret_cast<Search*>(context);
+            wchar_t name[32] = {};
+            GetClassNameW(window, name, 32);
+            if (wcscmp(name, L"#32770") || !IsWindowVisible(window) || !GetDlgItem(window, wanted->id)) return TRUE;
+            wanted->found = window;
+            return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
 // Runs inside modal loops: the New Profile dialog gets its picture and is cancelled; the question before a profile
-// switch (the tour's mode changes are edits) is answered No.
+// switch (the tour's mode changes are edits) is answered No. Both are known by their controls, whose texts and
+// captions are the user's language.
 void CALLBACK AnswerModalWindows(HWND, UINT, UINT_PTR, DWORD) {
-    if (HWND question = FindWindowW(nullptr, L"Current profile is changed")) {
+    if (HWND question = ShownDialogWith(IDNO)) {
         PostMessageW(question, WM_COMMAND, IDNO, 0);
         return;
     }
-    HWND dialog = FindWindowW(nullptr, L"New Profile");
-    if (!dialog || !IsWindowVisible(dialog) || g_tour->new_profile_taken) return;
+    HWND dialog = ShownDialogWith(IDC_NEW_NAME);
+    if (!dialog || g_tour->new_profile_taken) return;
     g_tour->new_profile_taken = true;
     g_tour->Picture(dialog, "new-profile");
     PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
@@ -110,9 +142,13 @@ void WalkTree(Tour& tour, HWND frame_window, HWND editor, const std::string& pre
     HWND editor_frame = GetDlgItem(editor, IDC_PAGE_FRAME);
     std::vector<HTREEITEM> items;
     CollectItems(tree, TreeView_GetRoot(tree), items);
-    for (HTREEITEM item : items) {
+    for (size_t position = 0; position < items.size(); ++position) {
+        HTREEITEM item = items[position];
         TreeView_SelectItem(tree, item);
-        std::string name = prefix + "-" + ItemText(tree, item);
+        // The position keeps the names apart in languages whose section names have no ASCII letters.
+        char number[8];
+        std::snprintf(number, sizeof number, "-%02zu-", position + 1);
+        std::string name = prefix + number + ItemText(tree, item);
         tour.Picture(frame_window, name);
         HWND page = ShownSubPage(editor_frame);
         HWND modes = page ? ModeList(page) : nullptr;
