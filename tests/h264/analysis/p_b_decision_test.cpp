@@ -1,13 +1,21 @@
-// The P and B decisions on one macroblock of drawn pictures: the gate of the rate-control figures, ties between
-// references and between lists, and the skip tests.
+// The P and B decisions on one macroblock of drawn pictures: the gate of the rate-control figures, the comparison with
+// intra, ties between references, lists and shapes, the header bits of each shape and the skip tests. Where a rule
+// weighs costs, the costs are scripted: through the SAD slots, or by flat pictures whose every distortion is known.
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <ostream>
+#include <vector>
 
 #include "h264/analysis/b_decision.h"
 #include "h264/analysis/mode_decision.h"
 #include "h264/analysis/p_decision.h"
 #include "h264/analysis/preanalysis.h"
 #include "h264/analysis/skip_tests.h"
+#include "h264/core/qp_tables.h"
+#include "h264/kernels/distortion.h"
 #include "tests/h264/analysis/motion_scene.h"
+#include "tests/h264/analysis/scripted_slot.h"
 
 namespace orbu {
 namespace {
@@ -18,6 +26,350 @@ const luma_fn kTexture = panned(0, 0);
 const luma_fn kNoise = [](int x, int y) { return noise_sample(x, y); };
 
 bool is_intra(mb_code type) { return type == MB_I16X16 || type == MB_I4X4 || type == MB_PCM; }
+
+constexpr uint32_t kWholeSamples = kFeatures & ~uint32_t{FEATURE_HALF_SAMPLE | FEATURE_QUARTER_SAMPLE};
+const partition_motion kIntraNeighbours = single_list_motion(LIST_0, NO_REFERENCE, {});
+
+luma_fn flat_luma(int value) {
+    return [value](int, int) { return value; };
+}
+
+// A list-1 reference, which makes the picture a B picture, or none.
+std::vector<motion_scene::reference_setup> list1_if(bool b_picture) {
+    if (!b_picture) return {};
+    return {{kTexture, 4}};
+}
+
+// Adds `delta` to the source sample (x, y) of the macroblock's chroma plane.
+void touch_chroma(mb_context& mb, int plane, int x, int y, int delta) {
+    uint8_t* sample = const_cast<uint8_t*>(mb.src[plane]) + y * (mb.src_stride / 2) + x;
+    *sample = static_cast<uint8_t>(*sample + delta);
+}
+
+void fill_chroma(mb_context& mb, int plane, int value) {
+    for (int y = 0; y < CHROMA_MB_SIZE; ++y) {
+        for (int x = 0; x < CHROMA_MB_SIZE; ++x) {
+            touch_chroma(mb, plane, x, y, value - mb.src[plane][y * (mb.src_stride / 2) + x]);
+        }
+    }
+}
+
+// a, the activity of the source's 4x4 blocks, against b, the pre-analysis cost: inter is left out when
+// 1024 a < 512 b and a >= 255, intra when 1024 b < 682 a; both only below speed 7 and up to QP 35.
+TEST(ModeDecision, RateControlFiguresGateInterAndIntraOnEachSideOfTheirRatios) {
+    const struct {
+        const char* what;
+        int speed;
+        int qp;
+        int a;
+        int b;
+        bool inter = true;
+        bool intra = true;
+        bool i_picture = false;
+    } cases[] = {
+        {.what = "b above 2 a", .speed = 3, .qp = 26, .a = 255, .b = 511, .inter = false},
+        {.what = "b of 2 a", .speed = 3, .qp = 26, .a = 255, .b = 510},
+        {.what = "a below 255", .speed = 3, .qp = 26, .a = 254, .b = 5000},
+        {.what = "b below 682/1024 a", .speed = 5, .qp = 26, .a = 1024, .b = 681, .intra = false},
+        {.what = "b of 682/1024 a", .speed = 5, .qp = 26, .a = 1024, .b = 682},
+        {.what = "QP 35 is gated", .speed = 6, .qp = 35, .a = 1024, .b = 681, .intra = false},
+        {.what = "QP 36 keeps intra", .speed = 6, .qp = 36, .a = 1024, .b = 681},
+        {.what = "QP 36 keeps inter", .speed = 6, .qp = 36, .a = 255, .b = 511},
+        {.what = "speed 7 keeps inter", .speed = 7, .qp = 26, .a = 255, .b = 511},
+        {.what = "speed 7 keeps intra", .speed = 7, .qp = 26, .a = 1024, .b = 0},
+        {.what = "an I picture", .speed = 3, .qp = 26, .a = 1024, .b = 0, .inter = false, .i_picture = true},
+    };
+    for (const auto& c : cases) {
+        motion_scene s(4, 3, c.qp, c.speed, kFeatures, kTexture, {{kTexture, 0}});
+        mb_context& mb = s.setup(kMb);
+        mb.record->qp.luma = static_cast<uint8_t>(c.qp);
+        mb.rc_entry->act4 = static_cast<uint16_t>(c.a);
+        mb.rc_entry->inter_cost = static_cast<uint16_t>(c.b);
+        if (c.i_picture) s.enc().slice.slice_type = SLICE_I;
+        const analysis_gate gate = md_analysis_gate(s.enc());
+        EXPECT_EQ(gate.inter, c.inter) << c.what;
+        EXPECT_EQ(gate.intra, c.intra) << c.what;
+        EXPECT_EQ(gate.activity, c.a) << c.what;
+        EXPECT_EQ(gate.preanalysis, c.b) << c.what;
+    }
+}
+
+// Without intra prediction the intra candidate is I_PCM at 2048 lambdas, so whether intra was looked at, and how a
+// tie falls, shows in the type that the comparison writes.
+TEST(ModeDecision, IntraIsWeighedWhereTheRuleLooksAtItAndWinsOnlyWhenStrictlyCheaper) {
+    constexpr int kLambdaSad = 3;
+    constexpr int kLambdaRd = 5;
+    constexpr int kFar = 1000000;
+    const struct {
+        const char* what;
+        bool b_picture = false;
+        int speed;
+        mb_code inter = MB_16X16;
+        int over_pcm = kFar;  // the inter cost less the I_PCM cost
+        bool gate_intra = true;
+        int a = 0;  // activity, against a pre-analysis cost of 200
+        bool intra_wins;
+    } cases[] = {
+        {.what = "P skip, speed 3, a < b", .speed = 3, .inter = MB_SKIP, .a = 100, .intra_wins = false},
+        {.what = "P skip, speed 4, a < b", .speed = 4, .inter = MB_SKIP, .a = 199, .intra_wins = true},
+        {.what = "P skip, speed 4, a = b", .speed = 4, .inter = MB_SKIP, .a = 200, .intra_wins = false},
+        {.what = "P skip, speed 6, a > b", .speed = 6, .inter = MB_SKIP, .a = 300, .intra_wins = false},
+        {.what = "P skip, speed 7, a > b", .speed = 7, .inter = MB_SKIP, .a = 300, .intra_wins = true},
+        {.what = "P 16x16, speed 1, a > b", .speed = 1, .a = 300, .intra_wins = true},
+        {.what = "P, intra gated off", .speed = 5, .gate_intra = false, .intra_wins = false},
+        {.what = "B skip, speed 1, a > b",
+         .b_picture = true,
+         .speed = 1,
+         .inter = MB_SKIP,
+         .a = 300,
+         .intra_wins = true},
+        {.what = "B, intra gated off", .b_picture = true, .speed = 4, .gate_intra = false, .intra_wins = false},
+        {.what = "SAD domain tie", .speed = 3, .over_pcm = 0, .intra_wins = false},
+        {.what = "SAD domain, one more", .speed = 3, .over_pcm = 1, .intra_wins = true},
+        {.what = "RD domain tie", .b_picture = true, .speed = 4, .over_pcm = 0, .intra_wins = false},
+        {.what = "RD domain, one more", .speed = 4, .over_pcm = 1, .intra_wins = true},
+    };
+    for (const auto& c : cases) {
+        const uint32_t features = (kFeatures | FEATURE_B_PICTURES) & ~uint32_t{FEATURE_INTRA_PREDICTION};
+        motion_scene s(4, 3, 26, c.speed, features, kTexture, {{kTexture, 0}}, list1_if(c.b_picture));
+        mb_context& mb = s.setup(kMb);
+        mb.lambda_sad = kLambdaSad;
+        mb.lambda_rd = kLambdaRd;
+        const int pcm = 2048 * (c.speed >= 4 ? kLambdaRd : kLambdaSad);
+        inter_decision inter{};
+        inter.cost = pcm + c.over_pcm;
+        inter.mb_type = c.inter;
+        for (mb_code& sub_type : inter.sub_types) sub_type = MB_NONE;
+        md_choose(s.enc(), {.inter = true, .intra = c.gate_intra, .activity = c.a, .preanalysis = 200}, &inter);
+        EXPECT_EQ(mb.record->mb_type, c.intra_wins ? MB_PCM : c.inter) << c.what;
+    }
+}
+
+TEST(ModeDecision, InterWritesEachPartitionsMotionAndTheSubTypesOfItsMask) {
+    const partition_motion motion[QUADRANTS] = {single_list_motion(LIST_0, 0, {4, -8}),
+                                                single_list_motion(LIST_0, 0, {12, 0}),
+                                                {{0, 0}, {{-4, 4}, {8, 8}}},
+                                                single_list_motion(LIST_1, 0, {0, 16})};
+    constexpr mb_code kNone[QUADRANTS] = {MB_NONE, MB_NONE, MB_NONE, MB_NONE};
+    const struct {
+        bool b_picture;
+        inter_mask mask;
+        const mb_code* chosen;  // the B decision's sub-types
+        mb_code written[QUADRANTS];
+    } cases[] = {
+        // P: a kept residual makes the quadrant 8x8, a dropped one takes the skip sub-type.
+        {.b_picture = false, .mask = 0x5, .chosen = kNone, .written = {MB_8X8, MB_SKIP, MB_8X8, MB_SKIP}},
+        {.b_picture = false, .mask = 0xA, .chosen = kNone, .written = {MB_SKIP, MB_8X8, MB_SKIP, MB_8X8}},
+        // B: a kept residual takes the B decision's own sub-type.
+        {.b_picture = true, .mask = 0x3, .chosen = nullptr, .written = {MB_DIRECT, MB_8X8, MB_SKIP, MB_SKIP}},
+    };
+    constexpr mb_code kBChosen[QUADRANTS] = {MB_DIRECT, MB_8X8, MB_8X8, MB_DIRECT};
+    for (const auto& c : cases) {
+        motion_scene s(4, 3, 26, 3, kFeatures, kTexture, {{kTexture, 0}}, list1_if(c.b_picture));
+        mb_context& mb = s.setup(kMb);
+        inter_decision inter{};
+        inter.cost = 0;  // intra is never cheaper
+        inter.mb_type = MB_8X8;
+        inter.mask = c.mask;
+        const mb_code* chosen = c.chosen ? c.chosen : kBChosen;
+        std::copy(chosen, chosen + QUADRANTS, inter.sub_types);
+        std::copy(std::begin(motion), std::end(motion), inter.motion);
+        md_choose(s.enc(), {.inter = true, .intra = true, .activity = 0, .preanalysis = 0}, &inter);
+        EXPECT_EQ(mb.record->mb_type, MB_8X8);
+        for (int q = 0; q < QUADRANTS; ++q) {
+            EXPECT_EQ(mb.record->sub_types[q], c.written[q]) << int(c.mask) << " quadrant " << q;
+            const mv_entry& entry = *mb.blocks[4 * q].entry;
+            for (int list = 0; list < LIST_COUNT; ++list) {
+                EXPECT_EQ(entry.motion[list].ref, motion[q].ref[list]) << q;
+                EXPECT_EQ(motion_vector(entry.motion[list].mv), motion[q].mv[list]) << q;
+            }
+        }
+    }
+}
+
+TEST(ModeDecision, BMacroblocksAreDecidedWithDoubledLambdas) {
+    for (const bool b_picture : {false, true}) {
+        motion_scene s(4, 3, 26, 1, kFeatures, kTexture, {{kTexture, 0}}, list1_if(b_picture));
+        mb_context& mb = s.setup(kMb);
+        const int sad = mb.lambda_sad;
+        const int rd = mb.lambda_rd;
+        md_decide_mb(s.enc());
+        EXPECT_EQ(mb.lambda_sad, b_picture ? 2 * sad : sad);
+        EXPECT_EQ(mb.lambda_rd, b_picture ? 2 * rd : rd);
+    }
+}
+
+// The SAD slots answer by block size alone, so every search stays where it starts and each shape's cost is its SADs,
+// the bits of its zero vectors and its header bits.
+struct shape_sads {
+    int whole;      // 16x16
+    int halves[2];  // 16x8, 8x16
+    int quadrant;   // 8x8
+};
+
+class scripted_shape_sads {
+public:
+    explicit scripted_shape_sads(const shape_sads& sads) { sads_ = sads; }
+
+private:
+    template <int Width, int Height>
+    static int kernel(const uint8_t*, int, const uint8_t*, int) {
+        if constexpr (Width == 16 && Height == 16) return sads_.whole;
+        if constexpr (Width == 16 && Height == 8) return sads_.halves[0];
+        if constexpr (Width == 8 && Height == 16) return sads_.halves[1];
+        return sads_.quadrant;
+    }
+    static int below(const uint8_t* a, int as, const uint8_t* b, int bs, int) { return kernel<16, 16>(a, as, b, bs); }
+
+    static inline shape_sads sads_;
+    scripted_slot<sad_kernel> s16x16_{sad<16, 16>, kernel<16, 16>};
+    scripted_slot<sad_kernel> s16x8_{sad<16, 8>, kernel<16, 8>};
+    scripted_slot<sad_kernel> s8x16_{sad<8, 16>, kernel<8, 16>};
+    scripted_slot<sad_kernel> s8x8_{sad<8, 8>, kernel<8, 8>};
+    scripted_slot<sad_below_kernel> below_{sad_16x16_below, below};
+};
+
+// With lambda 10 and zero vectors that cost 2 bits each: 16x16 = its SAD, 8x8 = 4 SADs + 8 + 15 - 4 lambdas on
+// reference 0, 16x8 and 8x16 = 2 SADs + 4 + 9 lambdas. The halves are searched only when 8x8 less 10 lambdas (the
+// 2 + 2 vector bits that merging saves, and 6) stays below 16x16.
+TEST(PDecision, SadDomainShapesPayTheirHeaderBitsAndEarlierShapesWinTies) {
+    constexpr int kLambda = 10;
+    const struct {
+        const char* what;
+        shape_sads sads;
+        mb_code wins;
+        int cost;
+        bool halves_searched = true;
+    } cases[] = {
+        {.what = "8x8 far dearer",
+         .sads = {1000, {1000, 1000}, 1000},
+         .wins = MB_16X16,
+         .cost = 1000,
+         .halves_searched = false},
+        {.what = "8x8 ties 16x16", .sads = {1190, {5000, 5000}, 250}, .wins = MB_16X16, .cost = 1190},
+        {.what = "8x8 cheaper by 4", .sads = {1190, {5000, 5000}, 249}, .wins = MB_8X8, .cost = 1186},
+        {.what = "16x8 ties 8x8", .sads = {1190, {528, 5000}, 249}, .wins = MB_8X8, .cost = 1186},
+        {.what = "16x8 cheaper by 2", .sads = {1190, {527, 5000}, 249}, .wins = MB_16X8, .cost = 1184},
+        {.what = "8x16 ties 16x8", .sads = {1190, {527, 527}, 249}, .wins = MB_16X8, .cost = 1184},
+        {.what = "8x16 cheaper by 2", .sads = {1190, {527, 526}, 249}, .wins = MB_8X16, .cost = 1182},
+        {.what = "pruned at equality",
+         .sads = {1090, {0, 0}, 250},
+         .wins = MB_16X16,
+         .cost = 1090,
+         .halves_searched = false},
+        {.what = "searched one above", .sads = {1091, {0, 0}, 250}, .wins = MB_16X8, .cost = 130},
+    };
+    for (const auto& c : cases) {
+        // Noise against a texture: the skip test fails before any search.
+        motion_scene s(4, 3, 26, 3, kWholeSamples, kNoise, {{kTexture, 0}});
+        mb_context& mb = s.setup(kMb);
+        mb.lambda_sad = mb.lambda_me = kLambda;
+        const scripted_shape_sads sads(c.sads);
+        p_decision d;
+        md_decide_p_mb(s.enc(), d);
+        EXPECT_EQ(d.mb_type, c.wins) << c.what;
+        EXPECT_EQ(d.cost, c.cost) << c.what;
+        EXPECT_EQ(d.p16x16.cost, c.sads.whole) << c.what;
+        EXPECT_EQ(d.p8x8.cost, 4 * c.sads.quadrant + 19 * kLambda) << c.what;
+        for (int i = 0; i < 2; ++i) {
+            const p_shape<2>& half = i == 0 ? d.p16x8 : d.p8x16;
+            EXPECT_EQ(half.cost, c.halves_searched ? 2 * c.sads.halves[i] + 13 * kLambda : MAX_COST) << c.what;
+        }
+    }
+}
+
+// The skip SSD, scripted through the 16x16 SSD slot that only the skip candidate uses here.
+class scripted_skip_ssd {
+public:
+    explicit scripted_skip_ssd(int ssd) { ssd_ = ssd; }
+
+private:
+    static int kernel(const uint8_t*, int, const uint8_t*, int) { return ssd_; }
+    static inline int ssd_;
+    scripted_slot<ssd_kernel> slot_{ssd<16, 16>, kernel};
+};
+
+// The picture is its reference, so 16x16 at the zero vector costs its header and vector bits alone: 5 + 2 lambdas.
+// Below speed 7 a skip strictly cheaper ends the search; at 7 it competes in the final choice. Without the chroma
+// switch a skip whose chroma SSD exceeds 2048 is ruled out; with it, the chroma counts on both sides. Below speed 4
+// the skip test decides, and 2048 is the limit whatever the switch.
+TEST(PDecision, SkipWinsOnlyStrictlyBelow16x16AndNotOverAChromaChange) {
+    constexpr int kLambda = 50;
+    constexpr int k16x16 = 7 * kLambda;
+    constexpr int kTested = -1;  // the skip test of the lower speeds decides
+    const struct {
+        const char* what;
+        int speed;
+        int qp = 26;
+        int skip_ssd;
+        int chroma = 0;  // 2048 is two samples 32 off, 2049 one more 1 off
+        bool cartoon = false;
+        bool skip;
+    } cases[] = {
+        {.what = "early skip, one below", .speed = 4, .skip_ssd = k16x16 - 1, .skip = true},
+        {.what = "early skip, a tie", .speed = 4, .skip_ssd = k16x16, .skip = false},
+        {.what = "speed 5, one below", .speed = 5, .skip_ssd = k16x16 - 1, .skip = true},
+        {.what = "speed 7, one below", .speed = 7, .skip_ssd = k16x16 - 1, .skip = true},
+        {.what = "speed 7, a tie", .speed = 7, .skip_ssd = k16x16, .skip = false},
+        {.what = "chroma 2048", .speed = 4, .skip_ssd = 0, .chroma = 2048, .skip = true},
+        {.what = "chroma 2049", .speed = 4, .skip_ssd = 0, .chroma = 2049, .skip = false},
+        {.what = "chroma 2049, speed 7", .speed = 7, .skip_ssd = 0, .chroma = 2049, .skip = false},
+        // At QP 51 the chroma residual is dropped, so 16x16 carries the chroma SSD of the skip.
+        {.what = "chroma 2049, isCartoon",
+         .speed = 4,
+         .qp = 51,
+         .skip_ssd = 0,
+         .chroma = 2049,
+         .cartoon = true,
+         .skip = true},
+        {.what = "chroma 2049, QP 51", .speed = 4, .qp = 51, .skip_ssd = 0, .chroma = 2049, .skip = false},
+        {.what = "speed 2, chroma 2048", .speed = 2, .skip_ssd = kTested, .chroma = 2048, .skip = true},
+        {.what = "speed 2, chroma 2049", .speed = 2, .skip_ssd = kTested, .chroma = 2049, .skip = false},
+        {.what = "speed 2, chroma 2049, isCartoon",
+         .speed = 2,
+         .skip_ssd = kTested,
+         .chroma = 2049,
+         .cartoon = true,
+         .skip = false},
+    };
+    for (const auto& c : cases) {
+        motion_scene s(4, 3, c.qp, c.speed, kWholeSamples, kTexture, {{kTexture, 0}});
+        s.enc().params.isCartoon = c.cartoon;
+        mb_context& mb = s.setup(kMb, kIntraNeighbours);
+        mb.lambda_rd = kLambda;
+        if (c.chroma >= 2048) {
+            touch_chroma(mb, PLANE_CB, 0, 0, 32);
+            touch_chroma(mb, PLANE_CB, 5, 3, 32);
+        }
+        if (c.chroma == 2049) touch_chroma(mb, PLANE_CR, 2, 6, 1);
+        ASSERT_EQ(md_pskip_chroma_ssd(s.enc()), c.chroma) << c.what;
+        p_decision d;
+        if (c.skip_ssd == kTested) {
+            md_decide_p_mb(s.enc(), d);
+        } else {
+            const scripted_skip_ssd skip(c.skip_ssd);
+            md_decide_p_mb(s.enc(), d);
+        }
+        EXPECT_EQ(d.mb_type == MB_SKIP, c.skip) << c.what << ": " << int(d.mb_type);
+        if (c.skip) {
+            EXPECT_EQ(d.cost, std::max(c.skip_ssd, 0)) << c.what;
+            EXPECT_EQ(d.mask, 0) << c.what;
+        } else if (c.skip_ssd != kTested && c.chroma == 0) {
+            EXPECT_EQ(d.cost, k16x16) << c.what;
+        }
+    }
+}
+
+TEST(PDecision, ChromaWeighsInWithIsCartoonOrAWeightedFirstReference) {
+    for (const bool cartoon : {false, true}) {
+        for (const bool weighted : {false, true}) {
+            motion_scene s(4, 3, 26, 4, kFeatures, kTexture, {{kTexture, 0}});
+            s.enc().params.isCartoon = cartoon;
+            if (weighted) s.weight_first_reference(64, 0);
+            EXPECT_EQ(md_p_chroma_switch(s.enc()), cartoon || weighted) << cartoon << weighted;
+        }
+    }
+}
 
 TEST(PDecision, TheRateControlFiguresSwitchInterOrIntraOff) {
     for (int speed : {1, 3, 5}) {
@@ -104,6 +456,215 @@ TEST(BDecision, AStillMacroblockIsSkippedWithCostZeroBelowLevel4) {
     cost = -1;
     EXPECT_FALSE(me_bdirect8x8_skip_test(n.enc(), cost));
     EXPECT_GT(cost, 0);
+}
+
+// SADs scripted by what a 16x16 block is compared with: a list's reference, or pred_buf, which holds first the direct
+// prediction and then both lists combined.
+struct b_sads {
+    int list0 = 1000;
+    int list1 = 980;
+    int direct = 5000;
+    int both = 5000;
+};
+
+class scripted_b_sads {
+public:
+    scripted_b_sads(motion_scene& s, const b_sads& sads) {
+        sads_ = sads;
+        pred_calls_ = 0;
+        pred_buf_ = reinterpret_cast<uintptr_t>(s.enc().mb.pred_buf);
+        const picture& list1 = s.reference(LIST_1, 0);
+        list1_begin_ = reinterpret_cast<uintptr_t>(list1.rec_y - list1.pad_y * list1.rec_stride - list1.pad_x);
+        list1_end_ = list1_begin_ + uintptr_t(list1.rec_stride) * (list1.height + 2 * list1.pad_y);
+    }
+
+private:
+    static int kernel(const uint8_t*, int, const uint8_t* b, int) {
+        const uintptr_t at = reinterpret_cast<uintptr_t>(b);
+        if (at == pred_buf_) return pred_calls_++ == 0 ? sads_.direct : sads_.both;
+        return at >= list1_begin_ && at < list1_end_ ? sads_.list1 : sads_.list0;
+    }
+    static int below(const uint8_t* a, int as, const uint8_t* b, int bs, int) { return kernel(a, as, b, bs); }
+
+    static inline b_sads sads_;
+    static inline int pred_calls_;
+    static inline uintptr_t pred_buf_;
+    static inline uintptr_t list1_begin_;
+    static inline uintptr_t list1_end_;
+    scripted_slot<sad_kernel> sad_{sad<16, 16>, kernel};
+    scripted_slot<sad_below_kernel> below_{sad_16x16_below, below};
+};
+
+enum class lists { l0, l1, both };
+
+std::ostream& operator<<(std::ostream& out, lists kind) {
+    return out << (kind == lists::l0 ? "list 0" : kind == lists::l1 ? "list 1" : "both lists");
+}
+
+lists lists_of(const partition_motion& motion) {
+    if (motion.uses(LIST_0) && motion.uses(LIST_1)) return lists::both;
+    return motion.uses(LIST_0) ? lists::l0 : lists::l1;
+}
+
+// Below speed 4, with lambda 10 and every vector zero: list 0 = its SAD + 10 lambdas, list 1 = its SAD + 2 + 10
+// (its search starts with the bits of the zero vector), both = their SAD + 4 + 12, direct = its SAD + 8.
+TEST(BDecision, SadDomainCandidatesPayTheirHeaderBitsAndTiesFallAsTheRuleSays) {
+    constexpr int kLambda = 10;
+    const struct {
+        const char* what;
+        b_sads sads;
+        mb_code wins = MB_16X16;
+        lists kind;
+        int cost;
+    } cases[] = {
+        {.what = "single lists tie", .sads = {}, .kind = lists::l1, .cost = 1100},
+        {.what = "list 1 dearer by one", .sads = {.list1 = 981}, .kind = lists::l0, .cost = 1100},
+        {.what = "list 1 cheaper by one", .sads = {.list1 = 979}, .kind = lists::l1, .cost = 1099},
+        {.what = "both tie the single lists", .sads = {.both = 940}, .kind = lists::l1, .cost = 1100},
+        {.what = "both cheaper by one", .sads = {.both = 939}, .kind = lists::both, .cost = 1099},
+        {.what = "direct ties", .sads = {.direct = 1020}, .kind = lists::l1, .cost = 1100},
+        {.what = "direct cheaper by one", .sads = {.direct = 1019}, .wins = MB_DIRECT, .kind = lists::l1, .cost = 1099},
+    };
+    for (const auto& c : cases) {
+        // Noise against textures: the direct skip test fails.
+        motion_scene s(4, 3, 26, 3, kWholeSamples | FEATURE_B_PICTURES, kNoise, {{kTexture, 0}}, {{kTexture, 4}});
+        s.enc().slice.direct_spatial_mv_pred_flag = true;
+        mb_context& mb = s.setup(kMb);
+        mb.lambda_sad = mb.lambda_me = kLambda;
+        const scripted_b_sads sads(s, c.sads);
+        b_decision d;
+        md_decide_b_mb(s.enc(), d);
+        EXPECT_EQ(d.mb_type, c.wins) << c.what;
+        EXPECT_EQ(d.cost, c.cost) << c.what;
+        EXPECT_EQ(lists_of(d.motion_16x16), c.kind) << c.what;
+        EXPECT_EQ(d.direct_cost, c.sads.direct + 8 * kLambda) << c.what;
+    }
+}
+
+// Flat pictures at QP 51, where no residual survives: every distortion is 256 (or 128, 64) times a squared difference
+// of sample values, and every vector is zero at 2 bits a list. The 16x16 costs add 5 lambdas of header: list 0 and
+// list 1 then 8, both 10, direct 6. A chroma source far from its prediction fails the chroma skip test.
+struct flat_b_scene {
+    int source = 100;
+    int list0 = 99;
+    int list1 = 101;
+    int lambda = 64;
+    int speed = 4;
+    bool chroma_skips = false;
+};
+
+class flat_b_picture : public motion_scene {
+public:
+    flat_b_picture(const flat_b_scene& f, const luma_fn& source)
+        : motion_scene(4, 3, 51, f.speed, kWholeSamples | FEATURE_B_PICTURES, source, {{flat_luma(f.list0), 0}},
+                       {{flat_luma(f.list1), 4}}) {
+        enc().slice.direct_spatial_mv_pred_flag = true;
+        mb_context& mb = setup(kMb, kIntraNeighbours);
+        mb.lambda_rd = f.lambda;
+        if (!f.chroma_skips) fill_chroma(mb, PLANE_CB, 228);
+    }
+};
+
+TEST(BDecision, RdDomainCandidatesPayTheirHeaderBitsAndTiesFallAsTheRuleSays) {
+    const struct {
+        const char* what;
+        flat_b_scene scene;
+        lists kind;  // of the 16x16 winner
+        int cost_16x16;
+        mb_code wins;
+        int cost;
+    } cases[] = {
+        // Both lists predict exactly, each alone is one off: both 19 lambdas, each single list 256 + 15.
+        {.what = "both cheaper by 4",
+         .scene = {.lambda = 63},
+         .kind = lists::both,
+         .cost_16x16 = 1197,
+         .wins = MB_DIRECT,
+         .cost = 11 * 63},
+        {.what = "both tie", .scene = {}, .kind = lists::l1, .cost_16x16 = 1216, .wins = MB_DIRECT, .cost = 11 * 64},
+        {.what = "both dearer by 4",
+         .scene = {.lambda = 65, .speed = 5},
+         .kind = lists::l1,
+         .cost_16x16 = 1231,
+         .wins = MB_DIRECT,
+         .cost = 11 * 65},
+        // List 0 predicts exactly, direct is one off: list 0 15 lambdas, direct 256 + 11.
+        {.what = "direct ties list 0",
+         .scene = {.list0 = 100, .list1 = 102},
+         .kind = lists::l0,
+         .cost_16x16 = 960,
+         .wins = MB_16X16,
+         .cost = 960},
+        {.what = "direct cheaper by 4",
+         .scene = {.list0 = 100, .list1 = 102, .lambda = 65},
+         .kind = lists::l0,
+         .cost_16x16 = 975,
+         .wins = MB_DIRECT,
+         .cost = 971},
+        // A skip costs the direct prediction's SSD and no bits, where the chroma skip test passes.
+        {.what = "skip",
+         .scene = {.chroma_skips = true},
+         .kind = lists::l1,
+         .cost_16x16 = 1216,
+         .wins = MB_SKIP,
+         .cost = 0},
+        {.what = "skip, direct and both at 0",
+         .scene = {.lambda = 0, .chroma_skips = true},
+         .kind = lists::both,
+         .cost_16x16 = 0,
+         .wins = MB_16X16,
+         .cost = 0},
+    };
+    for (const auto& c : cases) {
+        flat_b_picture s(c.scene, flat_luma(c.scene.source));
+        b_decision d;
+        md_decide_b_mb(s.enc(), d);
+        EXPECT_EQ(lists_of(d.motion_16x16), c.kind) << c.what;
+        EXPECT_EQ(d.cost_16x16, c.cost_16x16) << c.what;
+        EXPECT_EQ(d.mb_type, c.wins) << c.what;
+        EXPECT_EQ(d.cost, c.cost) << c.what;
+    }
+}
+
+// At speed 7 the partitions compete, each priced by its RD cost, its vector bits and its type bits. The source's upper
+// half (rows 16 to 23) and its lower half take their own values; list 0 is 100 and list 1 140, whose mean is 120.
+TEST(BDecision, PartitionsPayTheirTypeAndSubTypeBits) {
+    constexpr int kLambda = 16;
+    const struct {
+        const char* what;
+        int upper;
+        int lower;
+        int cost_8x8;
+        mb_code sub_types[QUADRANTS];
+        int cost_16x8;
+    } cases[] = {
+        // 8x8: 9 for mb_type 22, each quadrant list 0 at 2 + 3, 5 of header: 34. 16x8: list 0 twice at 2 bits, 5 for
+        // mb_type 4 and 5 of header: 14.
+        {.what = "list 0 everywhere",
+         .upper = 100,
+         .lower = 100,
+         .cost_8x8 = 34 * kLambda,
+         .sub_types = {MB_8X8, MB_8X8, MB_8X8, MB_8X8},
+         .cost_16x8 = 14 * kLambda},
+        // The lower quadrants are direct at 1 bit: 9 + 5 + 5 + 1 + 1 + 5.
+        {.what = "direct below",
+         .upper = 100,
+         .lower = 120,
+         .cost_8x8 = 26 * kLambda,
+         .sub_types = {MB_8X8, MB_8X8, MB_DIRECT, MB_DIRECT},
+         .cost_16x8 = -1},
+    };
+    for (const auto& c : cases) {
+        const luma_fn source = [c](int, int y) { return y < 24 ? c.upper : c.lower; };
+        flat_b_picture s({.list0 = 100, .list1 = 140, .lambda = kLambda, .speed = 7, .chroma_skips = true}, source);
+        b_decision d;
+        md_decide_b_mb(s.enc(), d);
+        EXPECT_EQ(d.p8x8.cost, c.cost_8x8) << c.what;
+        for (int q = 0; q < QUADRANTS; ++q) EXPECT_EQ(d.sub_types[q], c.sub_types[q]) << c.what << " " << q;
+        if (c.cost_16x8 >= 0) {
+            EXPECT_EQ(d.p16x8.cost, c.cost_16x8) << c.what;
+        }
+    }
 }
 
 TEST(Preanalysis, GathersFourSpatialAndFiveTemporalCandidates) {
