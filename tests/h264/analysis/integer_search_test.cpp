@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "h264/core/enc_context.h"
 #include "h264/kernels/registry.h"
 
 namespace orbu {
@@ -49,6 +50,20 @@ bool visits_are_distinct() { return std::set(g_visits.begin(), g_visits.end()).s
 TEST(IntegerSearch, RoundsQuarterSamplesToTheNearestFullSampleHalvesUp) {
     const int cases[][2] = {{-6, -1}, {-3, -1}, {-2, 0}, {-1, 0}, {0, 0}, {1, 0}, {2, 1}, {5, 1}, {6, 2}, {-10, -2}};
     for (const auto& c : cases) EXPECT_EQ(me_full_sample(c[0]), c[1]) << c[0];
+}
+
+TEST(IntegerSearch, EachSpeedLevelWalksWithItsOwnPattern) {
+    const struct {
+        int speed;
+        me_pattern_fn* pattern;
+    } cases[] = {{-1, me_pattern_diamond}, {0, me_pattern_diamond}, {1, me_pattern_diamond},
+                 {2, me_pattern_diamond},  {3, me_pattern_square},  {4, me_pattern_square},
+                 {5, me_pattern_square},   {6, me_pattern_large},   {7, me_pattern_full}};
+    const auto enc = std::make_unique<enc_context>();
+    for (const auto& c : cases) {
+        enc->params.Quality = c.speed;
+        EXPECT_EQ(me_pattern_select(*enc), c.pattern) << c.speed;
+    }
 }
 
 TEST(IntegerSearch, PatternsWalkToTheMinimumTestingOnlyNewPoints) {

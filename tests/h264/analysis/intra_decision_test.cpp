@@ -2,14 +2,20 @@
 // standard's rules: what a flat or stepped source must give, which modes the neighbours leave, how ties fall.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
+#include <iterator>
 
 #include "h264/analysis/intra_decision.h"
 #include "h264/analysis/mode_decision.h"
 #include "h264/core/mb_encode.h"
 #include "h264/core/prediction/intra_coding.h"
 #include "h264/core/qp_tables.h"
+#include "h264/kernels/distortion.h"
+#include "h264/kernels/transform.h"
 #include "tests/h264/analysis/intra_scene.h"
+#include "tests/h264/analysis/scripted_slot.h"
 
 namespace orbu {
 namespace {
@@ -177,6 +183,147 @@ TEST(IntraDecision, WithoutIntraPredictionEveryMacroblockIsPcmAtTwoThousandLambd
         EXPECT_EQ(decision.cost, 2048 * (speed >= 4 ? lambda_rd_tab[30] : lambda_sad_tab[30])) << speed;
         md_decide_mb(*scene.enc);
         EXPECT_EQ(scene.enc->mb.record->mb_type, MB_PCM);
+    }
+}
+
+// From speed 4 an I_PCM candidate at 2048 lambdas wins when strictly below both predictions; with lambda 0 it costs
+// nothing, which a flat source predicted exactly only ties.
+TEST(IntraDecision, PcmWinsFromSpeed4OnlyWhenStrictlyCheaperAndFourByFourOnlyWhenStrictlyBelowSixteen) {
+    const struct {
+        const char* what;
+        int speed;
+        bool noise;
+        mb_code wins;
+    } cases[] = {
+        {"exact prediction: every candidate ties at 0", 4, false, MB_I16X16},
+        {"noise at speed 4: I_PCM at 0 is cheaper", 4, true, MB_PCM},
+        {"noise at speed 7", 7, true, MB_PCM},
+        {"noise at speed 3: no I_PCM candidate", 3, true, MB_I4X4},
+    };
+    for (const auto& c : cases) {
+        intra_scene scene(1, 1, 30, c.speed, [&](int, int x, int y) { return c.noise ? noise(x, y) : 128; });
+        mb_context& mb = scene.setup(0);
+        mb.lambda_sad = mb.lambda_rd = 0;
+        intra_decision decision;
+        md_decide_intra(*scene.enc, decision);
+        EXPECT_EQ(decision.mb_type, c.wins) << c.what;
+        const int expected = c.wins == MB_PCM ? 0 : c.wins == MB_I4X4 ? decision.cost_4x4 : decision.cost_16x16;
+        EXPECT_EQ(decision.cost, expected) << c.what;
+        if (c.wins == MB_I4X4) {
+            EXPECT_LT(decision.cost_4x4, decision.cost_16x16) << c.what;
+        }
+    }
+}
+
+// The nine Intra 4x4 predictions lie side by side in pred_buf, so a stand-in for the SAD and for the coding slot can
+// tell which mode it is given, and answer with that mode's scripted SAD score and SSD.
+class scripted_four_by_four {
+public:
+    static constexpr int kOutside = 1 << 20;
+    static constexpr int kModes = 9;
+
+    scripted_four_by_four(const mb_context& mb, const int (&scores)[kModes], const int (&ssds)[kModes]) {
+        pred_buf_ = mb.pred_buf;
+        std::copy(std::begin(scores), std::end(scores), scores_);
+        std::copy(std::begin(ssds), std::end(ssds), ssds_);
+    }
+
+private:
+    static int mode_of(const uint8_t* pred) {
+        // Addresses compared as numbers: `pred` may lie in another buffer.
+        const intptr_t offset = reinterpret_cast<intptr_t>(pred) - reinterpret_cast<intptr_t>(pred_buf_);
+        return offset >= 0 && offset < kModes * 16 && offset % 16 == 0 ? static_cast<int>(offset / 16) : -1;
+    }
+    static int score(const uint8_t*, int, const uint8_t* pred, int) {
+        const int mode = mode_of(pred);
+        return mode < 0 ? kOutside : scores_[mode];
+    }
+    static uint32_t code(const uint8_t*, int, const uint8_t* pred, int, int, bool, int16_t*, uint8_t*, uint8_t* count) {
+        *count = 0;
+        const int mode = mode_of(pred);
+        return static_cast<uint32_t>(mode < 0 ? kOutside : ssds_[mode]);
+    }
+
+    static inline const uint8_t* pred_buf_;
+    static inline int scores_[kModes];
+    static inline int ssds_[kModes];
+    scripted_slot<sad_kernel> score_{sad<4, 4>, score};
+    scripted_slot<block4x4_encode_ssd_intra_kernel> code_{block4x4_encode_ssd_intra, code};
+};
+
+// Lambdas of 0 leave each block's cost its scripted score or SSD, the same in all sixteen blocks. From speed 5 every
+// mode scored at most 1.5 times the best is coded, at 7 every mode; at 4 only the best; below 4 none.
+TEST(IntraDecision, FourByFourCodesTheModesWithinOneAndAHalfTimesTheBestScore) {
+    constexpr int kFar = 10000;
+    const struct {
+        const char* what;
+        int speed;
+        int horizontal_score;  // vertical scores 100, the other modes but horizontal-up 10000
+        int horizontal_up_score;
+        int vertical_ssd;  // horizontal 40, horizontal-up 10
+        int mode;
+        int block_cost;
+    } cases[] = {
+        {.what = "1.5 times is in",
+         .speed = 5,
+         .horizontal_score = 150,
+         .horizontal_up_score = 151,
+         .vertical_ssd = 50,
+         .mode = I4X4_HORIZONTAL,
+         .block_cost = 40},
+        {.what = "just beyond is out",
+         .speed = 6,
+         .horizontal_score = 151,
+         .horizontal_up_score = 150,
+         .vertical_ssd = 50,
+         .mode = 8,
+         .block_cost = 10},
+        {.what = "speed 7 codes every mode",
+         .speed = 7,
+         .horizontal_score = kFar,
+         .horizontal_up_score = kFar,
+         .vertical_ssd = 50,
+         .mode = 8,
+         .block_cost = 10},
+        {.what = "speed 4 codes the best alone",
+         .speed = 4,
+         .horizontal_score = 101,
+         .horizontal_up_score = 101,
+         .vertical_ssd = 50,
+         .mode = I4X4_VERTICAL,
+         .block_cost = 50},
+        {.what = "speed 3 keeps the score",
+         .speed = 3,
+         .horizontal_score = 101,
+         .horizontal_up_score = 101,
+         .vertical_ssd = 50,
+         .mode = I4X4_VERTICAL,
+         .block_cost = 100},
+        {.what = "equal costs keep the lower mode",
+         .speed = 5,
+         .horizontal_score = 150,
+         .horizontal_up_score = kFar,
+         .vertical_ssd = 40,
+         .mode = I4X4_VERTICAL,
+         .block_cost = 40},
+    };
+    for (const auto& c : cases) {
+        // Macroblock 3 of four has its left, upper and upper-left neighbours: modes 0, 1, 2 and 8 exist for each block.
+        intra_scene scene(2, 2, 26, c.speed, [](int, int x, int y) { return noise(x, y); });
+        for (int address = 0; address < 3; ++address) scene.setup(address);
+        mb_context& mb = scene.setup(3);
+        mb.lambda_sad = mb.lambda_rd = 0;
+        int scores[9] = {100, c.horizontal_score, kFar, kFar, kFar, kFar, kFar, kFar, c.horizontal_up_score};
+        int ssds[9] = {c.vertical_ssd, 40, kFar, kFar, kFar, kFar, kFar, kFar, 10};
+        if (c.speed == 7) std::fill(scores + 1, scores + 9, kFar);
+        int modes[LUMA_BLOCKS];
+        int cost = 0;
+        {
+            const scripted_four_by_four scripted(mb, scores, ssds);
+            rd_intra4x4_decide(*scene.enc, modes, cost);
+        }
+        for (const int mode : modes) EXPECT_EQ(mode, c.mode) << c.what;
+        EXPECT_EQ(cost, LUMA_BLOCKS * c.block_cost) << c.what;
     }
 }
 

@@ -2,8 +2,11 @@
 // candidate must be the standard's interpolation, and the rate-distortion step must leave what its choice coded.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -14,7 +17,10 @@
 #include "h264/analysis/rd_refine.h"
 #include "h264/analysis/subpel_refine.h"
 #include "h264/core/prediction/motion_compensation.h"
+#include "h264/kernels/distortion.h"
+#include "h264/kernels/transform.h"
 #include "tests/h264/analysis/motion_scene.h"
+#include "tests/h264/analysis/scripted_slot.h"
 
 namespace orbu {
 namespace {
@@ -224,6 +230,110 @@ TEST(RdRefinement, AddsTheReferenceIndexBitsOfTheListsLength) {
         me_refine_rd_16x16(e, LIST_0, 0, r, mask);
         if (c.references == 1) base = r.cost;
         EXPECT_EQ(r.cost - base, c.bits * e.mb.lambda_rd) << c.references;
+    }
+}
+
+// The quarter-sample pre-scores scripted through the SAD slot (the slots of pred_buf answer with their own score, the
+// half-sample planes with more than any), and the RD costs through the coding slot, which notes each candidate that it
+// codes: slot i for candidate i, the reference plane for the centre (8).
+class scripted_quarter_candidates {
+public:
+    static constexpr int kCentre = SUBPEL_NEIGHBOURS;
+
+    scripted_quarter_candidates(const mb_context& mb, const int (&scores)[kCentre], const int (&block_ssds)[9]) {
+        pred_buf_ = mb.pred_buf;
+        std::copy(std::begin(scores), std::end(scores), scores_);
+        std::copy(std::begin(block_ssds), std::end(block_ssds), block_ssds_);
+        coded_.clear();
+    }
+    static const std::vector<int>& coded() { return coded_; }
+
+private:
+    static int candidate_of(const uint8_t* pred) {
+        // Addresses compared as numbers: the centre's prediction lies in a reference plane.
+        const intptr_t offset = reinterpret_cast<intptr_t>(pred) - reinterpret_cast<intptr_t>(pred_buf_);
+        if (offset < 0 || offset >= kCentre * SUBPEL_SLOT_SIZE) return kCentre;
+        return static_cast<int>(offset / SUBPEL_SLOT_SIZE);
+    }
+    static int score(const uint8_t*, int, const uint8_t* pred, int) {
+        const int candidate = candidate_of(pred);
+        return candidate == kCentre ? 1 << 24 : scores_[candidate];
+    }
+    static uint32_t code(const uint8_t*, int, const uint8_t* pred, int, int, bool, int16_t*, uint8_t*, uint8_t* count,
+                         uint32_t* coded_ssd, uint32_t* pred_ssd) {
+        const int candidate = candidate_of(pred);
+        if (coded_.empty() || coded_.back() != candidate) coded_.push_back(candidate);
+        *count = 0;
+        *coded_ssd = *pred_ssd = static_cast<uint32_t>(block_ssds_[candidate]);
+        return *pred_ssd;
+    }
+
+    static inline const uint8_t* pred_buf_;
+    static inline int scores_[kCentre];
+    static inline int block_ssds_[9];
+    static inline std::vector<int> coded_;
+    scripted_slot<sad_kernel> score_{sad<16, 16>, score};
+    scripted_slot<block4x4_encode_ssd_inter_kernel> code_{block4x4_encode_ssd_inter, code};
+};
+
+// With both lambdas 0 a pre-score is the scripted score and an RD cost sixteen times the scripted SSD of a 4x4 block.
+// Only pre-scores up to the lowest + 409/1024 of the spread are coded: the centre first, then candidates 7 down to 0,
+// each replacing the best only when strictly cheaper.
+TEST(RdRefinement, CodesOnlyThePreScoresWithinTheWindowAndTheCentreWinsTies) {
+    const struct {
+        const char* what;
+        int scores[8];
+        int centre_score;
+        int block_ssds[9];  // by candidate, the centre last
+        std::vector<int> coded;
+        int chosen;
+    } cases[] = {
+        {.what = "100 to 1124: 509 is in, 510 out",
+         .scores = {100, 1124, 509, 510, 700, 800, 900, 1000},
+         .centre_score = 600,
+         .block_ssds = {30, 0, 20, 0, 0, 0, 0, 0, 0},
+         .coded = {2, 0},
+         .chosen = 2},
+        {.what = "0 to 3: the window is 1",
+         .scores = {0, 3, 2, 1, 3, 3, 3, 3},
+         .centre_score = 3,
+         .block_ssds = {10, 0, 0, 10, 0, 0, 0, 0, 0},
+         .coded = {3, 0},
+         .chosen = 3},
+        {.what = "nine equal: all coded, the centre wins a tie",
+         .scores = {500, 500, 500, 500, 500, 500, 500, 500},
+         .centre_score = 500,
+         .block_ssds = {7, 7, 7, 7, 7, 7, 7, 7, 7},
+         .coded = {8, 7, 6, 5, 4, 3, 2, 1, 0},
+         .chosen = 8},
+        {.what = "a higher candidate wins a tie below the centre",
+         .scores = {500, 500, 500, 500, 500, 500, 500, 500},
+         .centre_score = 500,
+         .block_ssds = {5, 9, 9, 9, 9, 5, 9, 9, 9},
+         .coded = {8, 7, 6, 5, 4, 3, 2, 1, 0},
+         .chosen = 5},
+        {.what = "a centre outside the window is never coded",
+         .scores = {100, 1124, 300, 1124, 1124, 1124, 1124, 1124},
+         .centre_score = 1000,
+         .block_ssds = {30, 0, 40, 0, 0, 0, 0, 0, 0},
+         .coded = {2, 0},
+         .chosen = 0},
+    };
+    const motion_vector start{20, -12};
+    for (const auto& c : cases) {
+        motion_scene s(kWidthMbs, kHeightMbs, 26, 7, kFeatures, kTexture, {{kTexture, 0}});
+        mb_context& mb = s.setup(kMb);
+        mb.lambda_sad = mb.lambda_rd = 0;
+        me_result r{start, c.centre_score};  // a first block's full-sample vector keeps the cost it is given
+        inter_mask mask = 0xF;
+        {
+            const scripted_quarter_candidates scripted(mb, c.scores, c.block_ssds);
+            me_refine_rd_16x16(s.enc(), LIST_0, 0, r, mask);
+            EXPECT_EQ(scripted_quarter_candidates::coded(), c.coded) << c.what;
+        }
+        EXPECT_EQ(r.mv, start + SUBPEL_OFFSETS[c.chosen]) << c.what;
+        EXPECT_EQ(r.cost, LUMA_BLOCKS * c.block_ssds[c.chosen]) << c.what;
+        EXPECT_EQ(mask, 0) << c.what;
     }
 }
 
