@@ -211,6 +211,8 @@ TEST(IntegerSearch, PreAnalysisRuleSkipsTheBestPositionAndChargesTheCandidatesOw
     EXPECT_EQ(best.x, -1);
     EXPECT_EQ(best.y, 1);
     EXPECT_EQ(best.cost, 3 * (me_se_bits(-6) + me_se_bits(2)));
+    me_try_candidate(mb, {-6, -2}, best, {});  // position (-1, 0) at the same cost: a tie keeps the best
+    EXPECT_EQ(best.y, 1);
     me_try_candidate(mb, {8, 0}, best, {});  // position (2, 0): two columns of ones
     EXPECT_EQ(best.x, -1);
     me_try_candidate(mb, {-32, 0}, best, {});  // on the window's bound

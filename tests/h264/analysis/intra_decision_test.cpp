@@ -251,6 +251,28 @@ private:
     scripted_slot<block4x4_encode_ssd_intra_kernel> code_{block4x4_encode_ssd_intra, code};
 };
 
+// With lambdas of 0 I_PCM costs nothing, and a flat source predicted exactly costs nothing as I16x16 or I4x4 unless a
+// scripted SSD makes one of them dearer: I_PCM must be strictly below both to win.
+TEST(IntraDecision, PcmTyingEitherPredictionLeavesThePrediction) {
+    const int none[scripted_four_by_four::kModes] = {};
+    const int ten[scripted_four_by_four::kModes] = {10, 10, 10, 10, 10, 10, 10, 10, 10};
+    for (const bool dearer_4x4 : {true, false}) {
+        intra_scene scene(1, 1, 30, 4, flat);
+        mb_context& mb = scene.setup(0);
+        mb.lambda_sad = mb.lambda_rd = 0;
+        const scripted_four_by_four scripted(mb, none, dearer_4x4 ? ten : none);
+        const scripted_slot<idct4x4_add_ssd_kernel> sixteen(
+            idct4x4_add_ssd,
+            dearer_4x4 ? idct4x4_add_ssd
+                       : [](const uint8_t*, int, const uint8_t*, int, const int16_t*) { return uint32_t{10}; });
+        intra_decision decision;
+        md_decide_intra(*scene.enc, decision);
+        EXPECT_EQ(decision.mb_type, dearer_4x4 ? MB_I16X16 : MB_I4X4) << dearer_4x4;
+        EXPECT_EQ(decision.cost, 0) << dearer_4x4;
+        EXPECT_EQ(dearer_4x4 ? decision.cost_4x4 : decision.cost_16x16, LUMA_BLOCKS * 10) << dearer_4x4;
+    }
+}
+
 // Lambdas of 0 leave each block's cost its scripted score or SSD, the same in all sixteen blocks. From speed 5 every
 // mode scored at most 1.5 times the best is coded, at 7 every mode; at 4 only the best; below 4 none.
 TEST(IntraDecision, FourByFourCodesTheModesWithinOneAndAHalfTimesTheBestScore) {

@@ -14,6 +14,7 @@
 
 #include "h264/analysis/mv_prediction.h"
 #include "h264/analysis/partition_search.h"
+#include "h264/analysis/preanalysis.h"
 #include "h264/analysis/rd_refine.h"
 #include "h264/analysis/subpel_refine.h"
 #include "h264/core/prediction/motion_compensation.h"
@@ -155,6 +156,14 @@ TEST(SubpelRefinement, AxisMovesPayForOneComponentAndTiesKeepTheCentre) {
     r = {{8, 0}, 2 * lambda};
     me_refine_qpel_16x16(e, LIST_0, 0, r);
     EXPECT_EQ(r.mv, (motion_vector{8, 0}));
+
+    // The zero vector is measured again whatever the caller passed: at a zero predictor it costs 2 bits and stays.
+    motion_scene z(kWidthMbs, kHeightMbs, 26, 3, kFeatures, flat, {{flat, 0}});
+    z.setup(kMb);
+    r = {{0, 0}, 12345};
+    me_refine_qpel_16x16(z.enc(), LIST_0, 0, r);
+    EXPECT_EQ(r.mv, (motion_vector{0, 0}));
+    EXPECT_EQ(r.cost, 2 * z.enc().mb.lambda_sad);
 }
 
 // The texture seen through a fractional vector, with noise that leaves residual worth coding at QP 20.
@@ -312,6 +321,12 @@ TEST(RdRefinement, CodesOnlyThePreScoresWithinTheWindowAndTheCentreWinsTies) {
          .block_ssds = {5, 9, 9, 9, 9, 5, 9, 9, 9},
          .coded = {8, 7, 6, 5, 4, 3, 2, 1, 0},
          .chosen = 5},
+        {.what = "0 to 2500: 998 is in, 999 out",
+         .scores = {0, 2500, 999, 998, 2500, 2500, 2500, 2500},
+         .centre_score = 2500,
+         .block_ssds = {30, 0, 0, 20, 0, 0, 0, 0, 0},
+         .coded = {3, 0},
+         .chosen = 3},
         {.what = "a centre outside the window is never coded",
          .scores = {100, 1124, 300, 1124, 1124, 1124, 1124, 1124},
          .centre_score = 1000,
@@ -334,6 +349,32 @@ TEST(RdRefinement, CodesOnlyThePreScoresWithinTheWindowAndTheCentreWinsTies) {
         EXPECT_EQ(r.mv, start + SUBPEL_OFFSETS[c.chosen]) << c.what;
         EXPECT_EQ(r.cost, LUMA_BLOCKS * c.block_ssds[c.chosen]) << c.what;
         EXPECT_EQ(mask, 0) << c.what;
+    }
+}
+
+// The SAD quarter step on the same scripted scores: with lambda 0 a candidate's cost is its score, and it moves the
+// vector only when strictly below the best so far, which starts at the centre.
+TEST(SubpelRefinement, QuarterStepMovesOnlyToAStrictlyCheaperCandidate) {
+    const struct {
+        const char* what;
+        int scores[8];
+        int chosen;
+    } cases[] = {
+        {"equal to the centre", {500, 500, 500, 500, 500, 500, 500, 500}, 8},
+        {"the first of two equal ones", {500, 400, 400, 450, 400, 500, 500, 500}, 1},
+        {"the last, strictly cheapest", {500, 400, 400, 450, 400, 500, 500, 399}, 7},
+    };
+    const motion_vector start{20, -12};
+    const int unused[9] = {};
+    for (const auto& c : cases) {
+        motion_scene s(kWidthMbs, kHeightMbs, 26, 3, kFeatures, kTexture, {{kTexture, 0}});
+        mb_context& mb = s.setup(kMb);
+        mb.lambda_sad = 0;
+        me_result r{start, 500};
+        const scripted_quarter_candidates scripted(mb, c.scores, unused);
+        me_refine_qpel_16x16(s.enc(), LIST_0, 0, r);
+        EXPECT_EQ(r.mv, start + SUBPEL_OFFSETS[c.chosen]) << c.what;
+        EXPECT_EQ(r.cost, c.chosen == 8 ? 500 : c.scores[c.chosen]) << c.what;
     }
 }
 
@@ -409,6 +450,34 @@ private:
     static inline std::vector<std::pair<int, int>> visits_;
     std::tuple<sad_kernel*, sad_kernel*, sad_kernel*, sad_kernel*> saved_;
 };
+
+// The pre-analysis tries the predictor at 2 bits of lambda_me against the bit-free zero vector, keeping the zero
+// vector on a tie, then walks at most eight moves.
+TEST(Preanalysis, KeepsTheZeroVectorOnATieAndWalksAtMostEightMoves) {
+    const luma_fn flat = [](int, int) { return 100; };
+    const struct {
+        const char* what;
+        std::function<int(int, int)> field;
+        motion_vector found;
+    } cases[] = {
+        {"the predictor at a tie", [](int x, int y) { return x == 2 && y == 0 ? 1000 - 2 * 4 : 1000; }, {0, 0}},
+        {"the predictor one cheaper", [](int x, int y) { return x == 2 && y == 0 ? 1000 - 2 * 4 - 1 : 1000; }, {8, 0}},
+        {"a bowl twenty samples down", [](int x, int y) { return 1000 * (x * x + (y - 20) * (y - 20)); }, {0, 32}},
+    };
+    for (const auto& c : cases) {
+        motion_scene s(kWidthMbs, kHeightMbs, 26, 1, kFeatures, flat, {{flat, 0}});
+        picture& cur = *s.enc().cur_picture;
+        for (const int left : {kMb - 1, kMb - kWidthMbs, kMb - kWidthMbs + 1}) {
+            cur.mb_infos[left].analysis_mv = motion_vector{8, 0};  // the predictor, (2, 0) in full samples
+        }
+        mb_context& mb = s.setup(kMb);
+        mb.lambda_me = 4;
+        const scripted_positions field(mb, s.reference(LIST_0, 0), c.field);
+        me_preanalyse_mb(s.enc());
+        EXPECT_EQ(motion_vector(mb.info->analysis_mv), c.found) << c.what;
+        EXPECT_EQ(mb.info->analysis_ref, 0) << c.what;
+    }
+}
 
 // A bowl far to the right: each diamond move gains one sample, so the end shows how many moves were allowed.
 TEST(PartitionSearch, StepLimitsGrowWithListAndReferenceIndex) {

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <ostream>
+#include <utility>
 #include <vector>
 
 #include "h264/analysis/b_decision.h"
@@ -14,6 +15,8 @@
 #include "h264/analysis/skip_tests.h"
 #include "h264/core/qp_tables.h"
 #include "h264/kernels/distortion.h"
+#include "h264/kernels/quantiser.h"
+#include "h264/kernels/transform.h"
 #include "tests/h264/analysis/motion_scene.h"
 #include "tests/h264/analysis/scripted_slot.h"
 
@@ -67,8 +70,9 @@ TEST(ModeDecision, RateControlFiguresGateInterAndIntraOnEachSideOfTheirRatios) {
         bool intra = true;
         bool i_picture = false;
     } cases[] = {
-        {.what = "b above 2 a", .speed = 3, .qp = 26, .a = 255, .b = 511, .inter = false},
-        {.what = "b of 2 a", .speed = 3, .qp = 26, .a = 255, .b = 510},
+        {.what = "b above 2 a", .speed = 3, .qp = 26, .a = 1000, .b = 2001, .inter = false},
+        {.what = "b of 2 a", .speed = 3, .qp = 26, .a = 1000, .b = 2000},
+        {.what = "a of 255", .speed = 3, .qp = 26, .a = 255, .b = 511, .inter = false},
         {.what = "a below 255", .speed = 3, .qp = 26, .a = 254, .b = 5000},
         {.what = "b below 682/1024 a", .speed = 5, .qp = 26, .a = 1024, .b = 681, .intra = false},
         {.what = "b of 682/1024 a", .speed = 5, .qp = 26, .a = 1024, .b = 682},
@@ -522,6 +526,8 @@ TEST(BDecision, SadDomainCandidatesPayTheirHeaderBitsAndTiesFallAsTheRuleSays) {
         {.what = "list 1 cheaper by one", .sads = {.list1 = 979}, .kind = lists::l1, .cost = 1099},
         {.what = "both tie the single lists", .sads = {.both = 940}, .kind = lists::l1, .cost = 1100},
         {.what = "both cheaper by one", .sads = {.both = 939}, .kind = lists::both, .cost = 1099},
+        {.what = "both tie list 0 alone", .sads = {.list1 = 990, .both = 940}, .kind = lists::l0, .cost = 1100},
+        {.what = "both tie list 1 alone", .sads = {.list0 = 1010, .both = 940}, .kind = lists::l1, .cost = 1100},
         {.what = "direct ties", .sads = {.direct = 1020}, .kind = lists::l1, .cost = 1100},
         {.what = "direct cheaper by one", .sads = {.direct = 1019}, .wins = MB_DIRECT, .kind = lists::l1, .cost = 1099},
     };
@@ -551,6 +557,7 @@ struct flat_b_scene {
     int lambda = 64;
     int speed = 4;
     bool chroma_skips = false;
+    bool list0_neighbours = false;  // else intra neighbours
 };
 
 class flat_b_picture : public motion_scene {
@@ -559,7 +566,7 @@ public:
         : motion_scene(4, 3, 51, f.speed, kWholeSamples | FEATURE_B_PICTURES, source, {{flat_luma(f.list0), 0}},
                        {{flat_luma(f.list1), 4}}) {
         enc().slice.direct_spatial_mv_pred_flag = true;
-        mb_context& mb = setup(kMb, kIntraNeighbours);
+        mb_context& mb = setup(kMb, f.list0_neighbours ? single_list_motion(LIST_0, 0, {}) : kIntraNeighbours);
         mb.lambda_rd = f.lambda;
         if (!f.chroma_skips) fill_chroma(mb, PLANE_CB, 228);
     }
@@ -628,42 +635,183 @@ TEST(BDecision, RdDomainCandidatesPayTheirHeaderBitsAndTiesFallAsTheRuleSays) {
 
 // At speed 7 the partitions compete, each priced by its RD cost, its vector bits and its type bits. The source's upper
 // half (rows 16 to 23) and its lower half take their own values; list 0 is 100 and list 1 140, whose mean is 120.
+// With intra neighbours direct predicts from both lists, with neighbours on list 0 from list 0 alone.
 TEST(BDecision, PartitionsPayTheirTypeAndSubTypeBits) {
     constexpr int kLambda = 16;
+    constexpr mb_code L = MB_8X8;
+    constexpr mb_code D = MB_DIRECT;
     const struct {
         const char* what;
         int upper;
         int lower;
-        int cost_8x8;
+        bool list0_neighbours = false;
         mb_code sub_types[QUADRANTS];
-        int cost_16x8;
+        int bits_8x8;
+        int bits_16x8 = -1;  // not held
     } cases[] = {
-        // 8x8: 9 for mb_type 22, each quadrant list 0 at 2 + 3, 5 of header: 34. 16x8: list 0 twice at 2 bits, 5 for
-        // mb_type 4 and 5 of header: 14.
+        // 8x8: 9 for mb_type 22, each quadrant list 0 at 2 + 3, 5 of header. 16x8: list 0 twice at 2 bits, 5 for
+        // mb_type 4, 5 of header.
         {.what = "list 0 everywhere",
          .upper = 100,
          .lower = 100,
-         .cost_8x8 = 34 * kLambda,
-         .sub_types = {MB_8X8, MB_8X8, MB_8X8, MB_8X8},
-         .cost_16x8 = 14 * kLambda},
-        // The lower quadrants are direct at 1 bit: 9 + 5 + 5 + 1 + 1 + 5.
-        {.what = "direct below",
+         .sub_types = {L, L, L, L},
+         .bits_8x8 = 9 + 4 * 5 + 5,
+         .bits_16x8 = 7 + 2 + 5},
+        // Direct quadrants at 1 bit: 9 + 5 + 5 + 1 + 1 + 5.
+        {.what = "direct below", .upper = 100, .lower = 120, .sub_types = {L, L, D, D}, .bits_8x8 = 26},
+        // Direct above at 1 bit, both lists below at 4 + 5.
+        {.what = "both below",
          .upper = 100,
          .lower = 120,
-         .cost_8x8 = 26 * kLambda,
-         .sub_types = {MB_8X8, MB_8X8, MB_DIRECT, MB_DIRECT},
-         .cost_16x8 = -1},
+         .list0_neighbours = true,
+         .sub_types = {D, D, L, L},
+         .bits_8x8 = 9 + 1 + 1 + 9 + 9 + 5},
     };
     for (const auto& c : cases) {
         const luma_fn source = [c](int, int y) { return y < 24 ? c.upper : c.lower; };
-        flat_b_picture s({.list0 = 100, .list1 = 140, .lambda = kLambda, .speed = 7, .chroma_skips = true}, source);
+        flat_b_scene scene{.list0 = 100, .list1 = 140, .lambda = kLambda, .speed = 7, .chroma_skips = true};
+        scene.list0_neighbours = c.list0_neighbours;
+        flat_b_picture s(scene, source);
         b_decision d;
         md_decide_b_mb(s.enc(), d);
-        EXPECT_EQ(d.p8x8.cost, c.cost_8x8) << c.what;
+        EXPECT_EQ(d.p8x8.cost, c.bits_8x8 * kLambda) << c.what;
         for (int q = 0; q < QUADRANTS; ++q) EXPECT_EQ(d.sub_types[q], c.sub_types[q]) << c.what << " " << q;
-        if (c.cost_16x8 >= 0) {
-            EXPECT_EQ(d.p16x8.cost, c.cost_16x8) << c.what;
+        if (c.list0_neighbours) {
+            for (int q = 2; q < QUADRANTS; ++q) EXPECT_EQ(lists_of(d.p8x8.motion[q]), lists::both) << c.what << q;
         }
+        if (c.bits_16x8 >= 0) {
+            EXPECT_EQ(d.p16x8.cost, c.bits_16x8 * kLambda) << c.what;
+        }
+    }
+}
+
+// Every 4x4 block coded with one level of 1 at DC that takes all its error away, at 4 bits (coeff_token 2, sign 1,
+// total_zeros 1, with nC below 2), while the prediction alone misses by much: every residual is kept, and each
+// candidate costs its 64 residual bits, the longer header and its own motion bits.
+class scripted_kept_residual {
+public:
+    static constexpr int kBlockBits = 4;
+
+private:
+    static uint32_t code(const uint8_t*, int, const uint8_t*, int, int, bool, int16_t* levels, uint8_t* runs,
+                         uint8_t* count, uint32_t* coded_ssd, uint32_t* pred_ssd) {
+        levels[0] = 0;  // +1
+        runs[0] = 15;   // the zeros from position 15 down to 1
+        *count = 1;
+        *coded_ssd = 0;
+        *pred_ssd = 100000;
+        return *pred_ssd;
+    }
+    scripted_slot<block4x4_encode_ssd_inter_kernel> code_{block4x4_encode_ssd_inter, code};
+};
+
+TEST(BDecision, KeptResidualsPayTheLongerHeaders) {
+    // 16x16 with residual: 9 + 64 bits; list 0 and list 1 then + 2 + 12, direct + 10.
+    constexpr int kLambda = 16;
+    constexpr int kResidual = 9 + LUMA_BLOCKS * scripted_kept_residual::kBlockBits;
+    flat_b_picture s({.lambda = kLambda}, flat_luma(100));
+    const scripted_kept_residual residual;
+    b_decision d;
+    md_decide_b_mb(s.enc(), d);
+    EXPECT_EQ(lists_of(d.motion_16x16), lists::l1);
+    EXPECT_EQ(d.cost_16x16, (kResidual + 2 + 12) * kLambda);
+    EXPECT_EQ(d.mb_type, MB_DIRECT);
+    EXPECT_EQ(d.cost, (kResidual + 10) * kLambda);
+    EXPECT_EQ(d.mask, 0xF);
+}
+
+TEST(PDecision, KeptResidualsPayTheLongerHeaders) {
+    // Scripted SADs keep every vector at zero, 2 bits against zero predictors. 16x16: 9 + 64 + 2 bits. 8x8: four
+    // quadrants of 16 + 2 bits, 17 of header, and 4 (not lambdas) off for reference 0; the halves are pruned.
+    constexpr int kLambda = 16;
+    constexpr int kQuadrantBits = 4 * scripted_kept_residual::kBlockBits;
+    motion_scene s(4, 3, 26, 4, kWholeSamples, kNoise, {{kTexture, 0}});
+    mb_context& mb = s.setup(kMb);
+    mb.lambda_rd = kLambda;
+    mb.lambda_sad = mb.lambda_me;
+    const scripted_shape_sads sads({1000, {1000, 1000}, 1000});
+    const scripted_kept_residual residual;
+    p_decision d;
+    md_decide_p_mb(s.enc(), d);
+    EXPECT_EQ(d.mb_type, MB_16X16);
+    EXPECT_EQ(d.cost, (9 + 4 * kQuadrantBits + 2) * kLambda);
+    EXPECT_EQ(d.p8x8.cost, (4 * (kQuadrantBits + 2) + 17) * kLambda - 4);
+    EXPECT_EQ(d.p16x8.cost, MAX_COST);
+}
+
+// The skip tests on scripted transforms: each 4x4 block of the luma residual comes back with the coefficients that a
+// row gives it, at zig-zag positions. At QP 12 (17 bits of shift; multiplier 13107 at scan positions 0 and 3, 8066 at
+// 1, 2 and 7) a magnitude of 12 at 0 or 3, or of 20 at 1, 2 or 7, quantises to 1, and 25 at DC to 2.
+struct scripted_level {
+    int block;  // raster order
+    int scan;
+    int magnitude;
+};
+
+class scripted_residual {
+public:
+    scripted_residual(const mb_context& mb, std::vector<scripted_level> levels) {
+        src_ = mb.src[PLANE_Y];
+        stride_ = mb.src_stride;
+        levels_ = std::move(levels);
+    }
+
+private:
+    static void transform(const uint8_t* src, int, const uint8_t*, int, int16_t* coefs) {
+        const ptrdiff_t offset = src - src_;
+        const int block = 4 * static_cast<int>(offset / stride_ / 4) + static_cast<int>(offset % stride_) / 4;
+        std::fill(coefs, coefs + BLOCK_COEFS, int16_t{0});
+        for (const scripted_level& level : levels_) {
+            if (level.block == block) coefs[scan4x4_zigzag_cm_tab[level.scan]] = static_cast<int16_t>(level.magnitude);
+        }
+    }
+    static inline const uint8_t* src_;
+    static inline int stride_;
+    static inline std::vector<scripted_level> levels_;
+    scripted_slot<dct4x4_residual_kernel> slot_{dct4x4_residual, transform};
+};
+
+TEST(SkipTests, CountTheSmallLevelsOfTheResidualAsTheirRulesSay) {
+    const struct {
+        const char* what;
+        std::vector<scripted_level> levels;
+        bool p_skip;    // at most one level-1 DC in the macroblock, no level above 1
+        bool b_direct;  // a DC weighs 4, scan positions 1 and 2 weigh 1, at most 8 in all, no level above 1
+    } cases[] = {
+        {.what = "no residual", .levels = {}, .p_skip = true, .b_direct = true},
+        {.what = "one DC", .levels = {{5, 0, 12}}, .p_skip = true, .b_direct = true},
+        {.what = "one DC and level-1 coefficients beyond DC",
+         .levels = {{5, 0, 12}, {0, 1, 20}, {9, 3, -12}, {15, 7, 20}},
+         .p_skip = true,
+         .b_direct = true},  // 4 + 1
+        {.what = "two DCs", .levels = {{2, 0, 12}, {9, 0, -12}}, .p_skip = false, .b_direct = true},
+        {.what = "two DCs and one at position 1",
+         .levels = {{2, 0, 12}, {9, 0, -12}, {3, 1, 20}},
+         .p_skip = false,
+         .b_direct = false},
+        {.what = "two DCs and one at position 3",
+         .levels = {{2, 0, 12}, {9, 0, -12}, {3, 3, 12}},
+         .p_skip = false,
+         .b_direct = true},
+        {.what = "one DC and four at positions 1 and 2",
+         .levels = {{0, 0, 12}, {1, 1, 20}, {4, 2, 20}, {6, 1, -20}, {8, 2, 20}},
+         .p_skip = true,
+         .b_direct = true},
+        {.what = "one DC and five at positions 1 and 2",
+         .levels = {{0, 0, 12}, {1, 1, 20}, {4, 2, 20}, {6, 1, -20}, {8, 2, 20}, {12, 1, 20}},
+         .p_skip = true,
+         .b_direct = false},
+        {.what = "a level of 2", .levels = {{7, 0, 25}}, .p_skip = false, .b_direct = false},
+    };
+    for (const auto& c : cases) {
+        motion_scene s(4, 3, 12, 2, kFeatures | FEATURE_B_PICTURES, kTexture, {{kTexture, 0}}, {{kTexture, 4}});
+        s.enc().slice.direct_spatial_mv_pred_flag = true;
+        mb_context& mb = s.setup(kMb);
+        ASSERT_EQ(mb.record->qp.luma, 12);
+        const scripted_residual residual(mb, c.levels);
+        int cost = 0;
+        EXPECT_EQ(me_pskip_test(s.enc()), c.p_skip) << c.what;
+        EXPECT_EQ(me_bdirect8x8_skip_test(s.enc(), cost), c.b_direct) << c.what;
     }
 }
 
