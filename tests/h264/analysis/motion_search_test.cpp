@@ -157,6 +157,15 @@ TEST(SubpelRefinement, AxisMovesPayForOneComponentAndTiesKeepTheCentre) {
     me_refine_qpel_16x16(e, LIST_0, 0, r);
     EXPECT_EQ(r.mv, (motion_vector{8, 0}));
 
+    // Half a sample down is charged for its vertical component alone too: against the predictor (8, 4), 5 bits, below
+    // half a sample right (7) or up (7).
+    motion_scene down(kWidthMbs, kHeightMbs, 26, 3, kFeatures, flat, {{flat, 0}});
+    down.setup(kMb, single_list_motion(LIST_0, 0, {8, 4}));
+    r = {{0, 0}, 12345};
+    me_refine_hpel_16x16(down.enc(), LIST_0, 0, r);
+    EXPECT_EQ(r.mv, (motion_vector{0, 2}));
+    EXPECT_EQ(r.cost, lambda * me_se_bits(2 - 4));
+
     // The zero vector is measured again whatever the caller passed: at a zero predictor it costs 2 bits and stays.
     motion_scene z(kWidthMbs, kHeightMbs, 26, 3, kFeatures, flat, {{flat, 0}});
     z.setup(kMb);
@@ -452,7 +461,8 @@ private:
 };
 
 // The pre-analysis tries the predictor at 2 bits of lambda_me against the bit-free zero vector, keeping the zero
-// vector on a tie, then walks at most eight moves.
+// vector on a tie, then walks at most eight moves. The neighbours' vectors (1, 0), (3, 0) and (2, 1) in full samples
+// make the predictor (2, 0), where no candidate lies.
 TEST(Preanalysis, KeepsTheZeroVectorOnATieAndWalksAtMostEightMoves) {
     const luma_fn flat = [](int, int) { return 100; };
     const struct {
@@ -462,14 +472,15 @@ TEST(Preanalysis, KeepsTheZeroVectorOnATieAndWalksAtMostEightMoves) {
     } cases[] = {
         {"the predictor at a tie", [](int x, int y) { return x == 2 && y == 0 ? 1000 - 2 * 4 : 1000; }, {0, 0}},
         {"the predictor one cheaper", [](int x, int y) { return x == 2 && y == 0 ? 1000 - 2 * 4 - 1 : 1000; }, {8, 0}},
-        {"a bowl twenty samples down", [](int x, int y) { return 1000 * (x * x + (y - 20) * (y - 20)); }, {0, 32}},
+        // From the candidate (2, 1), the nearest, eight moves down.
+        {"a bowl far below", [](int x, int y) { return 1000 * ((x - 2) * (x - 2) + (y - 20) * (y - 20)); }, {8, 36}},
     };
     for (const auto& c : cases) {
         motion_scene s(kWidthMbs, kHeightMbs, 26, 1, kFeatures, flat, {{flat, 0}});
         picture& cur = *s.enc().cur_picture;
-        for (const int left : {kMb - 1, kMb - kWidthMbs, kMb - kWidthMbs + 1}) {
-            cur.mb_infos[left].analysis_mv = motion_vector{8, 0};  // the predictor, (2, 0) in full samples
-        }
+        cur.mb_infos[kMb - 1].analysis_mv = motion_vector{4, 0};
+        cur.mb_infos[kMb - kWidthMbs].analysis_mv = motion_vector{12, 0};
+        cur.mb_infos[kMb - kWidthMbs + 1].analysis_mv = motion_vector{8, 4};
         mb_context& mb = s.setup(kMb);
         mb.lambda_me = 4;
         const scripted_positions field(mb, s.reference(LIST_0, 0), c.field);
