@@ -685,6 +685,24 @@ TEST(BDecision, PartitionsPayTheirTypeAndSubTypeBits) {
     }
 }
 
+// The first 16x8 partition pays for its kind what a macroblock of that kind twice costs: 5 bits for a single list, 9
+// for both. Here both lists predict the source 103 exactly, each alone from 100 or 106 misses by 3 on 128 samples:
+// single lists 1152 + 2 + 5 lambdas, both 4 + 9 lambdas, which meet at lambda 192.
+TEST(BDecision, FirstHalfOfAPairPaysTheBitsOfItsKindTwice) {
+    const struct {
+        int lambda;
+        lists kind;
+    } cases[] = {{191, lists::both}, {192, lists::l1}, {193, lists::l1}};
+    for (const auto& c : cases) {
+        flat_b_picture s({.list0 = 100, .list1 = 106, .lambda = c.lambda, .speed = 7, .chroma_skips = true},
+                         flat_luma(103));
+        b_decision d;
+        md_decide_b_mb(s.enc(), d);
+        EXPECT_EQ(lists_of(d.p16x8.motion[0]), c.kind) << c.lambda;
+        EXPECT_EQ(lists_of(d.p8x16.motion[0]), c.kind) << c.lambda;
+    }
+}
+
 // Every 4x4 block coded with one level of 1 at DC that takes all its error away, at 4 bits (coeff_token 2, sign 1,
 // total_zeros 1, with nC below 2), while the prediction alone misses by much: every residual is kept, and each
 // candidate costs its 64 residual bits, the longer header and its own motion bits.
