@@ -54,6 +54,8 @@ constexpr int kChromaLevelsAllowed = 4;
 
 // mb_type of Table 7-14 for a 16x8 (or 8x16, one more) macroblock, by the kinds of its two partitions.
 constexpr int kHalvesType[3][3] = {{4, 8, 12}, {10, 6, 14}, {16, 18, 20}};
+// What the first partition pays for its kind: the length of the mb_type that uses the kind for both partitions. The
+// second pays what its mb_type costs beyond that, so that the two together pay exactly the mb_type's ue(v) length.
 constexpr int kFirstHalfBits[3] = {5, 5, 9};
 
 int saturate(int64_t cost) { return static_cast<int>(std::min<int64_t>(cost, MAX_COST)); }
@@ -266,8 +268,8 @@ void search_halves(enc_context& enc, b_shape<2>& shape, const motion_vector (&se
         kinds[KIND_L1] = partition_single<Width, Height>(enc, LIST_1, block, seeds[LIST_1], &explicit_mvs[LIST_1]);
         kinds[KIND_BI] = partition_bi<Width, Height>(enc, block, kinds[KIND_L0], kinds[KIND_L1]);
         for (int k = 0; k < 3; ++k) {
-            const int bits =
-                p == 0 ? kFirstHalfBits[k] : bits_ue(kHalvesType[first_kind][k] + type_step) - kFirstHalfBits[k];
+            const int bits = p == 0 ? kFirstHalfBits[k]
+                                    : bits_ue(kHalvesType[first_kind][k] + type_step) - kFirstHalfBits[first_kind];
             add_bits(kinds[k], int64_t{lambda} * bits);
         }
         int chosen = KIND_L1;

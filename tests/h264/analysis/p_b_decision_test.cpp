@@ -657,8 +657,21 @@ TEST(BDecision, PartitionsPayTheirTypeAndSubTypeBits) {
          .sub_types = {L, L, L, L},
          .bits_8x8 = 9 + 4 * 5 + 5,
          .bits_16x8 = 7 + 2 + 5},
-        // Direct quadrants at 1 bit: 9 + 5 + 5 + 1 + 1 + 5.
-        {.what = "direct below", .upper = 100, .lower = 120, .sub_types = {L, L, D, D}, .bits_8x8 = 26},
+        // Direct quadrants at 1 bit: 9 + 5 + 5 + 1 + 1 + 5. 16x8: list 0 above at 2 bits, both below at 4, 7 for
+        // mb_type 12 and 5 of header.
+        {.what = "list 0 above, both below",
+         .upper = 100,
+         .lower = 120,
+         .sub_types = {L, L, D, D},
+         .bits_8x8 = 26,
+         .bits_16x8 = 2 + 4 + 7 + 5},
+        // 16x8: both above at 4 bits, list 0 below at 2, 9 for mb_type 16 and 5 of header.
+        {.what = "both above, list 0 below",
+         .upper = 120,
+         .lower = 100,
+         .sub_types = {D, D, L, L},
+         .bits_8x8 = 26,
+         .bits_16x8 = 4 + 2 + 9 + 5},
         // Direct above at 1 bit, both lists below at 4 + 5.
         {.what = "both below",
          .upper = 100,
