@@ -4,6 +4,7 @@
 
 #include "mpeg4/pixel_kernels.h"
 #include "mpeg4/quantise.h"
+#include "mpeg4/rate_control.h"
 
 namespace {
 
@@ -231,7 +232,7 @@ void asp_mb_recon_intra(asp_encoder* enc) {
     }
     asp_put_block8(enc->out_u, enc->out_stride / 2, enc->mb_blocks[U_BLOCK]);
     asp_put_block8(enc->out_v, enc->out_stride / 2, enc->mb_blocks[V_BLOCK]);
-    const bool with_p_vops = (enc->enc_flags & ASP_ENC_P_VOP) != 0 || enc->gop_max < 2;
+    const bool with_p_vops = asp_p_vops_on(enc) || enc->gop_max < 2;
     if (enc->vop_type == ASP_VOP_I && with_p_vops) {
         int32_t mean = 0;
         const uint32_t deviation = asp_mean_dev16(enc->out_y, enc->out_stride, &mean);

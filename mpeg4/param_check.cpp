@@ -17,7 +17,6 @@ constexpr int32_t DIMENSION_MAX = 8191;  // the 13 bits of video_object_layer_wi
 constexpr int32_t DIMENSION_CAP = 8176;  // the same in whole macroblocks
 constexpr uint32_t TIME_RES_MAX = 65535;
 constexpr uint32_t ASPECT_TERM_MAX = 255;
-constexpr uint32_t BIT_RATE_UNIT = 400;
 constexpr uint32_t FRAME_COUNT_MAX = 2000000;
 constexpr int32_t VBV_SIZE_UNIT = 2048;
 constexpr int32_t VBV_SIZE_MAX = INT32_MAX / VBV_SIZE_UNIT * VBV_SIZE_UNIT;
@@ -290,11 +289,12 @@ int32_t asp_check_stream_infos(OLE_IVRA_PARAMS* params) {
 }
 
 uint32_t asp_round_bit_rate(uint32_t bit_rate) {
-    return (bit_rate + BIT_RATE_UNIT / 2) / BIT_RATE_UNIT * BIT_RATE_UNIT;
+    return (bit_rate + ASP_BIT_RATE_UNIT / 2) / ASP_BIT_RATE_UNIT * ASP_BIT_RATE_UNIT;
 }
 
 int32_t asp_feasible_peak(int32_t peak_rate, int32_t bit_rate) {
-    return peak_rate > 0 && 4 * peak_rate <= 3 * bit_rate ? 4 * bit_rate / 3 : peak_rate;
+    const int64_t rate = bit_rate;
+    return peak_rate > 0 && int64_t{4} * peak_rate <= 3 * rate ? static_cast<int32_t>(4 * rate / 3) : peak_rate;
 }
 
 int32_t asp_check_bitrates(OLE_IVRA_PARAMS* params) {
@@ -313,7 +313,7 @@ int32_t asp_check_bitrates(OLE_IVRA_PARAMS* params) {
 }
 
 int32_t asp_vbv_default_size(uint32_t bit_rate) {
-    const uint32_t units = asp_round_bit_rate(bit_rate) / BIT_RATE_UNIT;
+    const uint32_t units = asp_round_bit_rate(bit_rate) / ASP_BIT_RATE_UNIT;
     return round_vbv_size(int64_t{500} * (units != 0 ? units : 400));
 }
 

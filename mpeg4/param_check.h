@@ -39,7 +39,10 @@ void asp_reduce_aspect(uint32_t* width, uint32_t* height);
 int32_t asp_vbv_default_size(uint32_t bit_rate);
 int32_t asp_vbv_default_occupancy(int32_t size);
 
-// The nearest rate that a VOL header can carry.
+// The unit of the bit rate in a VOL header, bits per second.
+inline constexpr uint32_t ASP_BIT_RATE_UNIT = 400;
+
+// The nearest rate that a VOL header can carry, halves up, in 32-bit unsigned arithmetic.
 uint32_t asp_round_bit_rate(uint32_t bit_rate);
 
 // A peak far below the average rate could not be kept: it becomes four thirds of that rate.

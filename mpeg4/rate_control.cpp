@@ -5,28 +5,20 @@
 #include <iterator>
 
 #include "mpeg4/clamp.h"
+#include "mpeg4/param_check.h"
 
 namespace {
 
 constexpr int32_t HISTORY_START_QUANT = 10;
 constexpr int32_t SCENE_CUT_THRESHOLD_START = 90;
-constexpr int32_t SAMPLE_RUN = 256;      // pictures analysed in a row
-constexpr int32_t SAMPLE_PERIOD = 1536;  // ... out of every so many
-constexpr int32_t SAMPLE_WHOLE = 8192;   // a sequence this short is analysed whole
+constexpr int32_t SAMPLE_WHOLE = 8192;  // a sequence this short is analysed whole
 constexpr int32_t GOP_LIMIT = 10000;
-constexpr int32_t Q_ONE_RUN_LIMIT = 10;     // P-VOPs at quantiser 1 after which the GOP shortens
-constexpr int TYPE_STATS_WORDS = 5;         // of each VOP type in the record
-constexpr int32_t VOL_BIT_RATE_UNIT = 400;  // bits per second
+constexpr int32_t Q_ONE_RUN_LIMIT = 10;  // P-VOPs at quantiser 1 after which the GOP shortens
+constexpr int TYPE_STATS_WORDS = 5;      // of each VOP type in the record
 
-bool p_vops_on(const asp_encoder* enc) { return (enc->enc_flags & ASP_ENC_P_VOP) != 0; }
-bool b_vops_on(const asp_encoder* enc) { return (enc->enc_flags & ASP_ENC_B_VOP) != 0; }
 bool ends_gop_with_p(const asp_encoder* enc) { return (enc->gop_end_p & 1) != 0; }
 
 bool in_range(int32_t v, int32_t lo, int32_t hi) { return v >= lo && v <= hi; }
-
-int32_t feasible_peak(int32_t peak, int32_t rate) {
-    return peak > 0 && int64_t{4} * peak <= int64_t{3} * rate ? static_cast<int32_t>(int64_t{4} * rate / 3) : peak;
-}
 
 void stage_current(const asp_encoder* enc, int32_t* staged) {
     staged[ASP_PENDING_MODE] = enc->rc_mode;
@@ -98,14 +90,17 @@ void stage_change(asp_encoder* enc, const asp_rc_record* record) {
     if (peak <= 0 || in_range(peak, ASP_BIT_RATE_MIN, ASP_BIT_RATE_MAX)) staged[ASP_PENDING_PEAK_RATE] = peak;
     if (w[ASP_RCW_Q_FLAGS] != 0) staged[ASP_PENDING_Q_FLAGS] = w[ASP_RCW_Q_FLAGS];
 
-    // The nearest rate that a VOL header carries, in its units, and never none.
-    const int32_t units = (staged[ASP_PENDING_BIT_RATE] + VOL_BIT_RATE_UNIT / 2) / VOL_BIT_RATE_UNIT;
-    staged[ASP_PENDING_BIT_RATE] = (units == 0 ? 1 : units) * VOL_BIT_RATE_UNIT;
+    // The nearest rate that a VOL header carries, and never none.
+    const uint32_t rate = asp_round_bit_rate(static_cast<uint32_t>(staged[ASP_PENDING_BIT_RATE]));
+    staged[ASP_PENDING_BIT_RATE] = static_cast<int32_t>(std::max(rate, ASP_BIT_RATE_UNIT));
     if (staged[ASP_PENDING_MODE] != ASP_RC_VBR)
-        staged[ASP_PENDING_PEAK_RATE] = feasible_peak(staged[ASP_PENDING_PEAK_RATE], staged[ASP_PENDING_BIT_RATE]);
+        staged[ASP_PENDING_PEAK_RATE] = asp_feasible_peak(staged[ASP_PENDING_PEAK_RATE], staged[ASP_PENDING_BIT_RATE]);
 }
 
 }  // namespace
+
+bool asp_p_vops_on(const asp_encoder* enc) { return (enc->enc_flags & ASP_ENC_P_VOP) != 0; }
+bool asp_b_vops_on(const asp_encoder* enc) { return (enc->enc_flags & ASP_ENC_B_VOP) != 0; }
 
 int32_t asp_quant_valid(uint32_t q) {
     return q >= static_cast<uint32_t>(ASP_QUANT_MIN) && q <= static_cast<uint32_t>(ASP_QUANT_MAX) ? 1 : 0;
@@ -195,13 +190,13 @@ void asp_rc_reset(asp_encoder* enc, bool full) {
         enc->sample_next = enc->sample_block = enc->sample_done = enc->sample_tail = enc->sample_skip = 0;
         enc->pictures_coded = 0;
         if (enc->total_frames != 0) {
-            const int32_t periods = (enc->total_frames - SAMPLE_WHOLE) / SAMPLE_PERIOD;
-            if (periods * SAMPLE_PERIOD < 1) {
+            const int32_t periods = (enc->total_frames - SAMPLE_WHOLE) / ASP_SAMPLE_PERIOD;
+            if (periods * ASP_SAMPLE_PERIOD < 1) {
                 enc->sample_done = 1;
                 enc->sample_tail = enc->total_frames;
             } else {
                 enc->sample_done = 0;
-                enc->sample_tail = enc->total_frames - periods * SAMPLE_PERIOD;
+                enc->sample_tail = enc->total_frames - periods * ASP_SAMPLE_PERIOD;
             }
         }
     }
@@ -220,7 +215,7 @@ void asp_rc_start(asp_encoder* enc) {
     enc->mv_range = ASP_MV_RANGE_MIN;
     enc->scene_cut_thr = SCENE_CUT_THRESHOLD_START;
     enc->q_ref_last = enc->q_ref_prev = enc->q_ref;
-    enc->b_run = b_vops_on(enc) ? enc->b_run_max : 0;
+    enc->b_run = asp_b_vops_on(enc) ? enc->b_run_max : 0;
     asp_rc_reset(enc, true);
 }
 
@@ -231,11 +226,11 @@ void take_pick_flags(asp_encoder* enc, int32_t flags) {
     enc->is_reference = (flags & ASP_PICK_UNREFERENCED) ? 0 : 1;
     if (flags & ASP_PICK_FORCE_I) enc->gop_state = ASP_GOP_NEXT_I;
     if (flags & ASP_PICK_RESTART_GOP) {
-        enc->gop_state = p_vops_on(enc) && ends_gop_with_p(enc) ? ASP_GOP_NEXT_LAST_P : ASP_GOP_NEXT_I;
-        enc->b_run = b_vops_on(enc) ? enc->b_run_max : 0;
+        enc->gop_state = asp_p_vops_on(enc) && ends_gop_with_p(enc) ? ASP_GOP_NEXT_LAST_P : ASP_GOP_NEXT_I;
+        enc->b_run = asp_b_vops_on(enc) ? enc->b_run_max : 0;
     }
     if (flags & (ASP_PICK_FORCE_P | ASP_PICK_UNREFERENCED))
-        enc->gop_state = p_vops_on(enc) ? ASP_GOP_NEXT_P : ASP_GOP_NEXT_I;
+        enc->gop_state = asp_p_vops_on(enc) ? ASP_GOP_NEXT_P : ASP_GOP_NEXT_I;
     // Nothing precedes the first picture for a P-VOP to refer to.
     if (enc->frame_number == 0) enc->gop_state = ASP_GOP_NEXT_I;
 }
@@ -249,7 +244,7 @@ int32_t state_after_p(const asp_encoder* enc, uint32_t length, bool b_next) {
 }
 
 int32_t state_after_b(const asp_encoder* enc, uint32_t length) {
-    if (p_vops_on(enc)) {
+    if (asp_p_vops_on(enc)) {
         const uint32_t end = ends_gop_with_p(enc) ? 2 : 1;
         if (enc->since_i >= length - end) return ends_gop_with_p(enc) ? ASP_GOP_NEXT_LAST_P : ASP_GOP_NEXT_I;
         return enc->b_count < enc->b_run ? ASP_GOP_NEXT_B : ASP_GOP_NEXT_P;
@@ -261,9 +256,9 @@ int32_t state_after_b(const asp_encoder* enc, uint32_t length) {
 int32_t state_after_i(const asp_encoder* enc, uint32_t length, bool b_next) {
     // A GOP of one picture is all intra; one of two that ends on a P has no room for a B.
     if (length <= 1) return ASP_GOP_NEXT_I;
-    if (length == 2 && ends_gop_with_p(enc) && p_vops_on(enc)) return ASP_GOP_NEXT_LAST_P;
+    if (length == 2 && ends_gop_with_p(enc) && asp_p_vops_on(enc)) return ASP_GOP_NEXT_LAST_P;
     if (b_next) return ASP_GOP_NEXT_B;
-    return p_vops_on(enc) ? ASP_GOP_NEXT_P : ASP_GOP_NEXT_I;
+    return asp_p_vops_on(enc) ? ASP_GOP_NEXT_P : ASP_GOP_NEXT_I;
 }
 
 }  // namespace
@@ -271,7 +266,7 @@ int32_t state_after_i(const asp_encoder* enc, uint32_t length, bool b_next) {
 int32_t asp_pick_vop_type(asp_encoder* enc, int32_t flags) {
     take_pick_flags(enc, flags);
     const uint32_t length = enc->p_q1_count >= Q_ONE_RUN_LIMIT ? Q_ONE_RUN_LIMIT : enc->gop_max;
-    const bool b_next = enc->b_run > 0 && b_vops_on(enc);
+    const bool b_next = enc->b_run > 0 && asp_b_vops_on(enc);
     const int32_t p_type = (flags & ASP_PICK_UNREFERENCED) ? ASP_VOP_P_UNREFERENCED : ASP_VOP_P;
     switch (enc->gop_state) {
         case ASP_GOP_NEXT_P:
@@ -315,8 +310,8 @@ void asp_rc_sample_next(asp_encoder* enc) {
         return;
     }
     if (!enc->sample_done) {
-        if (enc->sample_block + SAMPLE_RUN <= next) {
-            next = enc->sample_block + SAMPLE_PERIOD;
+        if (enc->sample_block + ASP_SAMPLE_RUN <= next) {
+            next = enc->sample_block + ASP_SAMPLE_PERIOD;
             if (enc->total_frames - enc->sample_tail <= next) enc->sample_done = 1;
             enc->sample_block = next;
         }
@@ -340,9 +335,10 @@ void asp_rc_account(asp_encoder* enc) {
     ++enc->stat_pictures;
     enc->stat_last_bytes = enc->picture_bytes;
     const int32_t total = enc->total_frames;
-    enc->stat_analysed = enc->rc_mode == ASP_RC_ANALYSIS && total > SAMPLE_WHOLE
-                             ? total - ((total - SAMPLE_WHOLE) / SAMPLE_PERIOD) * (SAMPLE_PERIOD - SAMPLE_RUN)
-                             : total;
+    enc->stat_analysed =
+        enc->rc_mode == ASP_RC_ANALYSIS && total > SAMPLE_WHOLE
+            ? total - ((total - SAMPLE_WHOLE) / ASP_SAMPLE_PERIOD) * (ASP_SAMPLE_PERIOD - ASP_SAMPLE_RUN)
+            : total;
     if (enc->picture_bytes == 0) {
         ++enc->stat_skipped;
         enc->stat_last_kind = ASP_KIND_NOT_CODED;

@@ -65,6 +65,14 @@ enum asp_change_what : int32_t { ASP_CHANGE_GET = 0, ASP_CHANGE_SET = 1 };
 int32_t asp_change_params(asp_encoder* enc, int32_t what, asp_rc_record* record);
 void asp_rc_apply_pending(asp_encoder* enc);
 
+// The analysis pass of mode 5 codes runs of ASP_SAMPLE_RUN pictures, one at the start of every ASP_SAMPLE_PERIOD.
+inline constexpr int32_t ASP_SAMPLE_RUN = 256;
+inline constexpr int32_t ASP_SAMPLE_PERIOD = 1536;
+
+// Whether the stream has P-VOPs (ASP_ENC_P_VOP) and B-VOPs (ASP_ENC_B_VOP).
+bool asp_p_vops_on(const asp_encoder* enc);
+bool asp_b_vops_on(const asp_encoder* enc);
+
 // Restarts the rate control; `full` also clears the model history, the peak window and the sampling.
 void asp_rc_reset(asp_encoder* enc, bool full);
 void asp_rc_reset_history(asp_encoder* enc);

@@ -4,6 +4,7 @@
 #include <array>
 #include <bit>
 #include <cstdlib>
+#include <iterator>
 
 #include "mpeg4/clamp.h"
 #include "mpeg4/global_motion.h"
@@ -19,10 +20,48 @@ constexpr auto kReciprocals = [] {
 }();
 
 constexpr int NEWTON_STEPS = 12;
+constexpr int32_t NEWTON_SETTLED = 3;                               // a step shorter than this ends the walk
+constexpr int32_t NEWTON_FLAT_STEP = 1000;                          // the step taken where the slope is 0
 constexpr int32_t Q_SMOOTH_MIN = 0x20000, Q_SMOOTH_MAX = 0x1E0000;  // 2.0 and 30.0
 constexpr int32_t Q_SMOOTH_OVERSHOOT = 0x4000;
 constexpr int32_t FCODE_MAX = 7;  // vop_fcode has three bits
 constexpr uint32_t QUARTER_PIXEL_RANGE_MAX = 512;
+
+// The constant-rate target scales the frame target by (4f + 2(S - f)) / ((8f - f + S) / 256) at a fullness f of a
+// buffer of S: by 2 when the buffer is empty, falling to 1/2 when it is full. The weights of f, in twentieths:
+constexpr int64_t TARGET_FULL_NUMERATOR = 80;     // 4
+constexpr int64_t TARGET_FULL_DENOMINATOR = 160;  // 8
+constexpr int64_t TWENTIETHS = 20;
+// The predicted fullness that the buffer check keeps, in 1024ths of the buffer: a twentieth and 95 percent.
+constexpr int64_t VBV_LOW_MARK = 51, VBV_HIGH_MARK = 973;
+
+constexpr uint32_t INTRA_FINER_UNTIL_END = 256;  // pictures before the end from which an I-VOP is not finer
+// The share of the balance taken back per picture is 1 / weight; the weight falls from 1024 at the start to 32 at
+// the end of a sequence of known length, within 32..512, and stays 512 when the length is not known.
+constexpr int64_t BALANCE_WEIGHT_START = 1024, BALANCE_WEIGHT_END = 32, BALANCE_WEIGHT_MAX = 512;
+// Overspent by more than this, near the end, the adaptive offset turns toward coarser quantisers.
+constexpr int32_t OVERSPENT = 65536;
+constexpr uint32_t OFFSET_NEAR_END = 2500;        // pictures before the end from which the overspending counts
+constexpr uint32_t FINER_OFFSET_UNTIL_END = 512;  // a negative offset is dropped from here to the end
+// The bytes overspent that raise the balance bounds by one quantiser step; from BOUNDS_NEAR_END pictures before
+// the end the upper bound rises twice as fast.
+constexpr int32_t BOUNDS_STEP = 1 << 19, BOUNDS_STEP_NEAR_END = 1 << 18;
+constexpr uint32_t BOUNDS_NEAR_END = 512;
+
+// The end-of-sequence bands, nearest the end first: within `pictures` of the end, a balance above `above` bytes
+// moves the quantiser by 1 + (balance >> shift), that part at most limit_num * q / limit_den + limit_add.
+struct end_band {
+    uint32_t pictures;
+    int64_t above;
+    int shift;
+    int32_t limit_num, limit_den, limit_add;
+};
+constexpr end_band kEndBands[] = {
+    {.pictures = 256, .above = 32768, .shift = 15, .limit_num = 3, .limit_den = 2, .limit_add = 0},
+    {.pictures = 1024, .above = 32768, .shift = 16, .limit_num = 1, .limit_den = 2, .limit_add = 1},
+    {.pictures = 2048, .above = 65536, .shift = 17, .limit_num = 1, .limit_den = 3, .limit_add = 1},
+    {.pictures = 2500, .above = 131072, .shift = 18, .limit_num = 0, .limit_den = 1, .limit_add = 1},
+};
 
 // The model's arithmetic is that of 32-bit registers: products wrap.
 int32_t wrap_mul(int32_t a, int32_t b) {
@@ -31,13 +70,13 @@ int32_t wrap_mul(int32_t a, int32_t b) {
 int32_t wrap_add(int32_t a, int32_t b) {
     return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
 }
+int32_t wrap_sub(int32_t a, int32_t b) {
+    return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b));
+}
 int32_t wrap_div(int32_t n, int32_t d) { return d == -1 ? static_cast<int32_t>(0u - static_cast<uint32_t>(n)) : n / d; }
 uint32_t product_shift(uint32_t a, uint32_t b, int shift) { return (a * b) >> shift; }
 
-bool p_vops_on(const asp_encoder* enc) { return (enc->enc_flags & ASP_ENC_P_VOP) != 0; }
 bool is_predicted(int32_t type) { return type == ASP_VOP_P || type == ASP_VOP_S || type == ASP_VOP_P_UNREFERENCED; }
-bool p_gop(const asp_encoder* enc) { return enc->gop_max > 1 && p_vops_on(enc); }
-bool gop_start(const asp_encoder* enc) { return p_gop(enc) && (enc->vop_type == ASP_VOP_I || enc->p_since_i == 0); }
 
 int32_t smooth_quant(const asp_encoder* enc) { return enc->q_smooth >> 16; }
 
@@ -67,6 +106,12 @@ bool near_end(const asp_encoder* enc, uint32_t k) {
 }
 
 }  // namespace
+
+bool asp_p_gop(const asp_encoder* enc) { return enc->gop_max > 1 && asp_p_vops_on(enc); }
+
+bool asp_gop_start(const asp_encoder* enc) {
+    return asp_p_gop(enc) && (enc->vop_type == ASP_VOP_I || enc->p_since_i == 0);
+}
 
 int32_t asp_reciprocal(int i) { return kReciprocals[static_cast<size_t>(std::clamp(i, 0, 255))]; }
 
@@ -98,30 +143,36 @@ int32_t asp_b_quant(const asp_encoder* enc, int32_t q) {
 int32_t asp_rc_solve(uint32_t target, int32_t a, int32_t b, int32_t q0) {
     const int32_t t = static_cast<int32_t>(target);
     if (t == 0) return q0;
+    // The model in x = 4q reads t x^2 + 4a x + 16b = 0.
     const int32_t a4 = wrap_mul(4, a), b16 = wrap_mul(16, b);
+    const int32_t half_t = t / 2;  // rounds the divisions by t
+    const auto slope_at = [&](int32_t x) { return wrap_add(a4, wrap_mul(wrap_mul(2, x), t)); };  // 2t x + 4a
     int32_t x;
     if (b16 == 0) {
-        x = -wrap_div(wrap_add(t / 2, a4), t);
+        // Without the constant term the root is -4a / t.
+        x = -wrap_div(wrap_add(half_t, a4), t);
     } else {
-        // Newton steps on t x^2 + 4a x + 16b = 0, with x = 4q.
         x = wrap_mul(4, q0);
         int step = 1;
         int32_t next = x;
         for (;; ++step) {
-            const int32_t d = wrap_add(a4, wrap_mul(wrap_mul(2, x), t));
-            const int32_t f = wrap_add(wrap_mul(wrap_add(wrap_mul(x, t), a4), x), b16);
-            next =
-                static_cast<int32_t>(static_cast<uint32_t>(x) - static_cast<uint32_t>(d == 0 ? 1000 : wrap_div(f, d)));
+            const int32_t slope = slope_at(x);
+            const int32_t linear = wrap_add(wrap_mul(x, t), a4);  // t x + 4a
+            const int32_t value = wrap_add(wrap_mul(linear, x), b16);
+            const int32_t newton_step = slope == 0 ? NEWTON_FLAT_STEP : wrap_div(value, slope);
+            next = wrap_sub(x, newton_step);
             const int64_t moved = int64_t{next} - x;
-            if (moved > -3 && moved < 3) break;
+            if (moved > -NEWTON_SETTLED && moved < NEWTON_SETTLED) break;
             if (step == NEWTON_STEPS) return q0;
             x = next;
         }
         if (step == NEWTON_STEPS) return q0;
-        if (wrap_add(wrap_mul(wrap_mul(2, next), t), a4) >= 0) {
+        if (slope_at(next) >= 0) {
             x = next;
         } else {
-            x = -wrap_div(wrap_add(wrap_add(wrap_mul(next, t), t / 2), a4), t);
+            // The other root, where the model rises: the two sum to -4a / t.
+            const int32_t linear = wrap_add(wrap_mul(next, t), half_t);
+            x = -wrap_div(wrap_add(linear, a4), t);
         }
     }
     return asp_clamp_quant(wrap_add(x, 2) / 4);
@@ -129,7 +180,7 @@ int32_t asp_rc_solve(uint32_t target, int32_t a, int32_t b, int32_t q0) {
 
 int32_t asp_aq_offset(asp_encoder* enc) {
     int32_t g = 0;
-    if (p_gop(enc)) g = asp_clamp(-2, 0, enc->p_since_i - 2);
+    if (asp_p_gop(enc)) g = asp_clamp(-2, 0, enc->p_since_i - 2);
     int32_t m = 0;
     if (enc->mv_range == 16) {
         m = -2;
@@ -156,8 +207,12 @@ int32_t asp_aq_offset(asp_encoder* enc) {
 }
 
 int32_t asp_rc_predict_bytes(const asp_encoder* enc, int32_t q) {
-    const int64_t per_unit = (int64_t{enc->model_b} / (q * q) + 32 + enc->model_a / q) >> 6;
-    return static_cast<int32_t>(per_unit * ((int64_t{enc->complexity} + 8) >> 4));
+    const int64_t quadratic = int64_t{enc->model_b} / (q * q);
+    const int64_t linear = enc->model_a / q;
+    // (a / q + b / q^2) / 64 bytes for each 16 of complexity, both rounded.
+    const int64_t bytes_per_16 = (quadratic + 32 + linear) >> 6;
+    const int64_t complexity_16s = (int64_t{enc->complexity} + 8) >> 4;
+    return static_cast<int32_t>(bytes_per_16 * complexity_16s);
 }
 
 int32_t asp_rc_quant_fixed(asp_encoder* enc) {
@@ -189,8 +244,8 @@ int64_t cbr_target(const asp_encoder* enc, int64_t S, int64_t f) {
     if (F < 1) return 2 * T;
     int64_t c = (T - enc->last_bytes[ASP_SLOT_B]) * enc->b_run + T;
     if (c < 0) c = T / 2;
-    int64_t a = (80 * f) / 20 + 2 * (S - f);
-    const int64_t d = ((160 * f) / 20 - f + S) >> 8;
+    int64_t a = (TARGET_FULL_NUMERATOR * f) / TWENTIETHS + 2 * (S - f);
+    const int64_t d = ((TARGET_FULL_DENOMINATOR * f) / TWENTIETHS - f + S) >> 8;
     if (d > 0) a /= d;
     return (a * c) >> 8;
 }
@@ -211,10 +266,10 @@ int32_t keep_buffer_in_range(const asp_encoder* enc, int32_t q) {
     const auto predicted = [&](int32_t quant) {
         return int64_t{asp_rc_predict_bytes(enc, quant)} - enc->frame_target + enc->vbv_fullness;
     };
-    if (predicted(q) < 51 * K) {
-        while (predicted(q) < 51 * K && q > 1) --q;
+    if (predicted(q) < VBV_LOW_MARK * K) {
+        while (predicted(q) < VBV_LOW_MARK * K && q > ASP_QUANT_MIN) --q;
     } else {
-        while (predicted(q) > 973 * K && q < 31) ++q;
+        while (predicted(q) > VBV_HIGH_MARK * K && q < ASP_QUANT_MAX) ++q;
     }
     return q;
 }
@@ -224,7 +279,7 @@ int32_t keep_buffer_in_range(const asp_encoder* enc, int32_t q) {
 int32_t asp_rc_quant_cbr(asp_encoder* enc) {
     if (enc->frame_number == 0) return enc->q_ref;
     if (enc->vop_type == ASP_VOP_B) return asp_b_quant(enc, enc->q_ref);
-    if (gop_start(enc)) return cbr_gop_start_quant(enc);
+    if (asp_gop_start(enc)) return cbr_gop_start_quant(enc);
 
     const int64_t T = enc->frame_target, S = enc->vbv_size >> 8, f = enc->vbv_fullness >> 8;
     enc->picture_target = static_cast<int32_t>(std::clamp<int64_t>(cbr_target(enc, S, f), T / 2, 2 * T));
@@ -248,8 +303,9 @@ int32_t abr_gop_start_quant(asp_encoder* enc) {
     const uint32_t total = static_cast<uint32_t>(enc->total_frames);
     int32_t q = enc->q_ref;
     // An I-VOP costs less at a slightly finer quantiser than the P-VOPs around it, unless the sequence is ending.
-    if (enc->vop_type == ASP_VOP_I && enc->q_ref > 2 && (total == 0 || enc->pictures_coded < total - 256))
-        q = (230 * enc->q_ref + 128) >> 8;
+    if (enc->vop_type == ASP_VOP_I && enc->q_ref > 2 &&
+        (total == 0 || enc->pictures_coded < total - INTRA_FINER_UNTIL_END))
+        q = (ASP_KEY_QUANT_256THS * enc->q_ref + 128) >> 8;
     enc->model_q = q;
     enc->picture_target = enc->frame_target;
     return asp_clamp(enc->q_min, enc->q_max, q);
@@ -259,8 +315,11 @@ int32_t abr_gop_start_quant(asp_encoder* enc) {
 int64_t abr_target(const asp_encoder* enc) {
     const int64_t T = enc->frame_target;
     const uint32_t total = static_cast<uint32_t>(enc->total_frames);
-    const int64_t weight =
-        total == 0 ? 512 : std::clamp<int64_t>(1024 - int64_t{enc->pictures_coded} * 992 / total, 32, 512);
+    const int64_t fall = BALANCE_WEIGHT_START - BALANCE_WEIGHT_END;
+    const int64_t weight = total == 0
+                               ? BALANCE_WEIGHT_MAX
+                               : std::clamp<int64_t>(BALANCE_WEIGHT_START - int64_t{enc->pictures_coded} * fall / total,
+                                                     BALANCE_WEIGHT_END, BALANCE_WEIGHT_MAX);
     const int64_t t = (T - enc->last_bytes[ASP_SLOT_B]) * enc->b_run - enc->bit_balance / weight + T;
     return std::clamp<int64_t>(t, T / 2, 3 * T / 2);
 }
@@ -268,12 +327,12 @@ int64_t abr_target(const asp_encoder* enc) {
 // The adaptive offset, in the form that the balance and the distance to the end call for.
 int32_t abr_offset(asp_encoder* enc, int32_t q) {
     const uint32_t total = static_cast<uint32_t>(enc->total_frames);
-    const bool overspent_near_end = near_end(enc, 2500) && enc->bit_balance > 65536;
+    const bool overspent_near_end = near_end(enc, OFFSET_NEAR_END) && enc->bit_balance > OVERSPENT;
     const int32_t o = asp_aq_offset(enc);
     if (o > 0) return overspent_near_end ? asp_offset_sevenths(o, q) : asp_offset_eighths(o, q);
     if (o < 0) {
         if (total == 0) return asp_offset_sevenths(o, q);
-        if (enc->pictures_coded < total - 512)
+        if (enc->pictures_coded < total - FINER_OFFSET_UNTIL_END)
             return overspent_near_end ? asp_offset_eighths(o, q) : asp_offset_sevenths(o, q);
     }
     return q;
@@ -287,9 +346,9 @@ int32_t balance_bounds(const asp_encoder* enc, int32_t q) {
         lo = 1;
         hi = asp_clamp_quant(smooth_quant(enc) + 2);
     } else {
-        const int32_t k = B / (1 << 19);
+        const int32_t k = B / BOUNDS_STEP;
         lo = asp_clamp_quant(k + 2);
-        hi = smooth_quant(enc) + 2 + (near_end(enc, 512) ? B / (1 << 18) : k);
+        hi = smooth_quant(enc) + 2 + (near_end(enc, BOUNDS_NEAR_END) ? B / BOUNDS_STEP_NEAR_END : k);
         hi = std::min(std::max(hi, lo), 3 * q / 2);
     }
     return std::min(std::max(q, lo), hi);
@@ -299,16 +358,12 @@ int32_t balance_bounds(const asp_encoder* enc, int32_t q) {
 int32_t end_of_sequence(const asp_encoder* enc, int32_t q) {
     if (enc->total_frames == 0) return q;
     const int64_t A = std::abs(int64_t{enc->bit_balance});
-    int64_t delta = 0;
-    if (near_end(enc, 256)) {
-        if (A > 32768) delta = std::clamp<int64_t>(A >> 15, 0, 3 * q / 2) + 1;
-    } else if (near_end(enc, 1024)) {
-        if (A > 32768) delta = std::min<int64_t>(A >> 16, q / 2 + 1) + 1;
-    } else if (near_end(enc, 2048)) {
-        if (A > 65536) delta = std::clamp<int64_t>(A >> 17, 0, q / 3 + 1) + 1;
-    } else if (near_end(enc, 2500)) {
-        if (A > 131072) delta = std::clamp<int64_t>(A >> 18, 0, 1) + 1;
-    }
+    // The first band that holds the picture decides.
+    const end_band* band =
+        std::ranges::find_if(kEndBands, [&](const end_band& b) { return near_end(enc, b.pictures); });
+    if (band == std::end(kEndBands) || A <= band->above) return q;
+    const int64_t limit = int64_t{band->limit_num} * q / band->limit_den + band->limit_add;
+    int64_t delta = std::clamp<int64_t>(A >> band->shift, 0, limit) + 1;
     if (enc->bit_balance < 1) delta = -delta;
     return static_cast<int32_t>(q + delta);
 }
@@ -318,7 +373,7 @@ int32_t end_of_sequence(const asp_encoder* enc, int32_t q) {
 int32_t asp_rc_quant_abr(asp_encoder* enc) {
     if (enc->frame_number == 0) return enc->q_ref;
     if (enc->vop_type == ASP_VOP_B) return asp_b_quant(enc, enc->q_ref);
-    if (gop_start(enc)) return abr_gop_start_quant(enc);
+    if (asp_gop_start(enc)) return abr_gop_start_quant(enc);
 
     enc->picture_target = static_cast<int32_t>(abr_target(enc));
     int32_t q = asp_rc_solve(solve_target(enc), -enc->model_a, -enc->model_b, enc->q_ref);
@@ -446,7 +501,7 @@ void book_statistics(asp_encoder* enc, int32_t spent) {
 void remember_reference(asp_encoder* enc) {
     enc->last_ref_bytes = enc->picture_bytes;
     const int slot = asp_type_slot_of(enc->vop_type);
-    if (enc->vop_type == ASP_VOP_I && !p_gop(enc)) enc->last_bytes[ASP_SLOT_P] = enc->picture_bytes;
+    if (enc->vop_type == ASP_VOP_I && !asp_p_gop(enc)) enc->last_bytes[ASP_SLOT_P] = enc->picture_bytes;
     enc->last_bytes[slot] = enc->picture_bytes;
     enc->last_q[slot] = enc->quant;
     if (slot == ASP_SLOT_I) enc->p_q1_count = 0;
@@ -470,8 +525,7 @@ void adapt_vector_range(asp_encoder* enc) {
 /// and one with few brings it back.
 void adapt_b_run(asp_encoder* enc) {
     const int32_t n = enc->mb_intra + enc->mb_class2 + enc->mb_class3;
-    if (!(enc->enc_flags & ASP_ENC_B_VOP) || !is_predicted(enc->vop_type) || enc->b_run_max != 1 ||
-        enc->b_run_fixed != 0 || n == 0)
+    if (!asp_b_vops_on(enc) || !is_predicted(enc->vop_type) || enc->b_run_max != 1 || enc->b_run_fixed != 0 || n == 0)
         return;
     if (enc->b_run == 1 && 4 * enc->mb_intra > n) {
         enc->b_run = 0;
@@ -552,28 +606,33 @@ void fit_model(asp_encoder* enc) {
         one_quant = one_quant && e.quant == first_q;
         ++n;
     }
+    // Means over the n entries, by the Q14 reciprocal of n.
     const uint32_t inv_n = static_cast<uint32_t>(asp_reciprocal(n) >> 3);
-    const uint32_t m1 = product_shift(inv_n, s1, 14);
-    const uint32_t my = product_shift(inv_n, sqy, 14);
-    const int32_t v = static_cast<int32_t>(s2 - product_shift(m1, m1, 14) * static_cast<uint32_t>(n));
-    if (v == 0 || one_quant) {
-        enc->model_a = static_cast<int32_t>(my);
+    const uint32_t mean_iq = product_shift(inv_n, s1, 14);
+    const uint32_t mean_qy = product_shift(inv_n, sqy, 14);
+    const uint32_t mean_y = product_shift(inv_n, sy, 14);
+    const uint32_t spread_of_mean = product_shift(mean_iq, mean_iq, 14) * static_cast<uint32_t>(n);
+    const int32_t variance = static_cast<int32_t>(s2 - spread_of_mean);  // of 1/q, times n
+    if (variance == 0 || one_quant) {
+        enc->model_a = static_cast<int32_t>(mean_qy);
         enc->model_b = 0;
         return;
     }
     // The slope's sign matters: its product is signed, and a negative slope counts as none.
-    const int32_t spread = static_cast<int32_t>(product_shift(inv_n, sy, 14) - product_shift(my, m1, 14));
-    int32_t b = wrap_mul(spread, wrap_div(1048576, v)) >> 6;
+    const int32_t covariance = static_cast<int32_t>(mean_y - product_shift(mean_qy, mean_iq, 14));
+    const int32_t inverse_variance = wrap_div(1 << 20, variance);
+    int32_t b = wrap_mul(covariance, inverse_variance) >> 6;
     if (b < 0) b = 0;
-    const uint32_t correction = product_shift(static_cast<uint32_t>(b) >> 5, product_shift(inv_n, s1, 19), 4);
-    enc->model_a = static_cast<int32_t>(my - correction * static_cast<uint32_t>(n));
+    const uint32_t mean_iq_32nds = product_shift(inv_n, s1, 19);  // mean_iq / 32
+    const uint32_t slope_part = product_shift(static_cast<uint32_t>(b) >> 5, mean_iq_32nds, 4);
+    enc->model_a = static_cast<int32_t>(mean_qy - slope_part * static_cast<uint32_t>(n));
     enc->model_b = wrap_mul(b, n);
 }
 
 }  // namespace
 
 void asp_rc_model_update(asp_encoder* enc) {
-    const bool gop = p_gop(enc);
+    const bool gop = asp_p_gop(enc);
     const bool predicted =
         enc->vop_type == ASP_VOP_P || enc->vop_type == ASP_VOP_S || enc->vop_type == ASP_VOP_P_UNREFERENCED;
     if (predicted || (enc->vop_type == ASP_VOP_I && !gop)) smooth(enc);

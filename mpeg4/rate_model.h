@@ -8,8 +8,16 @@
 
 #include "mpeg4/asp_encoder.h"
 
+// The quantiser of an I-VOP that starts a GOP, in 256ths of the reference quantiser.
+inline constexpr int32_t ASP_KEY_QUANT_256THS = 230;
+
 // 131072 / i for i = 1..255, and 131072 for 0; shifted right by 3 it is 16384 / i.
 int32_t asp_reciprocal(int i);
+
+// GOPs of P-VOPs: gop_max above 1 and P-VOPs on. A picture starts one when it is an I-VOP or the first reference
+// picture since the model history was cleared.
+bool asp_p_gop(const asp_encoder* enc);
+bool asp_gop_start(const asp_encoder* enc);
 
 // The rate control at the start of a picture, after asp_pick_vop_type: sets quant, rounding_type and the f_codes,
 // and starts the global-motion estimation of a P picture. Returns vop_type, which that estimation may change.

@@ -9,6 +9,7 @@
 #include "h264/kernels/cpu.h"
 #include "mpeg4/asp_encoder.h"
 #include "mpeg4/clamp.h"
+#include "mpeg4/rate_control.h"
 #include "mpeg4/rate_model.h"
 
 namespace {
@@ -20,8 +21,9 @@ constexpr int32_t kSizeTable[32] = {10000, 10000, 3714, 2392, 1711, 1314, 966, 8
 
 constexpr int32_t QUALITY_MIN = 100, QUALITY_MAX = 3100;
 constexpr int32_t FIRST_PER_BUCKET = 4;
-constexpr int32_t SAMPLED_WEIGHT = 6;  // an analysed picture of a sampled run stands for six
-constexpr int32_t SAMPLE_STRIDE = 256;
+// An analysed picture of a sampled run stands for itself and the pictures a run, two runs, ... later, up to the
+// next period.
+constexpr int32_t SAMPLED_WEIGHT = ASP_SAMPLE_PERIOD / ASP_SAMPLE_RUN;
 constexpr int32_t ADVANCE_LIMIT = 230912;
 constexpr int32_t FIRST_SECOND_PASS_QUANT = 2;
 constexpr int32_t KEY_QUANT_MIN = 2;             // of the second pass's I-VOPs and the P-VOPs that follow them
@@ -107,7 +109,7 @@ void asp_stats_book_sampled(asp_stats* stats, int32_t q, int32_t size, int32_t p
     // Pictures beyond the announced length go into the last bucket planned for them.
     const int32_t last = std::clamp(stats->bucket, 0, ASP_STATS_CELLS - 1);
     for (int j = 0; j < weight; ++j) {
-        const int64_t cell = (int64_t{picture} + SAMPLE_STRIDE * j) / per_bucket;
+        const int64_t cell = (int64_t{picture} + ASP_SAMPLE_RUN * j) / per_bucket;
         book_cell(stats->cells[std::clamp<int64_t>(cell, 0, last)], q, size);
     }
     stats->pictures += weight;
@@ -294,8 +296,9 @@ int32_t dithered_quant(asp_stats& s) {
 /// An I-VOP, or the first P-VOP after one: finer than the others, and finer still for a scene cut whose intra
 /// estimate stays below the target.
 int32_t key_picture_quant(const asp_encoder* enc, const asp_stats& s, int32_t q) {
-    // 230 / 256 of the quality's quantiser, rounded.
-    if (q > KEY_QUANT_MIN) q = asp_clamp(KEY_QUANT_MIN, ASP_QUANT_MAX, (230 * s.quality + 12800) / 25600);
+    // Of the quality's quantiser, rounded; the quality is in hundredths.
+    if (q > KEY_QUANT_MIN)
+        q = asp_clamp(KEY_QUANT_MIN, ASP_QUANT_MAX, (ASP_KEY_QUANT_256THS * s.quality + 128 * 100) / (256 * 100));
     if (enc->vop_type != ASP_VOP_I) return asp_clamp(KEY_QUANT_MIN, ASP_QUANT_MAX, s.quality / 100);
     if (enc->scene_cut && enc->intra_estimate != 0) {
         const int64_t step = SCENE_CUT_BYTES_PER_STEP * int64_t{enc->frame_target};
@@ -309,8 +312,8 @@ int32_t key_picture_quant(const asp_encoder* enc, const asp_stats& s, int32_t q)
 }
 
 /// From -4 to 2: how far the last reference VOP's size at its quantiser lies from what the target asks of one at q.
-int32_t size_offset(const asp_encoder* enc, bool p_vops, int32_t q) {
-    const int32_t last_size = (enc->gop_max < 2 || !p_vops) ? enc->last_bytes[ASP_SLOT_I] : enc->last_bytes[ASP_SLOT_P];
+int32_t size_offset(const asp_encoder* enc, int32_t q) {
+    const int32_t last_size = asp_p_gop(enc) ? enc->last_bytes[ASP_SLOT_P] : enc->last_bytes[ASP_SLOT_I];
     if (last_size == 0 || enc->frame_target == 0) return 0;
     // Sizes times quantisers: what the target leaves a reference VOP beside the B-VOPs of its run, and what it took.
     const int64_t wanted =
@@ -352,12 +355,10 @@ int32_t asp_rc_quant_2pass(asp_encoder* enc) {
     }
     int32_t q = s.quant;
 
-    const bool p_vops = (enc->enc_flags & ASP_ENC_P_VOP) != 0;
-    if (p_vops && enc->gop_max >= 2 && (enc->vop_type == ASP_VOP_I || enc->p_since_i == 0))
-        return key_picture_quant(enc, s, q);
+    if (asp_gop_start(enc)) return key_picture_quant(enc, s, q);
 
     const int32_t a = enc->aq_level != 0 && s.bucket < s.buckets - 128 ? asp_aq_offset(enc) : 0;
-    const int32_t o = asp_clamp(-3, 2, (a + 2 * size_offset(enc, p_vops, q)) / 2);
+    const int32_t o = asp_clamp(-3, 2, (a + 2 * size_offset(enc, q)) / 2);
     enc->aq_offset = o + 2;
 
     q = offset_quant(q, o, s.quality);
