@@ -8,6 +8,7 @@
 #include <limits>
 #include <utility>
 
+#include "mpeg4/asp_encoder.h"
 #include "mpeg4/pixel_kernels.h"
 
 namespace {
@@ -63,11 +64,12 @@ uint8_t warped_sample(const uint8_t* origin, int stride, int width, int height, 
     return static_cast<uint8_t>(((one - fy) * top + fy * bottom - rounding + (1 << (2 * s + 1))) >> (2 * s + 2));
 }
 
-int64_t luma_u(const asp_encoder* enc, int x, int y) {
-    return ((int64_t{enc->gmc_a} * x + int64_t{enc->gmc_b} * y + enc->gmc_r) >> enc->gmc_shift) + enc->gmc_e;
+// The warped position of luma sample (x, y), in units of 1 / 2^(accuracy + 1).
+int64_t luma_u(const asp_global_motion* gm, int x, int y) {
+    return ((int64_t{gm->gmc_a} * x + int64_t{gm->gmc_b} * y + gm->gmc_r) >> gm->gmc_shift) + gm->gmc_e;
 }
-int64_t luma_v(const asp_encoder* enc, int x, int y) {
-    return ((int64_t{enc->gmc_c} * x + int64_t{enc->gmc_d} * y + enc->gmc_r) >> enc->gmc_shift) + enc->gmc_f;
+int64_t luma_v(const asp_global_motion* gm, int x, int y) {
+    return ((int64_t{gm->gmc_c} * x + int64_t{gm->gmc_d} * y + gm->gmc_r) >> gm->gmc_shift) + gm->gmc_f;
 }
 
 }  // namespace
@@ -94,10 +96,10 @@ uint32_t asp_shr64(const asp_pair64* pair, int n) {
     return static_cast<uint32_t>(value >> n);
 }
 
-asp_mv_record* asp_mv_field(asp_encoder* enc, int k, int i) {
-    if (k == 1) return enc->mv_field_apart + i;
-    const int field = ((enc->mv_field_current + k) % 3 + 3) % 3;
-    return enc->mv_fields[field] + i;
+asp_mv_record* asp_mv_field(asp_motion_fields* fields, int k, int i) {
+    if (k == 1) return fields->mv_field_apart + i;
+    const int field = ((fields->mv_field_current + k) % 3 + 3) % 3;
+    return fields->mv_fields[field] + i;
 }
 
 void asp_gmc_preselect(asp_encoder* enc) {

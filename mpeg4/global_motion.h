@@ -7,10 +7,54 @@
 
 #include <cstdint>
 
-#include "mpeg4/asp_encoder.h"
+#include "mpeg4/macroblock.h"
+
+struct asp_encoder;
+
+// One macroblock's record in a motion field.
+struct asp_mv_record {
+    int16_t mv_x;     // the macroblock's vector: horizontal
+    int16_t mv_y;     // vertical
+    uint32_t cost;    // cost of the best prediction found so far
+    uint8_t mb_kind;  // kinds 0, 1, 2 and 10 may enter the global fit; global motion is kind 0
+    uint8_t measure;  // a class 0..63 set by the search
+    int8_t fit_err;   // squared distance to the global model, 0..127; -1 keeps the macroblock out of the fit
+};
+
+// The motion fields of the recent pictures, each of mb_count records in raster order.
+struct asp_motion_fields {
+    asp_mv_record* mv_fields[3];    // a ring of three
+    asp_mv_record* mv_field_apart;  // a fourth, apart from the ring
+    int32_t mv_field_current;       // the ring's current field
+};
+
+// The global motion model of the picture and the warp derived from it.
+struct asp_global_motion {
+    uint8_t gmc_accuracy;   // sprite_warping_accuracy: positions in units of 1 / 2^(accuracy + 1) pixel
+    int32_t gmc_p[3];       // horizontal model: offset, change across the width, change across the height
+    int32_t gmc_q[3];       // vertical model of the same form
+    uint32_t gmc_error;     // total squared distance of the fit
+    uint32_t gmc_count;     // macroblocks in the fit while estimating; with global motion while coding an S-VOP
+    int32_t gmc_a;          // the warp: horizontal position per pixel across, in units of 2^-gmc_shift
+    int32_t gmc_b;          // horizontal position per pixel down
+    int32_t gmc_c;          // vertical position per pixel across
+    int32_t gmc_d;          // vertical position per pixel down
+    int32_t gmc_r;          // rounding of the luma positions
+    int32_t gmc_gx;         // horizontal chroma offset, with its rounding
+    int32_t gmc_gy;         // vertical chroma offset, with its rounding
+    int32_t gmc_shift;      // fraction bits of the luma positions
+    int32_t gmc_cshift;     // fraction bits of the chroma positions
+    int32_t gmc_e;          // horizontal luma offset, in units of the accuracy
+    int32_t gmc_f;          // vertical luma offset
+    uint32_t gmc_hist[64];  // histogram of the records' measure
+    uint32_t gmc_hi;        // largest measure that enters the fit
+    uint32_t gmc_lo;        // smallest measure that enters the fit
+    uint32_t gmc_skip;      // pictures left before the next estimation
+    uint8_t gmc_was_s;      // the last estimated picture became an S-VOP
+};
 
 // Record i of motion field k: the field apart for k = 1, else field (current + k) of the ring of three.
-asp_mv_record* asp_mv_field(asp_encoder* enc, int k, int i);
+asp_mv_record* asp_mv_field(asp_motion_fields* fields, int k, int i);
 
 // Per P picture with p_since_i not 0: estimates the model and makes the picture an S-VOP (vop_type 3) when the
 // field follows it closely, else leaves it a P (1).

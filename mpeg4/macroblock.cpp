@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "mpeg4/asp_encoder.h"
 #include "mpeg4/pixel_kernels.h"
 #include "mpeg4/quantise.h"
 #include "mpeg4/rate_control.h"
@@ -14,8 +15,8 @@ constexpr int U_BLOCK = 4, V_BLOCK = 5;
 // Rounding of the four-vector chroma sum by its sixteenths (ISO/IEC 14496-2 Table 7-9).
 constexpr int32_t kSixteenths[16] = {0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 2, 2};
 
-bool quarter_pixel(const asp_encoder* enc) { return (enc->enc_flags & ASP_ENC_QUARTER_PIXEL) != 0; }
-bool interlaced(const asp_encoder* enc) { return (enc->enc_flags & ASP_ENC_INTERLACED) != 0; }
+bool quarter_pixel(const asp_rc_settings* settings) { return (settings->enc_flags & ASP_ENC_QUARTER_PIXEL) != 0; }
+bool interlaced(const asp_rc_settings* settings) { return (settings->enc_flags & ASP_ENC_INTERLACED) != 0; }
 
 // Chroma works in half samples: a quarter-sample luma component is first halved toward zero.
 int32_t chroma_input(const asp_encoder* enc, int32_t v) { return quarter_pixel(enc) ? v / 2 : v; }
@@ -37,9 +38,9 @@ struct reference {
     const uint8_t* const* ipol;
 };
 
-reference chosen_reference(const asp_encoder* enc) {
-    if (enc->mb_use_a || enc->mb_mode == ASP_MB_FIRST_REFERENCE) return {enc->mb_vec_a, enc->ref_a, enc->ipol_a};
-    return {enc->mb_vec_b, enc->ref_b, enc->ipol_b};
+reference chosen_reference(const asp_current_mb* mb) {
+    if (mb->mb_use_a || mb->mb_mode == ASP_MB_FIRST_REFERENCE) return {mb->mb_vec_a, mb->ref_a, mb->ipol_a};
+    return {mb->mb_vec_b, mb->ref_b, mb->ipol_b};
 }
 
 const uint8_t* full_sample(const asp_encoder* enc, const uint8_t* plane, asp_vector v, int block_offset) {
@@ -89,11 +90,11 @@ int32_t asp_chroma_vector_of_sum(int32_t sum) {
     return sum < 0 ? -c : c;
 }
 
-void asp_mc_chroma(const asp_encoder* enc, uint8_t* const out[2], int out_stride, const uint8_t* const ref[3],
+void asp_mc_chroma(const asp_current_mb* mb, uint8_t* const out[2], int out_stride, const uint8_t* const ref[3],
                    int ref_stride, int border, int rounding, bool four, int32_t vx, int32_t vy) {
     const int32_t cx = four ? asp_chroma_vector_of_sum(vx) : asp_chroma_vector(vx);
     const int32_t cy = four ? asp_chroma_vector_of_sum(vy) : asp_chroma_vector(vy);
-    const asp_chroma_kernel kernel = enc->chroma_kernels[(cy & 1) * 2 + (cx & 1)];
+    const asp_chroma_kernel kernel = mb->chroma_kernels[(cy & 1) * 2 + (cx & 1)];
     const ptrdiff_t offset = static_cast<ptrdiff_t>((cy >> 1) + border / 2) * ref_stride + (cx >> 1) + border / 2;
     for (int plane = 0; plane < 2; ++plane)
         kernel(out[plane], out_stride, ref[plane + 1] + offset, ref_stride, rounding);

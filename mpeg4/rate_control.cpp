@@ -4,6 +4,7 @@
 #include <cstring>
 #include <iterator>
 
+#include "mpeg4/asp_encoder.h"
 #include "mpeg4/clamp.h"
 #include "mpeg4/param_check.h"
 
@@ -16,7 +17,7 @@ constexpr int32_t GOP_LIMIT = 10000;
 constexpr int32_t Q_ONE_RUN_LIMIT = 10;  // P-VOPs at quantiser 1 after which the GOP shortens
 constexpr int TYPE_STATS_WORDS = 5;      // of each VOP type in the record
 
-bool ends_gop_with_p(const asp_encoder* enc) { return (enc->gop_end_p & 1) != 0; }
+bool ends_gop_with_p(const asp_rc_settings* settings) { return (settings->gop_end_p & 1) != 0; }
 
 bool in_range(int32_t v, int32_t lo, int32_t hi) { return v >= lo && v <= hi; }
 
@@ -99,8 +100,8 @@ void stage_change(asp_encoder* enc, const asp_rc_record* record) {
 
 }  // namespace
 
-bool asp_p_vops_on(const asp_encoder* enc) { return (enc->enc_flags & ASP_ENC_P_VOP) != 0; }
-bool asp_b_vops_on(const asp_encoder* enc) { return (enc->enc_flags & ASP_ENC_B_VOP) != 0; }
+bool asp_p_vops_on(const asp_rc_settings* settings) { return (settings->enc_flags & ASP_ENC_P_VOP) != 0; }
+bool asp_b_vops_on(const asp_rc_settings* settings) { return (settings->enc_flags & ASP_ENC_B_VOP) != 0; }
 
 int32_t asp_quant_valid(uint32_t q) {
     return q >= static_cast<uint32_t>(ASP_QUANT_MIN) && q <= static_cast<uint32_t>(ASP_QUANT_MAX) ? 1 : 0;
@@ -170,9 +171,9 @@ uint32_t asp_rate_bytes(uint32_t rate, uint32_t ticks, uint32_t time_res) {
     return shift >= 0 ? quotient >> shift : quotient << -shift;
 }
 
-void asp_rc_reset_history(asp_encoder* enc) {
-    for (asp_history_entry& entry : enc->history) entry = {HISTORY_START_QUANT, 0, 0};
-    enc->p_since_i = 0;
+void asp_rc_reset_history(asp_rate_model* model) {
+    for (asp_history_entry& entry : model->history) entry = {.quant = HISTORY_START_QUANT, .bytes = 0, .excluded = 0};
+    model->p_since_i = 0;
 }
 
 void asp_rc_reset(asp_encoder* enc, bool full) {

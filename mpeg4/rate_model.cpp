@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <iterator>
 
+#include "mpeg4/asp_encoder.h"
 #include "mpeg4/clamp.h"
 #include "mpeg4/global_motion.h"
 #include "mpeg4/rate_control.h"
@@ -78,7 +79,7 @@ uint32_t product_shift(uint32_t a, uint32_t b, int shift) { return (a * b) >> sh
 
 bool is_predicted(int32_t type) { return type == ASP_VOP_P || type == ASP_VOP_S || type == ASP_VOP_P_UNREFERENCED; }
 
-int32_t smooth_quant(const asp_encoder* enc) { return enc->q_smooth >> 16; }
+int32_t smooth_quant(const asp_quantisers* quantisers) { return quantisers->q_smooth >> 16; }
 
 // The quantiser pinned to within d of the reference quantiser.
 int32_t limit_to_reference(int32_t q, int32_t q_ref, int32_t d) {
@@ -107,7 +108,7 @@ bool near_end(const asp_encoder* enc, uint32_t k) {
 
 }  // namespace
 
-bool asp_p_gop(const asp_encoder* enc) { return enc->gop_max > 1 && asp_p_vops_on(enc); }
+bool asp_p_gop(const asp_rc_settings* settings) { return settings->gop_max > 1 && asp_p_vops_on(settings); }
 
 bool asp_gop_start(const asp_encoder* enc) {
     return asp_p_gop(enc) && (enc->vop_type == ASP_VOP_I || enc->p_since_i == 0);
@@ -130,9 +131,9 @@ int32_t asp_offset_sevenths(int32_t o, int32_t q) {
     return r < 2 && q > 1 ? 2 : r;
 }
 
-int32_t asp_b_quant(const asp_encoder* enc, int32_t q) {
+int32_t asp_b_quant(const asp_rc_settings* settings, int32_t q) {
     int32_t b;
-    if (enc->q_flags & ASP_Q_HIGH_B_QUANT) {
+    if (settings->q_flags & ASP_Q_HIGH_B_QUANT) {
         b = q < 3 ? q + 2 : 2 * q;
     } else {
         b = q < 5 ? q + 2 : 3 * q / 2 + 1;
@@ -206,12 +207,12 @@ int32_t asp_aq_offset(asp_encoder* enc) {
     return o;
 }
 
-int32_t asp_rc_predict_bytes(const asp_encoder* enc, int32_t q) {
-    const int64_t quadratic = int64_t{enc->model_b} / (q * q);
-    const int64_t linear = enc->model_a / q;
+int32_t asp_rc_predict_bytes(const asp_rate_model* model, int32_t q) {
+    const int64_t quadratic = int64_t{model->model_b} / (q * q);
+    const int64_t linear = model->model_a / q;
     // (a / q + b / q^2) / 64 bytes for each 16 of complexity, both rounded.
     const int64_t bytes_per_16 = (quadratic + 32 + linear) >> 6;
-    const int64_t complexity_16s = (int64_t{enc->complexity} + 8) >> 4;
+    const int64_t complexity_16s = (int64_t{model->complexity} + 8) >> 4;
     return static_cast<int32_t>(bytes_per_16 * complexity_16s);
 }
 

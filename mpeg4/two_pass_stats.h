@@ -51,6 +51,13 @@ static_assert(sizeof(asp_stats_record) == 65912);
 
 inline constexpr uint32_t ASP_STATS_VERSION = 1;
 
+// The statistics of the encoder's passes.
+struct asp_two_pass {
+    asp_stats stats_main;  // booked by a first pass, followed by the second
+    asp_stats stats_aux;   // the second pass, booked as a first pass would book it
+    int32_t stats_aux_on;  // nonzero: the second pass books stats_aux
+};
+
 // Start of a first pass (mode 4), and of a sampled first pass over `total` pictures (mode 5). `rate_num / rate_den`
 // is the frame rate and `rate_ref` the target bit rate, so that the curve is scaled to the target.
 void asp_stats_init(asp_stats* stats, int32_t rate_num, int32_t rate_den, int32_t rate_ref, int32_t f1, int32_t f2);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "mpeg4/asp_encoder.h"
 #include "mpeg4/bit_writer.h"
 
 namespace {
