@@ -189,8 +189,11 @@ uint32_t asp_default_mv_range(const OLE_IVRA_PARAMS* params) {
         uint32_t below_320, below_640, larger;
     };
     constexpr preset_ranges RANGES[] = {
-        {ASP_PRESET_FASTEST, 16, 16, 32}, {ASP_PRESET_FAST, 16, 16, 32}, {ASP_PRESET_NORMAL, 16, 32, 64},
-        {ASP_PRESET_GOOD, 32, 32, 64},    {ASP_PRESET_BEST, 32, 32, 64},
+        {.preset = ASP_PRESET_FASTEST, .below_320 = 16, .below_640 = 16, .larger = 32},
+        {.preset = ASP_PRESET_FAST, .below_320 = 16, .below_640 = 16, .larger = 32},
+        {.preset = ASP_PRESET_NORMAL, .below_320 = 16, .below_640 = 32, .larger = 64},
+        {.preset = ASP_PRESET_GOOD, .below_320 = 32, .below_640 = 32, .larger = 64},
+        {.preset = ASP_PRESET_BEST, .below_320 = 32, .below_640 = 32, .larger = 64},
     };
     const uint32_t extent = std::max<uint32_t>(params->dwWidth, params->dwHeight);
     for (const preset_ranges& row : RANGES) {

@@ -100,17 +100,17 @@ int asp_quant_zero_test_c(const int16_t* block, int q, int dead) {
 namespace {
 
 struct trellis_candidate {
-    int32_t scan;  // scan position
-    int32_t coefficient;
-    int32_t level;
+    int32_t scan;                // scan position
+    int32_t coefficient;         // the transform coefficient
+    int32_t level;               // the level it rounds to
     int64_t delta, delta_lower;  // distortion against coding nothing, at the level and at level - 1
 };
 
 struct trellis_node {
-    int32_t rate;
-    int32_t level;
-    int32_t from;  // index of the previous node; 0 is the start
-    int64_t distortion;
+    int32_t rate;        // bits of the path up to and including this node
+    int32_t level;       // the level coded at this node
+    int32_t from;        // index of the previous node; 0 is the start
+    int64_t distortion;  // of the block coded with the path's levels
 };
 
 int rate_row(int level) { return std::min(level - 1, ASP_TCOEF_LEVEL_ROWS - 1) * ASP_TCOEF_RUNS; }
@@ -145,7 +145,11 @@ void gather_candidates(const int16_t* block, int last, int step, int offset, int
             level = 1;
         }
         const int64_t error = int64_t{a} - int64_t{level} * step - dq_offset;
-        found.list[found.count++] = {i, c, level, squared(error) - squared(a), squared(error + step) - squared(a)};
+        found.list[found.count++] = {.scan = i,
+                                     .coefficient = c,
+                                     .level = level,
+                                     .delta = squared(error) - squared(a),
+                                     .delta_lower = squared(error + step) - squared(a)};
     }
 }
 
@@ -160,8 +164,8 @@ struct trellis_ending {
 /// Node k + 1 belongs to candidate k, node 0 is the start; each holds the cheapest path that goes on through it.
 /// Returns the cheapest ending, whose node stays -1 where coding nothing costs least.
 trellis_ending search_paths(const trellis_candidates& found, int lambda, trellis_node* nodes) {
-    nodes[0] = {0, 0, 0, found.coding_nothing};
-    trellis_ending ending = {found.coding_nothing};
+    nodes[0] = {.rate = 0, .level = 0, .from = 0, .distortion = found.coding_nothing};
+    trellis_ending ending = {.cost = found.coding_nothing};
     const auto cost = [lambda](int32_t rate, int64_t distortion) {
         return ((int64_t{rate} * lambda) >> 14) + distortion;
     };
@@ -178,10 +182,10 @@ trellis_ending search_paths(const trellis_candidates& found, int lambda, trellis
                 const int64_t through = cost(len.not_last + prev.rate, distortion);
                 if (through < best) {
                     best = through;
-                    node = {len.not_last + prev.rate, level, i, distortion};
+                    node = {.rate = len.not_last + prev.rate, .level = level, .from = i, .distortion = distortion};
                 }
                 const int64_t ends = cost(len.last + prev.rate, distortion);
-                if (ends < ending.cost) ending = {ends, j + 1, i, level};
+                if (ends < ending.cost) ending = {.cost = ends, .node = j + 1, .from = i, .level = level};
             }
         };
         try_level(cand.level, cand.delta);

@@ -11,7 +11,6 @@
 namespace {
 
 constexpr int32_t HISTORY_START_QUANT = 10;
-constexpr int32_t SCENE_CUT_THRESHOLD_START = 90;
 constexpr int32_t SAMPLE_WHOLE = 8192;  // a sequence this short is analysed whole
 constexpr int32_t GOP_LIMIT = 10000;
 constexpr int32_t Q_ONE_RUN_LIMIT = 10;  // P-VOPs at quantiser 1 after which the GOP shortens
@@ -214,7 +213,7 @@ void asp_rc_reset(asp_encoder* enc, bool full) {
 void asp_rc_start(asp_encoder* enc) {
     enc->complexity = 1;
     enc->mv_range = ASP_MV_RANGE_MIN;
-    enc->scene_cut_thr = SCENE_CUT_THRESHOLD_START;
+    enc->scene_cut_thr = ASP_SCENE_CUT_MAX;  // the scene-cut threshold starts at the highest a block may ask for
     enc->q_ref_last = enc->q_ref_prev = enc->q_ref;
     enc->b_run = asp_b_vops_on(enc) ? enc->b_run_max : 0;
     asp_rc_reset(enc, true);

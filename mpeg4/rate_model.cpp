@@ -25,6 +25,7 @@ constexpr int32_t NEWTON_SETTLED = 3;                               // a step sh
 constexpr int32_t NEWTON_FLAT_STEP = 1000;                          // the step taken where the slope is 0
 constexpr int32_t Q_SMOOTH_MIN = 0x20000, Q_SMOOTH_MAX = 0x1E0000;  // 2.0 and 30.0
 constexpr int32_t Q_SMOOTH_OVERSHOOT = 0x4000;
+constexpr int32_t FCODE_BASE = 27;
 constexpr int32_t FCODE_MAX = 7;  // vop_fcode has three bits
 constexpr uint32_t QUARTER_PIXEL_RANGE_MAX = 512;
 
@@ -100,6 +101,11 @@ int32_t apply_offset(int32_t o, int32_t q) {
     if (o > 0) return asp_offset_eighths(o, q);
     if (o < 0) return asp_offset_sevenths(o, q);
     return q;
+}
+
+// Macroblocks of the three classes that the macroblock layer counts.
+int64_t classified_mbs(const asp_picture_measures* measures) {
+    return int64_t{measures->mb_intra} + measures->mb_class2 + measures->mb_class3;
 }
 
 bool near_end(const asp_encoder* enc, uint32_t k) {
@@ -386,70 +392,92 @@ int32_t asp_rc_quant_abr(asp_encoder* enc) {
     return asp_clamp(enc->q_min, enc->q_max, end_of_sequence(enc, q));
 }
 
-int32_t asp_rc_update(asp_encoder* enc) {
-    int32_t q;
+namespace {
+
+int32_t chooser_quant(asp_encoder* enc) {
     switch (enc->rc_mode) {
-        case ASP_RC_CBR: q = asp_rc_quant_cbr(enc); break;
+        case ASP_RC_CBR: return asp_rc_quant_cbr(enc);
         case ASP_RC_ABR:
         case ASP_RC_FIRST_PASS:
-        case ASP_RC_ANALYSIS: q = asp_rc_quant_abr(enc); break;
-        case ASP_RC_SECOND_PASS: q = asp_rc_quant_2pass(enc); break;
-        default: q = asp_rc_quant_fixed(enc); break;
+        case ASP_RC_ANALYSIS: return asp_rc_quant_abr(enc);
+        case ASP_RC_SECOND_PASS: return asp_rc_quant_2pass(enc);
+        default: return asp_rc_quant_fixed(enc);
     }
-    enc->quant = q;
-    if (enc->vop_type == ASP_VOP_B) {
-        enc->quant = (asp_b_quant(enc, enc->q_ref_prev) + 1 + asp_b_quant(enc, enc->q_ref_last)) / 2;
-    } else {
-        enc->q_ref = enc->quant;
-    }
+}
 
-    if (enc->peak_rate > 0) {
-        int slot = asp_type_slot_of(enc->vop_type);
-        if (enc->last_bytes[slot] == 0) slot = ASP_SLOT_I;
-        const int64_t expected = int64_t{static_cast<uint32_t>(enc->last_bytes[slot])} *
-                                 static_cast<uint32_t>(enc->last_q[slot]) / std::max(enc->quant, 1);
-        const int64_t budget = std::max(enc->window_budget, 1);
-        const int64_t room =
-            int64_t{enc->window_budget} - enc->window_excess / 2 - enc->window[enc->window_index] - enc->window_sum;
-        if (room <= expected) {
-            const int64_t growth = room <= 0 ? -room * 8 / budget + 1 : (expected - room) * 8 / budget;
-            enc->quant = static_cast<int32_t>(std::clamp<int64_t>(enc->quant + growth, 1, 31));
-        }
-    }
-    if (enc->vop_type != ASP_VOP_B) enc->q_last = enc->quant;
+/// The quantiser raised by how far the picture, expected at the size of the last of its type, would take the window
+/// of the last pictures beyond what the peak rate allows.
+int32_t peak_limited(const asp_encoder* enc, int32_t quant) {
+    int slot = asp_type_slot_of(enc->vop_type);
+    if (enc->last_bytes[slot] == 0) slot = ASP_SLOT_I;
+    const int64_t expected = int64_t{static_cast<uint32_t>(enc->last_bytes[slot])} *
+                             static_cast<uint32_t>(enc->last_q[slot]) / std::max(quant, 1);
+    const int64_t budget = std::max(enc->window_budget, 1);
+    const int64_t room =
+        int64_t{enc->window_budget} - enc->window_excess / 2 - enc->window[enc->window_index] - enc->window_sum;
+    if (room > expected) return quant;
+    // A step for each picture's share of the budget that the window lacks.
+    const int64_t growth =
+        room <= 0 ? -room * ASP_PEAK_WINDOW / budget + 1 : (expected - room) * ASP_PEAK_WINDOW / budget;
+    return static_cast<int32_t>(std::clamp<int64_t>(quant + growth, ASP_QUANT_MIN, ASP_QUANT_MAX));
+}
 
+/// vop_rounding_type and the f_codes of the picture's header.
+void set_header_values(asp_encoder* enc) {
     if (enc->enc_flags & ASP_ENC_REDUCED_TOOLS) {
         enc->rounding_type = 0;
     } else if (is_predicted(enc->vop_type)) {
         enc->rounding_type ^= 1;
     }
-    if (enc->vop_type == ASP_VOP_I) enc->last_i_frame = enc->frame_number;
-
+    // For a range of 2^k, FCODE_BASE - asp_sign_bits is k - 3; quarter-pixel vectors take one more.
     const bool quarter = (enc->enc_flags & ASP_ENC_QUARTER_PIXEL) != 0;
-    int32_t fcode = (quarter ? 28 : 27) - asp_sign_bits(static_cast<int32_t>(enc->mv_range));
+    int32_t fcode = (quarter ? FCODE_BASE + 1 : FCODE_BASE) - asp_sign_bits(static_cast<int32_t>(enc->mv_range));
     if (quarter) fcode = std::min(fcode, FCODE_MAX);
     enc->fcode_forward = enc->fcode_backward = fcode;
+}
+
+/// The measures of a new picture; a B-VOP keeps those of its references but for the macroblock classes.
+void clear_measures(asp_picture_measures* measures, bool b_vop) {
+    measures->mb_intra = measures->mb_class2 = measures->mb_class3 = 0;
+    if (!b_vop) measures->mv_hits = measures->complexity_sum = measures->activity_a = measures->activity_b = 0;
+}
+
+}  // namespace
+
+int32_t asp_rc_update(asp_encoder* enc) {
+    const bool b_vop = enc->vop_type == ASP_VOP_B;
+    enc->quant = chooser_quant(enc);
+    if (b_vop) {
+        // Between the B-VOP quantisers of the two references around it.
+        enc->quant = (asp_b_quant(enc, enc->q_ref_prev) + 1 + asp_b_quant(enc, enc->q_ref_last)) / 2;
+    } else {
+        enc->q_ref = enc->quant;
+    }
+    if (enc->peak_rate > 0) enc->quant = peak_limited(enc, enc->quant);
+    if (!b_vop) enc->q_last = enc->quant;
+
+    set_header_values(enc);
+    if (enc->vop_type == ASP_VOP_I) enc->last_i_frame = enc->frame_number;
 
     if ((enc->enc_flags & ASP_ENC_GMC) && enc->vop_type == ASP_VOP_P && enc->p_since_i != 0) {
         asp_gmc_estimate(enc);
         if (enc->vop_type == ASP_VOP_S) asp_gmc_setup(enc);
     }
-
-    enc->mb_intra = enc->mb_class2 = enc->mb_class3 = 0;
-    if (enc->vop_type != ASP_VOP_B) enc->mv_hits = enc->complexity_sum = enc->activity_a = enc->activity_b = 0;
+    clear_measures(enc, enc->vop_type == ASP_VOP_B);
     return enc->vop_type;
 }
 
 int32_t asp_scene_cut(asp_encoder* enc) {
-    const int64_t n = int64_t{enc->mb_intra} + enc->mb_class2 + enc->mb_class3;
+    const int64_t n = classified_mbs(enc);
     if (n == 0 || !(enc->q_flags & ASP_Q_SCENE_CUT)) return 0;
     if (enc->vop_type != ASP_VOP_P && enc->vop_type != ASP_VOP_S) return 0;
     if (static_cast<int64_t>(enc->frame_number) - enc->last_i_frame < static_cast<int64_t>(enc->gop_min)) return 0;
     if (enc->scene_cut_thr * n < int64_t{enc->mb_intra} * 100) {
-        enc->scene_cut_thr = 90;
+        enc->scene_cut_thr = ASP_SCENE_CUT_MAX;
         return 1;
     }
-    enc->scene_cut_thr = std::min(std::max(enc->scene_cut_thr - 1, enc->scene_cut_min), 90);
+    // Each picture without a cut makes the next one easier to detect, down to the block's threshold.
+    enc->scene_cut_thr = std::min(std::max(enc->scene_cut_thr - 1, enc->scene_cut_min), ASP_SCENE_CUT_MAX);
     return 0;
 }
 
@@ -525,7 +553,7 @@ void adapt_vector_range(asp_encoder* enc) {
 /// With runs of at most one B-VOP and no fixed run, a predicted picture with many intra macroblocks drops the B-VOP
 /// and one with few brings it back.
 void adapt_b_run(asp_encoder* enc) {
-    const int32_t n = enc->mb_intra + enc->mb_class2 + enc->mb_class3;
+    const int64_t n = classified_mbs(enc);
     if (!asp_b_vops_on(enc) || !is_predicted(enc->vop_type) || enc->b_run_max != 1 || enc->b_run_fixed != 0 || n == 0)
         return;
     if (enc->b_run == 1 && 4 * enc->mb_intra > n) {
@@ -634,8 +662,7 @@ void fit_model(asp_encoder* enc) {
 
 void asp_rc_model_update(asp_encoder* enc) {
     const bool gop = asp_p_gop(enc);
-    const bool predicted =
-        enc->vop_type == ASP_VOP_P || enc->vop_type == ASP_VOP_S || enc->vop_type == ASP_VOP_P_UNREFERENCED;
+    const bool predicted = is_predicted(enc->vop_type);
     if (predicted || (enc->vop_type == ASP_VOP_I && !gop)) smooth(enc);
     if (enc->vop_type == ASP_VOP_I && gop) {
         asp_rc_reset_history(enc);

@@ -96,7 +96,10 @@ void asp_stats_book(asp_stats* stats, int32_t q, int32_t size) {
     constexpr int HALF = ASP_STATS_CELLS / 2;
     for (int i = 0; i < HALF; ++i) {
         const asp_stats_cell a = stats->cells[2 * i], b = stats->cells[2 * i + 1];
-        stats->cells[i] = {a.q_sum + b.q_sum, a.q_square_sum + b.q_square_sum, a.quality + b.quality, a.size + b.size};
+        stats->cells[i] = {.q_sum = a.q_sum + b.q_sum,
+                           .q_square_sum = a.q_square_sum + b.q_square_sum,
+                           .quality = a.quality + b.quality,
+                           .size = a.size + b.size};
     }
     std::memset(stats->cells + HALF, 0, HALF * sizeof stats->cells[0]);
     stats->bucket = HALF;
@@ -237,7 +240,8 @@ int32_t asp_stats_load(asp_stats* stats, const asp_stats_record* record) {
     stats->quant = stats->mean_quality / 100;
     stats->quality_hi = asp_clamp(QUALITY_MIN, QUALITY_MAX, stats->mean_quality + 100);
     stats->quality_lo = asp_clamp(QUALITY_MIN, QUALITY_MAX, stats->mean_quality - 100);
-    for (int i = 0; i < ASP_STATS_CELLS; ++i) stats->cells[i] = {0, 0, 0, record->planned[i]};
+    for (int i = 0; i < ASP_STATS_CELLS; ++i)
+        stats->cells[i] = {.q_sum = 0, .q_square_sum = 0, .quality = 0, .size = record->planned[i]};
     stats->bucket = stats->dither = stats->quality = stats->used = stats->used_bits = stats->q_deviation = 0;
     stats->rate_num = stats->rate_den = stats->rate_ref = 0;
     stats->count = -1;
