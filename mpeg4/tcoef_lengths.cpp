@@ -5,50 +5,109 @@
 
 namespace {
 
-struct tcoef_code {
-    uint8_t last, run, level, bits;  // bits without the sign
+// The codes of one run of zeros before a coefficient, last or not, for the levels 1, 2, ... that have one.
+struct tcoef_row {
+    uint8_t last;
+    uint8_t run;
+    uint8_t bits[12];  // by level - 1, without the sign; 0 beyond the largest level
 };
 
 // The variable-length codes of the inter table.
-constexpr tcoef_code kCodes[] = {
-    {0, 0, 1, 2},   {0, 0, 2, 4},   {0, 0, 3, 6},   {0, 0, 4, 7},   {0, 0, 5, 8},   {0, 0, 6, 9},   {0, 0, 7, 9},
-    {0, 0, 8, 10},  {0, 0, 9, 10},  {0, 0, 10, 11}, {0, 0, 11, 11}, {0, 0, 12, 11}, {0, 1, 1, 3},   {0, 1, 2, 6},
-    {0, 1, 3, 8},   {0, 1, 4, 10},  {0, 1, 5, 11},  {0, 1, 6, 12},  {0, 2, 1, 4},   {0, 2, 2, 8},   {0, 2, 3, 10},
-    {0, 2, 4, 12},  {0, 3, 1, 5},   {0, 3, 2, 9},   {0, 3, 3, 10},  {0, 4, 1, 5},   {0, 4, 2, 9},   {0, 4, 3, 12},
-    {0, 5, 1, 5},   {0, 5, 2, 10},  {0, 5, 3, 12},  {0, 6, 1, 6},   {0, 6, 2, 10},  {0, 6, 3, 12},  {0, 7, 1, 6},
-    {0, 7, 2, 10},  {0, 8, 1, 6},   {0, 8, 2, 10},  {0, 9, 1, 6},   {0, 9, 2, 10},  {0, 10, 1, 7},  {0, 10, 2, 12},
-    {0, 11, 1, 7},  {0, 12, 1, 7},  {0, 13, 1, 8},  {0, 14, 1, 8},  {0, 15, 1, 9},  {0, 16, 1, 9},  {0, 17, 1, 9},
-    {0, 18, 1, 9},  {0, 19, 1, 9},  {0, 20, 1, 9},  {0, 21, 1, 9},  {0, 22, 1, 9},  {0, 23, 1, 11}, {0, 24, 1, 11},
-    {0, 25, 1, 12}, {0, 26, 1, 12}, {1, 0, 1, 4},   {1, 0, 2, 9},   {1, 0, 3, 11},  {1, 1, 1, 6},   {1, 1, 2, 11},
-    {1, 2, 1, 6},   {1, 3, 1, 6},   {1, 4, 1, 6},   {1, 5, 1, 7},   {1, 6, 1, 7},   {1, 7, 1, 7},   {1, 8, 1, 7},
-    {1, 9, 1, 8},   {1, 10, 1, 8},  {1, 11, 1, 8},  {1, 12, 1, 8},  {1, 13, 1, 8},  {1, 14, 1, 8},  {1, 15, 1, 8},
-    {1, 16, 1, 8},  {1, 17, 1, 9},  {1, 18, 1, 9},  {1, 19, 1, 9},  {1, 20, 1, 9},  {1, 21, 1, 9},  {1, 22, 1, 9},
-    {1, 23, 1, 9},  {1, 24, 1, 9},  {1, 25, 1, 10}, {1, 26, 1, 10}, {1, 27, 1, 10}, {1, 28, 1, 10}, {1, 29, 1, 11},
-    {1, 30, 1, 11}, {1, 31, 1, 11}, {1, 32, 1, 11}, {1, 33, 1, 12}, {1, 34, 1, 12}, {1, 35, 1, 12}, {1, 36, 1, 12},
-    {1, 37, 1, 12}, {1, 38, 1, 12}, {1, 39, 1, 12}, {1, 40, 1, 12},
+constexpr tcoef_row kCodes[] = {
+    {.last = 0, .run = 0, .bits = {2, 4, 6, 7, 8, 9, 9, 10, 10, 11, 11, 11}},
+    {.last = 0, .run = 1, .bits = {3, 6, 8, 10, 11, 12}},
+    {.last = 0, .run = 2, .bits = {4, 8, 10, 12}},
+    {.last = 0, .run = 3, .bits = {5, 9, 10}},
+    {.last = 0, .run = 4, .bits = {5, 9, 12}},
+    {.last = 0, .run = 5, .bits = {5, 10, 12}},
+    {.last = 0, .run = 6, .bits = {6, 10, 12}},
+    {.last = 0, .run = 7, .bits = {6, 10}},
+    {.last = 0, .run = 8, .bits = {6, 10}},
+    {.last = 0, .run = 9, .bits = {6, 10}},
+    {.last = 0, .run = 10, .bits = {7, 12}},
+    {.last = 0, .run = 11, .bits = {7}},
+    {.last = 0, .run = 12, .bits = {7}},
+    {.last = 0, .run = 13, .bits = {8}},
+    {.last = 0, .run = 14, .bits = {8}},
+    {.last = 0, .run = 15, .bits = {9}},
+    {.last = 0, .run = 16, .bits = {9}},
+    {.last = 0, .run = 17, .bits = {9}},
+    {.last = 0, .run = 18, .bits = {9}},
+    {.last = 0, .run = 19, .bits = {9}},
+    {.last = 0, .run = 20, .bits = {9}},
+    {.last = 0, .run = 21, .bits = {9}},
+    {.last = 0, .run = 22, .bits = {9}},
+    {.last = 0, .run = 23, .bits = {11}},
+    {.last = 0, .run = 24, .bits = {11}},
+    {.last = 0, .run = 25, .bits = {12}},
+    {.last = 0, .run = 26, .bits = {12}},
+    {.last = 1, .run = 0, .bits = {4, 9, 11}},
+    {.last = 1, .run = 1, .bits = {6, 11}},
+    {.last = 1, .run = 2, .bits = {6}},
+    {.last = 1, .run = 3, .bits = {6}},
+    {.last = 1, .run = 4, .bits = {6}},
+    {.last = 1, .run = 5, .bits = {7}},
+    {.last = 1, .run = 6, .bits = {7}},
+    {.last = 1, .run = 7, .bits = {7}},
+    {.last = 1, .run = 8, .bits = {7}},
+    {.last = 1, .run = 9, .bits = {8}},
+    {.last = 1, .run = 10, .bits = {8}},
+    {.last = 1, .run = 11, .bits = {8}},
+    {.last = 1, .run = 12, .bits = {8}},
+    {.last = 1, .run = 13, .bits = {8}},
+    {.last = 1, .run = 14, .bits = {8}},
+    {.last = 1, .run = 15, .bits = {8}},
+    {.last = 1, .run = 16, .bits = {8}},
+    {.last = 1, .run = 17, .bits = {9}},
+    {.last = 1, .run = 18, .bits = {9}},
+    {.last = 1, .run = 19, .bits = {9}},
+    {.last = 1, .run = 20, .bits = {9}},
+    {.last = 1, .run = 21, .bits = {9}},
+    {.last = 1, .run = 22, .bits = {9}},
+    {.last = 1, .run = 23, .bits = {9}},
+    {.last = 1, .run = 24, .bits = {9}},
+    {.last = 1, .run = 25, .bits = {10}},
+    {.last = 1, .run = 26, .bits = {10}},
+    {.last = 1, .run = 27, .bits = {10}},
+    {.last = 1, .run = 28, .bits = {10}},
+    {.last = 1, .run = 29, .bits = {11}},
+    {.last = 1, .run = 30, .bits = {11}},
+    {.last = 1, .run = 31, .bits = {11}},
+    {.last = 1, .run = 32, .bits = {11}},
+    {.last = 1, .run = 33, .bits = {12}},
+    {.last = 1, .run = 34, .bits = {12}},
+    {.last = 1, .run = 35, .bits = {12}},
+    {.last = 1, .run = 36, .bits = {12}},
+    {.last = 1, .run = 37, .bits = {12}},
+    {.last = 1, .run = 38, .bits = {12}},
+    {.last = 1, .run = 39, .bits = {12}},
+    {.last = 1, .run = 40, .bits = {12}},
 };
 
 constexpr int ESCAPE_BITS = 7;
 constexpr int FIXED_LENGTH_ESCAPE_BITS = ESCAPE_BITS + 2 + 1 + 6 + 1 + 12 + 1;  // 30, the level carries its sign
 constexpr int NO_CODE = 0;
 
+constexpr int LEVELS_WITH_CODES = 12;
+
 constexpr int code_bits(int last, int run, int level) {
-    for (const tcoef_code& code : kCodes)
-        if (code.last == last && code.run == run && code.level == level) return code.bits;
+    if (level < 1 || level > LEVELS_WITH_CODES) return NO_CODE;
+    for (const tcoef_row& row : kCodes)
+        if (row.last == last && row.run == run) return row.bits[level - 1];
     return NO_CODE;
 }
 
 constexpr int largest_level(int last, int run) {  // LMAX
     int lmax = 0;
-    for (const tcoef_code& code : kCodes)
-        if (code.last == last && code.run == run) lmax = std::max<int>(lmax, code.level);
+    for (int level = 1; level <= LEVELS_WITH_CODES; ++level)
+        if (code_bits(last, run, level) != NO_CODE) lmax = level;
     return lmax;
 }
 
 constexpr int largest_run(int last, int level) {  // RMAX
     int rmax = -1;
-    for (const tcoef_code& code : kCodes)
-        if (code.last == last && code.level == level) rmax = std::max<int>(rmax, code.run);
+    for (const tcoef_row& row : kCodes)
+        if (row.last == last && code_bits(last, row.run, level) != NO_CODE) rmax = std::max<int>(rmax, row.run);
     return rmax;
 }
 
