@@ -358,19 +358,32 @@ int asp_gmc_inside(const asp_encoder* enc) {
     return 1;
 }
 
-void asp_gmc_predict(asp_encoder* enc, asp_vector* vector) {
+namespace {
+
+struct displacement {
+    int64_t u, v;  // summed over the macroblock's luma samples, in units of 1 / 2^(accuracy + 1)
+};
+
+// The warped luma of the current macroblock into gmc_y; returns how far its samples moved in all.
+displacement predict_luma(asp_encoder* enc) {
     const int s = enc->gmc_accuracy, r = enc->rounding_type;
     const int x0 = 16 * enc->mb_x, y0 = 16 * enc->mb_y;
     const uint8_t* luma = picture_origin(enc, 0);
-    int64_t sum_u = 0, sum_v = 0;
+    displacement moved = {.u = 0, .v = 0};
     for (int y = 0; y < 16; ++y) {
         for (int x = 0; x < 16; ++x) {
             const int64_t u = luma_u(enc, x0 + x, y0 + y), v = luma_v(enc, x0 + x, y0 + y);
             enc->gmc_y[16 * y + x] = warped_sample(luma, enc->ref_stride, enc->width, enc->height, u, v, s, r);
-            sum_u += u - (int64_t{x0 + x} << (s + 1));
-            sum_v += v - (int64_t{y0 + y} << (s + 1));
+            moved.u += u - (int64_t{x0 + x} << (s + 1));
+            moved.v += v - (int64_t{y0 + y} << (s + 1));
         }
     }
+    return moved;
+}
+
+// The warped chroma of the current macroblock into gmc_u and gmc_v.
+void predict_chroma(asp_encoder* enc) {
+    const int s = enc->gmc_accuracy, r = enc->rounding_type;
     const int cx0 = 8 * enc->mb_x, cy0 = 8 * enc->mb_y;
     const int chroma_stride = enc->ref_stride / 2;
     uint8_t* const outs[2] = {enc->gmc_u, enc->gmc_v};
@@ -388,16 +401,23 @@ void asp_gmc_predict(asp_encoder* enc, asp_vector* vector) {
             }
         }
     }
+}
+
+}  // namespace
+
+void asp_gmc_predict(asp_encoder* enc, asp_vector* vector) {
+    const displacement moved = predict_luma(enc);
+    predict_chroma(enc);
     // The mean displacement as a vector of the macroblock's own precision.
     const bool quarter = (enc->enc_flags & ASP_ENC_QUARTER_PIXEL) != 0;
-    const int64_t divisor = (int64_t{1} << (s + 1)) * (quarter ? 64 : 128);
+    const int64_t divisor = (int64_t{1} << (enc->gmc_accuracy + 1)) * (quarter ? 64 : 128);
     const int64_t lo = -(int64_t{16} << enc->fcode_forward), hi = (int64_t{16} << enc->fcode_forward) - 1;
     const auto mean = [&](int64_t total) {
         const int64_t rounded = (total + (total < 0 ? -divisor / 2 : divisor / 2)) / divisor;
         return static_cast<int16_t>(std::clamp(rounded, lo, hi));
     };
-    vector->x = mean(sum_u);
-    vector->y = mean(sum_v);
+    vector->x = mean(moved.u);
+    vector->y = mean(moved.v);
 }
 
 void asp_gmc_decide_mb(asp_encoder* enc) {

@@ -175,30 +175,40 @@ void asp_rc_reset_history(asp_rate_model* model) {
     model->p_since_i = 0;
 }
 
+namespace {
+
+/// The sampling of a sequence of `total` pictures (0: not known) from its start: the pictures beyond whole periods of
+/// a sequence longer than SAMPLE_WHOLE form the tail, analysed whole; a shorter one is all tail.
+void restart_sampling(asp_sampling* sampling, int32_t total) {
+    sampling->sample_next = sampling->sample_block = sampling->sample_done = sampling->sample_tail = 0;
+    sampling->sample_skip = 0;
+    sampling->pictures_coded = 0;
+    if (total == 0) return;
+    const int32_t periods = (total - SAMPLE_WHOLE) / ASP_SAMPLE_PERIOD;
+    if (periods * ASP_SAMPLE_PERIOD < 1) {
+        sampling->sample_done = 1;
+        sampling->sample_tail = total;
+    } else {
+        sampling->sample_done = 0;
+        sampling->sample_tail = total - periods * ASP_SAMPLE_PERIOD;
+    }
+}
+
+}  // namespace
+
 void asp_rc_reset(asp_encoder* enc, bool full) {
     if (full) {
         asp_rc_reset_history(enc);
-        enc->q_smooth = enc->q_ref * 65536;
+        enc->q_smooth = enc->q_ref * 65536;  // 16.16
         enc->vbv_fullness = enc->vbv_initial;
         enc->bit_balance = 0;
-        for (int t = 0; t < 3; ++t) {
+        for (int t = 0; t < ASP_SLOTS; ++t) {
             enc->last_bytes[t] = 0;
             enc->last_q[t] = 1;
         }
         enc->window_sum = enc->window_excess = enc->window_index = 0;
         std::fill(std::begin(enc->window), std::end(enc->window), 0);
-        enc->sample_next = enc->sample_block = enc->sample_done = enc->sample_tail = enc->sample_skip = 0;
-        enc->pictures_coded = 0;
-        if (enc->total_frames != 0) {
-            const int32_t periods = (enc->total_frames - SAMPLE_WHOLE) / ASP_SAMPLE_PERIOD;
-            if (periods * ASP_SAMPLE_PERIOD < 1) {
-                enc->sample_done = 1;
-                enc->sample_tail = enc->total_frames;
-            } else {
-                enc->sample_done = 0;
-                enc->sample_tail = enc->total_frames - periods * ASP_SAMPLE_PERIOD;
-            }
-        }
+        restart_sampling(enc, enc->total_frames);
     }
     enc->q_last = enc->q_ref;
     enc->frame_target =

@@ -30,6 +30,13 @@ constexpr int32_t KEY_QUANT_MIN = 2;             // of the second pass's I-VOPs 
 constexpr int32_t SCENE_CUT_QUANT_FLOOR = 3;     // a scene cut's quantiser comes down no further
 constexpr int32_t SCENE_CUT_BYTES_PER_STEP = 3;  // picture targets of intra estimate for each quantiser step
 
+// The first pass's floor under every bucket: FLOOR_PER_BASE / FLOOR_UNIT of floor_base per picture, FLOOR_BOOST
+// times that with the boost.
+constexpr int64_t FLOOR_PER_BASE = 107, FLOOR_UNIT = 8192, FLOOR_BOOST = 11;
+// The restated sizes count units of eight bytes, 64 bits each.
+constexpr int64_t SIZE_UNIT = 8;
+constexpr double BITS_PER_SIZE_UNIT = 64.0;
+
 constexpr size_t RECORD_WORDS = sizeof(asp_stats_record) / 4;
 
 void book_cell(asp_stats_cell& cell, int32_t q, int32_t size) {
@@ -151,47 +158,56 @@ int32_t asp_stats_rms(int32_t square_sum, int32_t sum, int32_t n) {
 
 uint32_t asp_stats_check_word(const asp_stats_record* record) { return running_check(record, RECORD_WORDS - 1, 1); }
 
-int32_t asp_rc_model(asp_stats* stats, asp_stats_record* record, int32_t boost) {
-    const int32_t current = std::clamp(stats->bucket, 0, ASP_STATS_CELLS - 1);
-    int32_t n = stats->cells[current].q_sum == 0 ? current : current + 1;
-    n = std::max(n, 1);
+namespace {
 
-    int64_t q_total = 0;
+// The buckets that hold pictures: the current one only when it has any.
+int32_t booked_buckets(const asp_stats* stats) {
+    const int32_t current = std::clamp(stats->bucket, 0, ASP_STATS_CELLS - 1);
+    const int32_t n = stats->cells[current].q_sum == 0 ? current : current + 1;
+    return std::max(n, 1);
+}
+
+// Gives each of the n buckets its quality and returns the mean quantiser * 100 over all pictures.
+int32_t mean_quant(asp_stats* stats, int32_t n) {
     for (int i = 0; i < n; ++i) {
         asp_stats_cell& cell = stats->cells[i];
         cell.quality = asp_stats_rms(cell.q_square_sum, cell.q_sum, stats->per_bucket);
     }
+    int64_t q_total = 0;
     for (int i = 0; i < ASP_STATS_CELLS; ++i) q_total += stats->cells[i].q_sum;
-    const int32_t mean = stats->pictures > 0 ? static_cast<int32_t>(q_total * 100 / stats->pictures) : 100;
-    const int64_t mean_factor = asp_size_factor(mean);
+    return stats->pictures > 0 ? static_cast<int32_t>(q_total * 100 / stats->pictures) : 100;
+}
 
-    int64_t floor = (107 * int64_t{stats->floor_base} * stats->per_bucket + 4096) / 8192;
-    if (boost != 0) floor *= 11;
-    // Each bucket's size above the floor restated at the mean quantiser.
+// Restates each bucket's size above a floor at the mean quantiser, in units of SIZE_UNIT bytes, and makes the sizes
+// cumulative.
+void restate_at_mean(asp_stats* stats, int32_t n, int32_t mean, int32_t boost) {
+    const int64_t mean_factor = asp_size_factor(mean);
+    int64_t floor = (FLOOR_PER_BASE * int64_t{stats->floor_base} * stats->per_bucket + FLOOR_UNIT / 2) / FLOOR_UNIT;
+    if (boost != 0) floor *= FLOOR_BOOST;
     for (int i = 0; i < n; ++i) {
         asp_stats_cell& cell = stats->cells[i];
-        const int64_t above = (int64_t{cell.size} + 4) / 8 - floor;
+        const int64_t above = (int64_t{cell.size} + SIZE_UNIT / 2) / SIZE_UNIT - floor;
         const int64_t size = (above * asp_size_factor(cell.quality) + mean_factor / 2) / mean_factor + floor;
         cell.size = static_cast<int32_t>(size > floor ? size : floor);
     }
     for (int i = 1; i < n; ++i) stats->cells[i].size += stats->cells[i - 1].size;
+}
 
+// Scales the cumulative sizes and the mean quantiser so that the planned total meets the rate the pass was given.
+void scale_to_rate(asp_stats* stats, int32_t n, int32_t mean) {
     const int32_t last = stats->cells[n - 1].size;
     orbu::dsp_emms_hook();  // floating point after the kernels
     double scale = 1.0;
     if (stats->pictures > 0 && last != 0 && stats->rate_den != 0 && stats->rate_ref != 0)
-        scale =
-            (static_cast<double>(stats->rate_num) / stats->rate_den) * last * 64.0 / stats->rate_ref / stats->pictures;
+        scale = (static_cast<double>(stats->rate_num) / stats->rate_den) * last * BITS_PER_SIZE_UNIT / stats->rate_ref /
+                stats->pictures;
     if (!(scale > 0) || !std::isfinite(scale)) scale = 1.0;  // no usable rate to scale to
     const double inverse = 1.0 / scale;
     for (int i = 0; i < n; ++i) stats->cells[i].size = truncate(stats->cells[i].size * inverse + 0.5);
     stats->mean_quality = asp_clamp(QUALITY_MIN, QUALITY_MAX, truncate(mean * scale));
-    stats->total = stats->cells[n - 1].size;
-    stats->count = -1;
-    stats->bucket = 0;
-    stats->buckets = n;
-    if (record == nullptr) return stats->mean_quality;
+}
 
+void write_record(const asp_stats* stats, asp_stats_record* record) {
     record->version = ASP_STATS_VERSION;
     record->per_bucket = stats->per_bucket;
     record->mean_quality = stats->mean_quality;
@@ -200,6 +216,21 @@ int32_t asp_rc_model(asp_stats* stats, asp_stats_record* record, int32_t boost) 
     record->buckets = stats->buckets;
     for (int i = 0; i < ASP_STATS_CELLS; ++i) record->planned[i] = stats->cells[i].size;
     record->check = asp_stats_check_word(record);
+}
+
+}  // namespace
+
+int32_t asp_rc_model(asp_stats* stats, asp_stats_record* record, int32_t boost) {
+    const int32_t n = booked_buckets(stats);
+    const int32_t mean = mean_quant(stats, n);
+    restate_at_mean(stats, n, mean, boost);
+    scale_to_rate(stats, n, mean);
+    stats->total = stats->cells[n - 1].size;
+    stats->count = -1;
+    stats->bucket = 0;
+    stats->buckets = n;
+    if (record == nullptr) return stats->mean_quality;
+    write_record(stats, record);
     return static_cast<int32_t>(record->check);
 }
 
