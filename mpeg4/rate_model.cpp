@@ -29,6 +29,11 @@ constexpr int32_t FCODE_BASE = 27;
 constexpr int32_t FCODE_MAX = 7;  // vop_fcode has three bits
 constexpr uint32_t QUARTER_PIXEL_RANGE_MAX = 512;
 
+// At the start of a GOP the constant-rate chooser raises the reference quantiser by at most GOP_START_RISE, and
+// never gives less than GOP_START_QUANT_MIN.
+constexpr int32_t GOP_START_RISE = 6, GOP_START_QUANT_MIN = 2;
+constexpr int32_t MARGIN_MAX = 5;
+
 // The constant-rate target scales the frame target by (4f + 2(S - f)) / ((8f - f + S) / 256) at a fullness f of a
 // buffer of S: by 2 when the buffer is empty, falling to 1/2 when it is full. The weights of f, in twentieths:
 constexpr int64_t TARGET_FULL_NUMERATOR = 80;     // 4
@@ -91,6 +96,9 @@ int32_t limit_to_reference(int32_t q, int32_t q_ref, int32_t d) {
     }
     return q;
 }
+
+// A quantiser below 4 becomes 3 while the reference quantiser is above 3.
+int32_t floor_at_three(int32_t q, int32_t q_ref) { return q < 4 && q_ref > 3 ? 3 : q; }
 
 uint32_t solve_target(const asp_encoder* enc) {
     const int64_t t = int64_t{enc->picture_target} * 1024 / std::max(enc->complexity, 1);
@@ -236,9 +244,9 @@ int32_t cbr_gop_start_quant(asp_encoder* enc) {
     int32_t q = enc->q_ref;
     if (room < enc->last_ref_bytes) {
         const int64_t scaled = (int64_t{enc->last_ref_bytes} * enc->q_ref / room) >> 1;
-        q = static_cast<int32_t>(std::min<int64_t>(std::max<int64_t>(scaled, enc->q_ref), enc->q_ref + 6));
+        q = static_cast<int32_t>(std::min<int64_t>(std::max<int64_t>(scaled, enc->q_ref), enc->q_ref + GOP_START_RISE));
     }
-    if (q <= 2) q = 2;
+    if (q <= GOP_START_QUANT_MIN) q = GOP_START_QUANT_MIN;
     enc->picture_target = enc->frame_target;
     enc->model_q = q;
     return asp_clamp(enc->q_min, enc->q_max, q);
@@ -259,12 +267,17 @@ int64_t cbr_target(const asp_encoder* enc, int64_t S, int64_t f) {
 
 // The smallest quantiser that the buffer's fullness f of S allows.
 int32_t fullness_floor(int64_t f, int64_t S) {
-    if (8 * f > 7 * S) return 6;
-    if (4 * f > 3 * S) return 5;
-    if (3 * f > 2 * S) return 4;
-    if (2 * f > S) return 3;
-    if (4 * f > S) return 2;
-    return 1;
+    struct floor_step {
+        int64_t num, den;  // above num / den of the buffer ...
+        int32_t floor;     // ... the quantiser is at least this
+    };
+    constexpr floor_step kFloors[] = {
+        {.num = 7, .den = 8, .floor = 6}, {.num = 3, .den = 4, .floor = 5}, {.num = 2, .den = 3, .floor = 4},
+        {.num = 1, .den = 2, .floor = 3}, {.num = 1, .den = 4, .floor = 2},
+    };
+    for (const floor_step& step : kFloors)
+        if (step.den * f > step.num * S) return step.floor;
+    return ASP_QUANT_MIN;
 }
 
 // Moves the quantiser until the predicted fullness lies between a twentieth and 95 percent of the buffer.
@@ -294,14 +307,14 @@ int32_t asp_rc_quant_cbr(asp_encoder* enc) {
     enc->model_q = asp_clamp_quant(q0);
 
     const int32_t floor = fullness_floor(f, S);
-    const int32_t margin = S > f ? asp_clamp(0, 5, static_cast<int32_t>(S / (S - f)) - 1) : 31;
+    // A margin that grows as the buffer fills: S / (S - f) - 1 steps, up to MARGIN_MAX, and the most in a full one.
+    const int32_t margin = S > f ? asp_clamp(0, MARGIN_MAX, static_cast<int32_t>(S / (S - f)) - 1) : ASP_QUANT_MAX;
     int32_t q = q0 < floor ? floor : std::min(q0, smooth_quant(enc) + 1);
     q = asp_clamp_quant(q + margin);
     q = limit_to_reference(q, enc->q_ref, std::max(enc->q_ref / 3, 1));
-    if (q < 4 && enc->q_ref > 3) q = 3;
-    q = asp_clamp(enc->q_min, enc->q_max, q);
+    q = asp_clamp(enc->q_min, enc->q_max, floor_at_three(q, enc->q_ref));
     if (enc->aq_level != 0) q = asp_clamp(enc->q_min, enc->q_max, apply_offset(asp_aq_offset(enc), q));
-    return std::min(std::max(keep_buffer_in_range(enc, q), enc->q_min), 31);
+    return std::min(std::max(keep_buffer_in_range(enc, q), enc->q_min), ASP_QUANT_MAX);
 }
 
 namespace {
@@ -385,7 +398,7 @@ int32_t asp_rc_quant_abr(asp_encoder* enc) {
     enc->picture_target = static_cast<int32_t>(abr_target(enc));
     int32_t q = asp_rc_solve(solve_target(enc), -enc->model_a, -enc->model_b, enc->q_ref);
     q = limit_to_reference(q, enc->q_ref, enc->q_ref / 3 + 1);
-    q = q < 4 && enc->q_ref > 3 ? 3 : asp_clamp_quant(q);
+    q = asp_clamp_quant(floor_at_three(q, enc->q_ref));
     enc->model_q = q;
     if (enc->aq_level != 0) q = abr_offset(enc, q);
     q = balance_bounds(enc, q);
