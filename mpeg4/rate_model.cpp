@@ -32,7 +32,7 @@ constexpr uint32_t QUARTER_PIXEL_RANGE_MAX = 512;
 // At the start of a GOP the constant-rate chooser raises the reference quantiser by at most GOP_START_RISE, and
 // never gives less than GOP_START_QUANT_MIN.
 constexpr int32_t GOP_START_RISE = 6, GOP_START_QUANT_MIN = 2;
-constexpr int32_t MARGIN_MAX = 5;
+constexpr int32_t MARGIN_MAX = 5;  // quantiser steps that the constant-rate margin adds below a full buffer
 
 // The constant-rate target scales the frame target by (4f + 2(S - f)) / ((8f - f + S) / 256) at a fullness f of a
 // buffer of S: by 2 when the buffer is empty, falling to 1/2 when it is full. The weights of f, in twentieths:
