@@ -14,9 +14,23 @@ constexpr int32_t HISTORY_START_QUANT = 10;
 constexpr int32_t SAMPLE_WHOLE = 8192;  // a sequence this short is analysed whole
 constexpr int32_t GOP_LIMIT = 10000;
 constexpr int32_t Q_ONE_RUN_LIMIT = 10;  // P-VOPs at quantiser 1 after which the GOP shortens
-constexpr int TYPE_STATS_WORDS = 5;      // of each VOP type in the record
 
 bool ends_gop_with_p(const asp_rc_settings* settings) { return (settings->gop_end_p & 1) != 0; }
+
+// The words of each type's statistics in the record.
+enum type_stats_word : int { TYPE_COUNT, TYPE_BYTES, TYPE_Q_LARGEST, TYPE_Q_SMALLEST, TYPE_Q_MEAN, TYPE_STATS_WORDS };
+
+// stat_last_kind by asp_stat_type.
+constexpr int32_t kKindOfType[ASP_STAT_TYPES] = {ASP_KIND_I, ASP_KIND_P, ASP_KIND_B, ASP_KIND_S};
+
+int stat_type_of(int32_t vop_type) {
+    switch (vop_type) {
+        case ASP_VOP_I: return ASP_STAT_I;
+        case ASP_VOP_B: return ASP_STAT_B;
+        case ASP_VOP_S: return ASP_STAT_S;
+        default: return ASP_STAT_P;
+    }
+}
 
 bool in_range(int32_t v, int32_t lo, int32_t hi) { return v >= lo && v <= hi; }
 
@@ -54,14 +68,14 @@ void fill_record(const asp_encoder* enc, asp_rc_record* record) {
     w[ASP_RCW_LAST_BYTES] = enc->stat_last_bytes;
     w[ASP_RCW_PICTURES] = enc->stat_pictures;
     w[ASP_RCW_ANALYSED] = enc->stat_analysed;
-    for (int t = 0; t < static_cast<int>(std::size(enc->stat_type)); ++t) {
+    for (int t = 0; t < ASP_STAT_TYPES; ++t) {
         const asp_type_stats& s = enc->stat_type[t];
         int32_t* out = w + ASP_RCW_TYPE_STATS + TYPE_STATS_WORDS * t;
-        out[0] = s.count;
-        out[1] = s.bytes;
-        out[2] = s.q_largest;
-        out[3] = s.q_smallest;
-        out[4] = s.count == 0 ? 0 : static_cast<int32_t>(int64_t{s.q_sum} * 100 / s.count);
+        out[TYPE_COUNT] = s.count;
+        out[TYPE_BYTES] = s.bytes;
+        out[TYPE_Q_LARGEST] = s.q_largest;
+        out[TYPE_Q_SMALLEST] = s.q_smallest;
+        out[TYPE_Q_MEAN] = s.count == 0 ? 0 : static_cast<int32_t>(int64_t{s.q_sum} * 100 / s.count);
     }
     w[ASP_RCW_SKIPPED] = enc->stat_skipped;
     w[ASP_RCW_VBV_FULLNESS] = enc->vbv_fullness;
@@ -354,14 +368,9 @@ void asp_rc_account(asp_encoder* enc) {
         enc->stat_last_kind = ASP_KIND_NOT_CODED;
         return;
     }
-    int index;
-    switch (enc->vop_type) {
-        case ASP_VOP_I: index = 0, enc->stat_last_kind = ASP_KIND_I; break;
-        case ASP_VOP_B: index = 2, enc->stat_last_kind = ASP_KIND_B; break;
-        case ASP_VOP_S: index = 3, enc->stat_last_kind = ASP_KIND_S; break;
-        default: index = 1, enc->stat_last_kind = ASP_KIND_P; break;
-    }
-    asp_type_stats& s = enc->stat_type[index];
+    const int type = stat_type_of(enc->vop_type);
+    enc->stat_last_kind = kKindOfType[type];
+    asp_type_stats& s = enc->stat_type[type];
     ++s.count;
     s.bytes += enc->picture_bytes;
     s.q_sum += enc->quant;

@@ -93,15 +93,18 @@ struct asp_type_stats {
     int32_t q_sum;       // sum of the quantisers
 };
 
+// Entries of stat_type.
+enum asp_stat_type : int { ASP_STAT_I, ASP_STAT_P, ASP_STAT_B, ASP_STAT_S, ASP_STAT_TYPES };
+
 // What the run-time change reports: the last picture and the totals.
 struct asp_rc_statistics {
-    int32_t stat_last_kind;       // asp_picture_kind
-    int32_t stat_last_q;          // quantiser of the last picture
-    int32_t stat_last_bytes;      // its bytes
-    int32_t stat_pictures;        // pictures accounted
-    int32_t stat_analysed;        // pictures that the analysis stands for
-    asp_type_stats stat_type[4];  // by type I, P, B, S
-    int32_t stat_skipped;         // pictures that were not coded
+    int32_t stat_last_kind;                    // asp_picture_kind
+    int32_t stat_last_q;                       // quantiser of the last picture
+    int32_t stat_last_bytes;                   // its bytes
+    int32_t stat_pictures;                     // pictures accounted
+    int32_t stat_analysed;                     // pictures that the analysis stands for
+    asp_type_stats stat_type[ASP_STAT_TYPES];  // by asp_stat_type
+    int32_t stat_skipped;                      // pictures that were not coded
 };
 
 // The staged run-time change, in this order.

@@ -363,16 +363,22 @@ int32_t size_offset(const asp_encoder* enc, int32_t q) {
     return 0;
 }
 
-/// The quantiser that the quality Q gives at offset o, or q itself at offset 0.
+/// The quantiser that the quality Q (quantiser * 100) gives at offset o: Q / 100 scaled by num / den and rounded,
+/// or q itself at offset 0.
 int32_t offset_quant(int32_t q, int32_t o, int32_t Q) {
+    struct scale {
+        int32_t num, den;
+    };
+    scale by;
     switch (o) {
         case -3:
-        case -2: return ((o + 7) * Q + 350) / 700;
-        case -1: return (7 * Q + 400) / 800;
-        case 1: return (10 * Q + 450) / 900;
-        case 2: return (12 * Q + 500) / 1000;
+        case -2: by = {.num = o + 7, .den = 7}; break;
+        case -1: by = {.num = 7, .den = 8}; break;
+        case 1: by = {.num = 10, .den = 9}; break;
+        case 2: by = {.num = 12, .den = 10}; break;
         default: return q;
     }
+    return (by.num * Q + by.den * 50) / (by.den * 100);
 }
 
 }  // namespace
