@@ -49,7 +49,7 @@ struct asp_rate_model {
     int32_t model_a;                                // coefficient of 1 / q
     int32_t model_b;                                // coefficient of 1 / q^2
     int32_t complexity;                             // of the last reference picture, at least 1
-    int32_t p_since_i;                              // reference pictures since the history was cleared
+    int32_t p_since_i;                              // reference pictures since the history was cleared, below gop_max
     asp_history_entry history[ASP_HISTORY_LENGTH];  // newest first
 };
 
