@@ -193,6 +193,15 @@ int32_t asp_rc_solve(uint32_t target, int32_t a, int32_t b, int32_t q0) {
     return asp_clamp_quant(wrap_add(x, 2) / 4);
 }
 
+namespace {
+
+// Outside the middle luma levels only a busy picture takes a coarser quantiser; within them a flat or smooth one
+// takes a finer quantiser.
+constexpr uint32_t MID_LEVEL_LOW = 64, MID_LEVEL_HIGH = 192;
+constexpr uint32_t BUSY_TEXTURE = 8, FLAT_TEXTURE = 4, SMOOTH_TEXTURE = 10;
+
+}  // namespace
+
 int32_t asp_aq_offset(asp_encoder* enc) {
     int32_t g = 0;
     if (asp_p_gop(enc)) g = asp_clamp(-2, 0, enc->p_since_i - 2);
@@ -203,16 +212,18 @@ int32_t asp_aq_offset(asp_encoder* enc) {
         m = 2;
     }
     const uint32_t count = std::max<uint32_t>(enc->mb_count, 1);
+    // The mean deviation (at least 1) and the mean luma level of the picture's macroblocks.
     const uint32_t texture = std::max<uint32_t>((static_cast<uint32_t>(enc->activity_a) / count + 128) >> 8, 1);
     const uint32_t level = (count / 2 + static_cast<uint32_t>(enc->activity_b)) / count;
     int32_t v;
-    if (level < 64 || level > 192) {
-        v = texture > 8 ? 1 : 0;
-    } else if (texture <= 4) {
+    if (level < MID_LEVEL_LOW || level > MID_LEVEL_HIGH) {
+        v = texture > BUSY_TEXTURE ? 1 : 0;
+    } else if (texture <= FLAT_TEXTURE) {
         v = -2;
-    } else if (texture <= 10) {
+    } else if (texture <= SMOOTH_TEXTURE) {
         v = -1;
     } else {
+        // The brighter against its texture, the finer.
         const uint32_t r = level / texture;
         v = r <= 10 ? 1 : r <= 20 ? 0 : r <= 30 ? -1 : -2;
     }
