@@ -61,6 +61,58 @@ TEST(EncoderRate, ReportsTheControllersCorrections) {
     EXPECT_EQ(out.nMaxBitRatePictures, 8);
 }
 
+// The controller's record follows the parameter block: the picture in macroblocks, the features as switches, the
+// GOP's range, the buffer's occupancy as a share of its size, and a length of 2^31 - 1 as unknown (0).
+TEST(EncoderRate, BuildsTheControllersRecordFromTheParameterBlock) {
+    struct row {
+        const char* name;
+        void (*set)(orbu_params&);
+        int32_t rc_params::*word;
+        int32_t expected;
+    };
+    const row rows[] = {
+        {"width", [](orbu_params&) {}, &rc_params::width_mbs, 4},
+        {"height", [](orbu_params&) {}, &rc_params::height_mbs, 3},
+        {"time scale", [](orbu_params& p) { p.nFrameRateNum = 30; }, &rc_params::time_scale, 30},
+        {"P pictures", [](orbu_params& p) { p.Feature |= FEATURE_P_PICTURES; }, &rc_params::p_pictures,
+         FEATURE_P_PICTURES},
+        {"B pictures", [](orbu_params& p) { p.Feature |= FEATURE_B_PICTURES | FEATURE_P_PICTURES; },
+         &rc_params::b_pictures, FEATURE_B_PICTURES},
+        {"weighted prediction", [](orbu_params& p) { p.Feature |= FEATURE_WEIGHTED_PREDICTION | FEATURE_P_PICTURES; },
+         &rc_params::weighted_prediction, FEATURE_WEIGHTED_PREDICTION},
+        {"GOP range",
+         [](orbu_params& p) {
+             p.nMinGopSize = 10;
+             p.nMaxGopSize = 100;
+         },
+         &rc_params::gop_range, 90},
+        {"occupancy share",
+         [](orbu_params& p) {
+             p.nVbvBufferSize = 524'288;
+             p.nVbvBufferOccupancy = 131'072;
+         },
+         &rc_params::vbv_occupancy_percent, 25},
+        {"no buffer", [](orbu_params& p) { p.nVbvBufferSize = 0; }, &rc_params::vbv_occupancy_percent, 25},
+        {"peak rate", [](orbu_params& p) { p.nMaxBitRate = 2'000'000; }, &rc_params::peak_bit_rate, 2'000'000},
+        {"peak window",
+         [](orbu_params& p) {
+             p.nMaxBitRate = 2'000'000;
+             p.nMaxBitRatePictures = 50;
+         },
+         &rc_params::peak_window, 50},
+        {"length", [](orbu_params& p) { p.nTotalFrames = 500; }, &rc_params::total_frames, 500},
+        {"length 2^31 - 1", [](orbu_params& p) { p.nTotalFrames = INT32_MAX; }, &rc_params::total_frames, 0},
+        {"unknown length", [](orbu_params& p) { p.nTotalFrames = 0; }, &rc_params::total_frames, ORBU_UNKNOWN_LENGTH},
+    };
+    for (const row& r : rows) {
+        orbu_params p = small_params(ORBU_RATE_CONSTANT_BIT_RATE);
+        r.set(p);
+        encoder e(p);
+        ASSERT_EQ(e.opened, ORBU_OK) << r.name;
+        EXPECT_EQ(e.controller().*r.word, r.expected) << r.name;
+    }
+}
+
 TEST(EncoderRate, CountsTheRateControllerInTheEncodersMemoryWhileItHoldsIt) {
     struct row {
         int rate_mode;

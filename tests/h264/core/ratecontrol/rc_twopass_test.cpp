@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "h264/core/ratecontrol/rate_controller.h"
+#include "h264/core/ratecontrol/rc_context.h"
 #include "h264/core/ratecontrol/rc_twopass.h"
 #include "h264/core/ratecontrol/twopass_io.h"
 #include "tests/h264/core/ratecontrol/synthetic_coder.h"
@@ -199,6 +200,70 @@ TEST(RcTwoPass, SpendsTheBudgetAsTheFirstPassPlanned) {
         rc_destroy(rc);
         EXPECT_TRUE(all_coded);
         EXPECT_NEAR(rate / kBitRate, 1.0, 0.03) << first << ": " << rate;
+    }
+}
+
+// At the end of each bin the second pass compares what it spent with the plan 2,048 bins ahead, or at the end: the
+// ratio r = 1024 x (far - spent) / (far - now), drawn toward 1024 the more the earlier the bin, scales the general
+// table's value at the plan's QP (T[26] = 76), and where the table takes that value is the next QP, within a
+// window that follows it. The plans here have cumulative targets of 1,000 x (bin + 1) units.
+TEST(RcTwoPass, SteersTheQpWithinAWindowThatFollowsIt) {
+    struct window_case {
+        int32_t bins = 10;
+        int bin = 2;
+        int64_t spent;  // units of 8 bytes
+        int32_t low = 0;
+        int32_t high = 5100;
+        int32_t qp;  // x 100
+        int32_t new_low;
+        int32_t new_high;
+    };
+    const window_case cases[] = {
+        // On the plan: r = 1024, and T takes 76 at 25.99. The window's ends move a quarter of the way toward
+        // 1.5 QP on either side of it.
+        {.spent = 3'000, .qp = 2599, .new_low = 612, .new_high = 4513},
+        // Over: r = 1024 x 5,000 / 7,000 = 731, drawn to 1024 - 293 x 16 / 20 = 790: 58 at 27.66.
+        {.spent = 5'000, .qp = 2766, .new_low = 654, .new_high = 4554},
+        {.spent = 5'000, .low = 2500, .high = 2700, .qp = 2700, .new_low = 2512, .new_high = 2737},
+        // Under: 1,316, drawn to 1,257: 93 at 24.86.
+        {.spent = 1'000, .qp = 2486, .new_low = 584, .new_high = 4484},
+        // Spent past the far target: r = 300, drawn to 445: 33 at 31.39.
+        {.spent = 10'000, .qp = 3139, .new_low = 747, .new_high = 4648},
+        // Bin 8 weighs (24 + 10) / 20: 10,240 becomes 16,691, held at 3,000 (222 at 19.36); 300 becomes -206,
+        // held at 300 (22 at 34.33).
+        {.bin = 8, .spent = 0, .qp = 1936, .new_low = 446, .new_high = 4347},
+        {.bin = 8, .spent = 20'000, .qp = 3433, .new_low = 820, .new_high = 4721},
+        // Of 3,000 bins, bin 2 looks at bin 2,050: 1024 x 1,024,000 / 2,048,000 = 512, drawn to 768: 57 at 27.77.
+        {.bins = 3000, .spent = 1'027'000, .qp = 2777, .new_low = 656, .new_high = 4557},
+    };
+    for (const window_case& c : cases) {
+        stats_store store;
+        rc_stats_block& plan = store.block();
+        plan.version = RC_STATS_VERSION;
+        plan.pictures_per_bin = 4;
+        plan.qp_estimate = 2600;
+        plan.pictures = 4 * c.bins;
+        plan.bins = c.bins;
+        for (int b = 0; b < c.bins; ++b) plan.targets[b] = 1000 * (b + 1);
+        plan.last_target = plan.targets[c.bins - 1];
+        rc_stats_seal(plan);
+        rc_params params = tiny_params(RC_MODE_SECOND_PASS);
+        store.attach(params);
+        rc_context* rc = nullptr;
+        ASSERT_EQ(rc_create(&params, &rc), RC_OK);
+        rc_second_pass& pass = rc->second_pass;
+        pass.current_bin = c.bin;
+        pass.pictures_in_bin = 3;  // the next picture ends the bin
+        pass.spent_units = c.spent;
+        pass.window_low = c.low;
+        pass.window_high = c.high;
+        rc_second_pass_account(*rc, 0);
+        EXPECT_EQ(pass.current_qp, c.qp) << c.bins << " bins, bin " << c.bin << ", " << c.spent << " spent";
+        EXPECT_EQ(pass.window_low, c.new_low) << c.bins << " bins, bin " << c.bin << ", " << c.spent << " spent";
+        EXPECT_EQ(pass.window_high, c.new_high) << c.bins << " bins, bin " << c.bin << ", " << c.spent << " spent";
+        EXPECT_EQ(pass.current_bin, c.bin + 1);
+        EXPECT_EQ(pass.pictures_in_bin, 0);
+        rc_destroy(rc);
     }
 }
 
