@@ -50,6 +50,7 @@ TEST(EncoderRate, ReportsTheControllersCorrections) {
     orbu_params p = small_params(ORBU_RATE_AVERAGE_BIT_RATE);
     p.nMinQuantizer = 0;
     p.nMaxBitRate = 100'000;  // below three quarters of the bit rate
+    p.nMinGopSize = 2;
     encoder e(p);
     ASSERT_EQ(e.opened, ORBU_OK);
     orbu_params out = {};
@@ -59,6 +60,7 @@ TEST(EncoderRate, ReportsTheControllersCorrections) {
     EXPECT_EQ(out.nVbvBufferOccupancy, 25);
     EXPECT_EQ(out.nMaxBitRate, 666'666);
     EXPECT_EQ(out.nMaxBitRatePictures, 8);
+    EXPECT_EQ(out.nMinGopSize, 5);
 }
 
 // The controller's record follows the parameter block: the picture in macroblocks, the features as switches, the
@@ -76,6 +78,8 @@ TEST(EncoderRate, BuildsTheControllersRecordFromTheParameterBlock) {
         {"time scale", [](orbu_params& p) { p.nFrameRateNum = 30; }, &rc_params::time_scale, 30},
         {"P pictures", [](orbu_params& p) { p.Feature |= FEATURE_P_PICTURES; }, &rc_params::p_pictures,
          FEATURE_P_PICTURES},
+        {"no B pictures", [](orbu_params& p) { p.Feature = FEATURE_INTRA_PREDICTION | FEATURE_P_PICTURES; },
+         &rc_params::b_pictures, 0},
         {"B pictures", [](orbu_params& p) { p.Feature |= FEATURE_B_PICTURES | FEATURE_P_PICTURES; },
          &rc_params::b_pictures, FEATURE_B_PICTURES},
         {"weighted prediction", [](orbu_params& p) { p.Feature |= FEATURE_WEIGHTED_PREDICTION | FEATURE_P_PICTURES; },
@@ -111,6 +115,29 @@ TEST(EncoderRate, BuildsTheControllersRecordFromTheParameterBlock) {
         ASSERT_EQ(e.opened, ORBU_OK) << r.name;
         EXPECT_EQ(e.controller().*r.word, r.expected) << r.name;
     }
+}
+
+// An intra picture has no inter costs, which the controller reads as the largest; a picture after a gap in the
+// numbers lasts its share of the gap.
+TEST(EncoderRate, HandsTheControllerEachPicturesDurationAndCosts) {
+    orbu_params p = small_params(ORBU_RATE_CONSTANT_QP);
+    encoder e(p);
+    ASSERT_EQ(e.opened, ORBU_OK);
+    std::vector<uint8_t> y(64 * 48, 100), chroma(32 * 24, 128);
+    const auto code = [&](int32_t number) {
+        orbu_picture_in picture = {sizeof picture, y.data(), chroma.data(), chroma.data()};
+        picture.picture_number = number;
+        picture.flags = number == 0 ? 0u : uint32_t{ORBU_PICTURE_INTRA};
+        ASSERT_EQ(orbu_encode_picture(e.handle, &picture), ORBU_OK);
+        orbu_nal_desc unit = {sizeof unit};
+        while (orbu_output_pending(e.handle)) ASSERT_EQ(orbu_get_nal(e.handle, nullptr, 0, 0, &unit), ORBU_OK);
+    };
+    const rc_context& rc = *e.context().rate.controller;
+    code(0);
+    EXPECT_EQ(rc.previous.inter_cost_sum, 12 * 65535);  // 4 x 3 macroblocks
+    EXPECT_EQ(rc.counters.total_duration, 1);
+    code(3);  // three ticks since picture 0, over three pictures
+    EXPECT_EQ(rc.counters.total_duration, 2);
 }
 
 TEST(EncoderRate, CountsTheRateControllerInTheEncodersMemoryWhileItHoldsIt) {

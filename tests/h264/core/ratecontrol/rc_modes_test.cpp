@@ -18,6 +18,7 @@
 #include "h264/core/ratecontrol/rc_modes.h"
 #include "h264/core/ratecontrol/rc_twopass.h"
 #include "h264/core/ratecontrol/twopass_io.h"
+#include "tests/h264/core/ratecontrol/synthetic_coder.h"
 
 namespace orbu {
 namespace {
@@ -90,20 +91,6 @@ rc_picture_result result_of(rc_picture_type type, int32_t bits, int32_t header_b
     return result;
 }
 
-// A plan for a second pass: 4 pictures per bin in 10 bins, 2,000 units of 8 bytes each, and QP 26.5.
-rc_stats_block second_pass_plan() {
-    rc_stats_block block = {};
-    block.version = RC_STATS_VERSION;
-    block.pictures_per_bin = 4;
-    block.qp_estimate = 2650;
-    block.pictures = 40;
-    block.bins = 10;
-    for (int b = 0; b < block.bins; ++b) block.targets[b] = 2000 * (b + 1);
-    block.last_target = block.targets[block.bins - 1];
-    rc_stats_seal(block);
-    return block;
-}
-
 // Whole sequences through the controller's entry points: the first picture takes the first QP, and each type's
 // first picture the QP it inherits, because its model has learnt nothing.
 TEST(RcModes, GivesTheFirstPicturesOfEachModeTheirQps) {
@@ -158,7 +145,8 @@ TEST(RcModes, GivesTheFirstPicturesOfEachModeTheirQps) {
         rc_params params = small_params(c.mode);
         params.vbv_size = 204'800;
         params.vbv_occupancy = 51'200;
-        rc_stats_block plan = second_pass_plan();
+        rc_stats_block plan;
+        testing::even_plan(plan, 10, 2650, 2000);  // 4 pictures per bin, QP 26.5
         twopass_buffer store = {reinterpret_cast<uint8_t*>(&plan), sizeof plan, nullptr, nullptr};
         params.read_callback = twopass_memory_read;
         params.read_context = &store;
@@ -705,6 +693,9 @@ TEST(RcModes, FitsItsModelWithoutTheOutliers) {
          {0, 1, 1, 1, 1, 1}},
         // The complexity triples: the window of 5 shrinks to (100 x 5 + 150) / 300 = 2, the newest and the one
         // before: 1,024 x (102,400 + 88,064) / 172.
+        // Right after the first picture a tripled complexity would leave a window of (100 x 2 + 150) / 300 = 1;
+        // it keeps 2.
+        {"a jump at the second picture", {{kComplexity, 8'600}, {3 * kComplexity, 30'000}}, 1'133'925, {0, 0}},
         {"a jump in complexity",
          {{kComplexity, 8'600},
           {kComplexity, 8'600},

@@ -211,8 +211,8 @@ TEST(RcTwoPass, SteersTheQpWithinAWindowThatFollowsIt) {
     struct window_case {
         int32_t bins = 10;
         int bin = 2;
-        int64_t spent;  // units of 8 bytes
-        int32_t low = 0;
+        int64_t spent;    // units of 8 bytes
+        int32_t low = 0;  // -1: as loaded
         int32_t high = 5100;
         int32_t qp;  // x 100
         int32_t new_low;
@@ -224,7 +224,8 @@ TEST(RcTwoPass, SteersTheQpWithinAWindowThatFollowsIt) {
         {.spent = 3'000, .qp = 2599, .new_low = 612, .new_high = 4513},
         // Over: r = 1024 x 5,000 / 7,000 = 731, drawn to 1024 - 293 x 16 / 20 = 790: 58 at 27.66.
         {.spent = 5'000, .qp = 2766, .new_low = 654, .new_high = 4554},
-        {.spent = 5'000, .low = 2500, .high = 2700, .qp = 2700, .new_low = 2512, .new_high = 2737},
+        // The window as loaded: 1 QP on either side of the plan's.
+        {.spent = 5'000, .low = -1, .high = -1, .qp = 2700, .new_low = 2512, .new_high = 2737},
         // Under: 1,316, drawn to 1,257: 93 at 24.86.
         {.spent = 1'000, .qp = 2486, .new_low = 584, .new_high = 4484},
         // Spent past the far target: r = 300, drawn to 445: 33 at 31.39.
@@ -238,15 +239,7 @@ TEST(RcTwoPass, SteersTheQpWithinAWindowThatFollowsIt) {
     };
     for (const window_case& c : cases) {
         stats_store store;
-        rc_stats_block& plan = store.block();
-        plan.version = RC_STATS_VERSION;
-        plan.pictures_per_bin = 4;
-        plan.qp_estimate = 2600;
-        plan.pictures = 4 * c.bins;
-        plan.bins = c.bins;
-        for (int b = 0; b < c.bins; ++b) plan.targets[b] = 1000 * (b + 1);
-        plan.last_target = plan.targets[c.bins - 1];
-        rc_stats_seal(plan);
+        testing::even_plan(store.block(), c.bins, 2600, 1000);
         rc_params params = tiny_params(RC_MODE_SECOND_PASS);
         store.attach(params);
         rc_context* rc = nullptr;
@@ -255,14 +248,136 @@ TEST(RcTwoPass, SteersTheQpWithinAWindowThatFollowsIt) {
         pass.current_bin = c.bin;
         pass.pictures_in_bin = 3;  // the next picture ends the bin
         pass.spent_units = c.spent;
-        pass.window_low = c.low;
-        pass.window_high = c.high;
+        if (c.low >= 0) pass.window_low = c.low;
+        if (c.high >= 0) pass.window_high = c.high;
         rc_second_pass_account(*rc, 0);
         EXPECT_EQ(pass.current_qp, c.qp) << c.bins << " bins, bin " << c.bin << ", " << c.spent << " spent";
         EXPECT_EQ(pass.window_low, c.new_low) << c.bins << " bins, bin " << c.bin << ", " << c.spent << " spent";
         EXPECT_EQ(pass.window_high, c.new_high) << c.bins << " bins, bin " << c.bin << ", " << c.spent << " spent";
         EXPECT_EQ(pass.current_bin, c.bin + 1);
         EXPECT_EQ(pass.pictures_in_bin, 0);
+        rc_destroy(rc);
+    }
+}
+
+// A first pass's bins become a plan: one QP for the sequence, where the bins' bytes at their own QPs, read again at
+// it, meet the budget; and for each bin its bytes at that QP, drawn toward the mean bin (a third of the way down,
+// two fifths up) and kept within the QP range that the estimate allows, as cumulative targets scaled to the budget.
+TEST(RcTwoPass, PlansEachBinFromItsBytesAtTheSequencesQp) {
+    struct plan_case {
+        int64_t overhead_bytes;  // of bin 0
+        int32_t qp_estimate;
+        int32_t targets[3];
+    };
+    const plan_case cases[] = {
+        // The start is sqrt((2,600^2 + 2,610^2 + 1) / 2) = 2,610 from the mean and the root mean square; three rounds
+        // against the budget of 60,000 units make it 27.99, where the general table reads 55. A bin's budget is
+        // 60,000 / 12 x 4 x 8 = 20,000 bytes, and 55 allows QP 24 (106) to 30 (41). Bin 0's 60,000 bytes at QP 26
+        // (76) are 44,421 at 27.99, drawn down to 36,281; bin 1's 3,683 are drawn up to 10,209 but held at 3,683 x
+        // 55 / 41 = 4,940; bin 2's 11,879 are drawn up to 15,127. In units, cumulative: 4,535, 5,152, 7,043,
+        // scaled so that the last is the 60,000 bytes of the budget in units: x 1,064,887 / 1,000,000.
+        {.overhead_bytes = 1'000, .qp_estimate = 2799, .targets = {4829, 5487, 7500}},
+        // More bytes that do not follow the QP: the rounds go 28.62, 28.99, 29.16, where the table reads 47 and
+        // allows QP 25 (91) to 31 (35). Bin 0's 47,105 bytes are drawn down to 38,070; bins 1 and 2 (3,293 and
+        // 10,224) are held at 4,422 and 13,729.
+        {.overhead_bytes = 10'000, .qp_estimate = 2916, .targets = {5079, 5669, 7500}},
+    };
+    for (const plan_case& c : cases) {
+        rc_params params = tiny_params(RC_MODE_FIRST_PASS);
+        params.bit_rate = 1'000'000;
+        stats_store store;
+        store.attach(params);
+        rc_context* rc = nullptr;
+        ASSERT_EQ(rc_create(&params, &rc), RC_OK);
+        // Twelve pictures of one tick at 25 ticks a second, four to a bin, at QP 26, 30 and 22.
+        rc_first_pass& pass = rc->first_pass;
+        pass.bins[0] = {.qp_sum = 104, .qp_square_sum = 2704, .mb_bytes = 60'000, .overhead_bytes = c.overhead_bytes};
+        pass.bins[1] = {.qp_sum = 120, .qp_square_sum = 3600, .mb_bytes = 2'000, .overhead_bytes = 1'000};
+        pass.bins[2] = {.qp_sum = 88, .qp_square_sum = 1936, .mb_bytes = 30'000, .overhead_bytes = 500};
+        pass.current_bin = 2;
+        pass.pictures = 12;
+        pass.total_duration = 12;
+        rc_stats_finalise(*rc);
+        const rc_stats_block& plan = rc->block;
+        EXPECT_EQ(plan.qp_estimate, c.qp_estimate) << c.overhead_bytes;
+        EXPECT_EQ(plan.bins, 3) << c.overhead_bytes;
+        EXPECT_EQ(plan.pictures, 12) << c.overhead_bytes;
+        EXPECT_EQ(std::vector<int32_t>(plan.targets, plan.targets + 4),
+                  std::vector<int32_t>({c.targets[0], c.targets[1], c.targets[2], 0}))
+            << c.overhead_bytes;
+        EXPECT_EQ(plan.last_target, 7500) << c.overhead_bytes;
+        rc_destroy(rc);
+    }
+}
+
+// Each picture of the second pass: the QP in hundredths dithered to a whole one, a target of the type's share of
+// the average (20,000 units x 64 / 40 pictures = 32,000 bits) less the over-spend spread over the pictures left,
+// and the QP held near the current one: intra pictures within 5 below and 3 above, every picture within D of the
+// newest of its type, P pictures within the P table's reach of 0.78 to 1.76 times the current QP's value.
+TEST(RcTwoPass, ChoosesEachSecondPassQpNearThePlansQp) {
+    struct picture_case {
+        rc_picture_type type = RC_TYPE_P;
+        int64_t spent = 2'500;  // units; on the plan for picture 1 of bin 0
+        int32_t current_qp = 2600;
+        int32_t fraction = 100;
+        int newest = 26;
+        int32_t first_p = 0;
+        int32_t target_bits = 32'000;
+        int qp = 26;
+        int32_t qp_high = 28;  // the P table at 26: 86 x 0.78 is 67 at 27.7, 86 x 1.76 is 151 at 22.05
+        int32_t qp_low = 22;
+    };
+    const picture_case cases[] = {
+        {},
+        // Over: (12,500 - 2,000 - 2,000 / 4) x 8 / 39 pictures x 8 is 16,408, held at a quarter of the average.
+        {.spent = 12'500, .target_bits = 24'000},
+        // Under: -20,000 / 39 x 8.
+        {.spent = 0, .target_bits = 36'096},
+        // 26.5 rounds up first, then down.
+        {.current_qp = 2650, .fraction = 0, .qp = 27},
+        {.current_qp = 2650, .fraction = 50, .qp = 26},
+        // At QP 20 (198) the reach is 348 at 16.29 to 154 at 21.92; the step of 2 from the newest, 26 or 12, is cut
+        // by it.
+        {.current_qp = 2000, .qp = 22, .qp_high = 22, .qp_low = 16},
+        {.current_qp = 2000, .newest = 12, .qp = 16, .qp_high = 22, .qp_low = 16},
+        // The first P picture after an intra picture steps from the current QP.
+        {.current_qp = 2000, .newest = 30, .first_p = 1, .qp = 20, .qp_high = 22, .qp_low = 16},
+        // Intra: four times the share; the step of 3 from the newest intra QP.
+        {.type = RC_TYPE_I, .target_bits = 128'000, .qp_high = 34, .qp_low = 23},
+    };
+    for (const picture_case& c : cases) {
+        stats_store store;
+        testing::even_plan(store.block(), 10, 2600, 2000);
+        rc_params params = tiny_params(RC_MODE_SECOND_PASS);
+        params.b_pictures = 0;
+        store.attach(params);
+        rc_context* rc = nullptr;
+        ASSERT_EQ(rc_create(&params, &rc), RC_OK);
+        rc_second_pass& pass = rc->second_pass;
+        pass.pictures_in_bin = 1;
+        pass.spent_units = c.spent;
+        pass.current_qp = c.current_qp;
+        pass.fraction = c.fraction;
+        rc->gop.p_since_intra = c.type == RC_TYPE_I ? 0 : c.first_p != 0 ? 1 : 5;
+        rc_model& model = rc->models[c.type];
+        model.count = 1;
+        model.entries[0].qp = c.newest;
+        rc_frame_info picture = {};
+        picture.size = sizeof picture;
+        picture.frame_number = 1;
+        picture.duration = 1;
+        picture.type = c.type;
+        picture.state = RC_STATE_CODE;
+        picture.first_p = c.first_p;
+        picture.target_bits = picture.size_limit = RC_UNKNOWN;
+        rc_second_pass_picture_qp(*rc, picture);
+        const std::string row = std::to_string(c.type) + " at " + std::to_string(c.current_qp) + " from " +
+                                std::to_string(c.newest) + " spent " + std::to_string(c.spent);
+        EXPECT_EQ(picture.average_bits, 32'000) << row;
+        EXPECT_EQ(picture.target_bits, c.target_bits) << row;
+        EXPECT_EQ(picture.qp, c.qp) << row;
+        EXPECT_EQ(picture.qp_high, c.qp_high) << row;
+        EXPECT_EQ(picture.qp_low, c.qp_low) << row;
         rc_destroy(rc);
     }
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "h264/core/ratecontrol/rate_controller.h"
+#include "h264/core/ratecontrol/rc_twopass.h"
 
 namespace orbu::testing {
 
@@ -132,6 +133,19 @@ inline rc_params cif_params(rc_mode mode, int32_t bit_rate = 1'000'000) {
     params.b_pictures = 1;
     params.gop_range = 245;
     return params;
+}
+
+// A sealed plan for a second pass of `bins` bins of 4 pictures, each bin planned at `units` units of 8 bytes.
+inline void even_plan(rc_stats_block& block, int32_t bins, int32_t qp_estimate, int32_t units) {
+    block = {};
+    block.version = RC_STATS_VERSION;
+    block.pictures_per_bin = 4;
+    block.qp_estimate = qp_estimate;
+    block.pictures = 4 * bins;
+    block.bins = bins;
+    for (int b = 0; b < bins; ++b) block.targets[b] = units * (b + 1);
+    block.last_target = block.targets[bins - 1];
+    rc_stats_seal(block);
 }
 
 }  // namespace orbu::testing
