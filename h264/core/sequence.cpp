@@ -10,17 +10,6 @@ namespace orbu {
 
 namespace {
 
-// Table A-1 of ITU-T H.264, with level 1b between 1 and 1.1.
-struct level_limits {
-    int level_idc;
-    bool constraint_set3;
-    int64_t max_mbps;  // macroblocks per second
-    int64_t max_fs;    // macroblocks per picture
-    int64_t max_dpb;   // the decoded picture buffer, in units of 102.4 bytes
-    int64_t max_br;    // in 1000 bits per second
-    int max_vmv;       // the vertical vector range, in luma samples
-};
-
 constexpr level_limits kLevels[] = {
     {10, false, 1485, 99, 1485, 64, 64},
     {11, true, 1485, 99, 1485, 128, 64},
@@ -76,6 +65,8 @@ stream_demand demand_of(const sequence_values& sequence, const orbu_params& para
 }
 
 }  // namespace
+
+std::span<const level_limits> level_table() { return kLevels; }
 
 // The first row that holds the stream. Vectors are kept within the chosen row's vertical range, so the range that the
 // caller allows does not rule a row out.

@@ -1,6 +1,9 @@
 // What the parameter sets say, derived from the validated parameters: profile, level and the sizes of syntax elements.
 #pragma once
 
+#include <cstdint>
+#include <span>
+
 #include "h264/orbu.h"
 
 namespace orbu {
@@ -29,6 +32,20 @@ struct picture_values {
     bool weighted_pred_flag;  // explicit weights in P pictures
     bool weighted_bipred;     // implicit weights in B pictures
 };
+
+// One row of Table A-1 of ITU-T H.264.
+struct level_limits {
+    int level_idc;
+    bool constraint_set3;  // level 1b, which shares level_idc 11 with level 1.1
+    int64_t max_mbps;      // macroblocks per second
+    int64_t max_fs;        // macroblocks per picture
+    int64_t max_dpb;       // the decoded picture buffer, in units of 102.4 bytes
+    int64_t max_br;        // in 1000 bits per second
+    int max_vmv;           // the vertical vector range, in luma samples
+};
+
+// The rows in the order in which the level search tries them, level 1b between 1 and 1.1.
+std::span<const level_limits> level_table();
 
 sequence_values enc_derive_sequence(const orbu_params& params);
 picture_values enc_derive_picture_flags(const orbu_params& params);
