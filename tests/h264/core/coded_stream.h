@@ -33,20 +33,21 @@ struct coded_stream {
     coded_stream& operator=(const coded_stream&) = delete;
 
     // Gives one picture and pulls its NAL units one by one.
-    void code(const scene_picture& pic, uint32_t flags = 0) {
-        give(pic, flags);
+    void code(const scene_picture& pic, uint32_t flags = 0, int number = 0) {
+        give(pic, flags, number);
         while (orbu_output_pending(handle)) {
             orbu_nal_desc desc{};
             ASSERT_EQ(orbu_get_nal(handle, buffer.data(), int32_t(buffer.size()), 0, &desc), ORBU_OK);
             units.push_back({desc.category, std::vector<uint8_t>(desc.data, desc.data + desc.length)});
         }
     }
-    void give(const scene_picture& pic, uint32_t flags = 0) {
+    void give(const scene_picture& pic, uint32_t flags = 0, int number = 0) {
         orbu_picture_in in{};
         in.y = pic.y;
         in.u = pic.u;
         in.v = pic.v;
         in.flags = flags;
+        in.picture_number = number;
         ASSERT_EQ(orbu_encode_picture(handle, &in), ORBU_OK);
     }
     std::vector<int> slice_lengths() const {

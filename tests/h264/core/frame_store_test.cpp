@@ -4,42 +4,24 @@
 #include <cstring>
 #include <vector>
 
-#include "h264/core/enc_context.h"
-#include "tests/support/scenes.h"
+#include "h264/core/reference_lists.h"
+#include "tests/h264/core/coded_stream.h"
 
 namespace orbu {
 namespace {
 
-struct p_stream {
-    orbu_handle handle = nullptr;
-    enc_context* enc = nullptr;
-    std::vector<uint8_t> buffer = std::vector<uint8_t>(1 << 18);
+orbu_params p_params(int references, uint32_t extra_features = 0) {
+    orbu_params p = constant_qp_params(48, 32, 26);
+    p.Feature = ((FEATURE_DEFAULT | FEATURE_MULTIPLE_REFERENCES) & ~FEATURE_B_PICTURES) | extra_features;
+    p.nMaxReferenceFrames = references;
+    return p;
+}
 
-    explicit p_stream(int references) {
-        orbu_params p;
-        orbu_get_default_params(ORBU_PRESET_DEFAULT, &p);
-        p.nWidth = 48;
-        p.nHeight = 32;
-        p.RateMode = ORBU_RATE_CONSTANT_QP;
-        p.Feature = (FEATURE_DEFAULT | FEATURE_MULTIPLE_REFERENCES) & ~FEATURE_B_PICTURES;
-        p.nMaxReferenceFrames = references;
-        EXPECT_EQ(orbu_open(&p, &handle), ORBU_OK);
-        enc = context_of(handle);
-    }
-    ~p_stream() { orbu_close(&handle); }
+struct p_stream : coded_stream {
+    explicit p_stream(int references) : coded_stream(p_params(references)) {}
 
     void code(int index, int number) {
-        const scene_picture pic = draw_scene(scene_kind::moving_shapes, 48, 32, index, 2);
-        orbu_picture_in in{};
-        in.y = pic.y;
-        in.u = pic.u;
-        in.v = pic.v;
-        in.picture_number = number;
-        ASSERT_EQ(orbu_encode_picture(handle, &in), ORBU_OK);
-        while (orbu_output_pending(handle)) {
-            orbu_nal_desc desc{};
-            ASSERT_EQ(orbu_get_nal(handle, buffer.data(), int32_t(buffer.size()), 0, &desc), ORBU_OK);
-        }
+        coded_stream::code(draw_scene(scene_kind::moving_shapes, 48, 32, index, 2), 0, number);
     }
 
     std::vector<int> stored_orders() const {
@@ -73,6 +55,109 @@ TEST(FrameStore, DropsOnePictureAtATimeWhenNumbersRepeat) {
     }
     EXPECT_EQ(s.stored_orders(), (std::vector<int>{4, 5}));
 }
+
+// A fade's fit of gain and offset, both in 1/1024, for the three planes.
+struct plane_fit {
+    int32_t gain = 1024;
+    int32_t offset = 0;
+};
+
+struct weight_case {
+    const char* what;
+    plane_fit luma, cb, cr;
+    plane_weighting luma_weight, cb_weight, cr_weight;  // what the reference gets
+    uint32_t picture = PIC_P;
+    int fade = 1;
+};
+
+class FadeWeights : public testing::TestWithParam<weight_case> {};
+
+// The fit of the P picture's first reference becomes its weights: offset (o + 512) >> 10 and weight
+// ((g + 8) x 64) >> 10, a plane's pair used only within its limits and then held to what a slice header can carry.
+TEST_P(FadeWeights, DerivesTheFirstReferencesWeightsFromTheFit) {
+    const weight_case& c = GetParam();
+    coded_stream s(p_params(1, FEATURE_WEIGHTED_PREDICTION));
+    s.code(draw_scene(scene_kind::fade, 48, 32, 0, 1));
+    ASSERT_EQ(s.enc->store.dpb_count, 1);
+    picture& reference = *s.enc->store.dpb_refs[0];
+
+    rc_frame_info info{};
+    info.fade = c.fade;
+    info.luma_weight = c.luma.gain, info.luma_offset = c.luma.offset;
+    info.cb_weight = c.cb.gain, info.cb_offset = c.cb.offset;
+    info.cr_weight = c.cr.gain, info.cr_offset = c.cr.offset;
+    picture current{};
+    current.pic_flags = c.picture;
+    current.rc_info = &info;
+    reference_lists& lists = s.enc->lists;
+    lists.ref_list0[0] = &reference;
+    lists.ref_list1[0] = &reference;
+    lists.search_refs_l0 = 1;
+    lists.search_refs_l1 = c.picture == PIC_B;
+    reference.weights.planes[PLANE_Y] = {.weight = 90, .offset = 9};  // whatever an earlier picture left
+    s.enc->cur_picture = &current;
+    wp_weights_compute(*s.enc);
+    s.enc->cur_picture = nullptr;
+
+    const explicit_weights& w = reference.weights;
+    EXPECT_EQ(w.planes[PLANE_Y], c.luma_weight) << c.what;
+    EXPECT_EQ(w.planes[PLANE_CB], c.cb_weight) << c.what;
+    EXPECT_EQ(w.planes[PLANE_CR], c.cr_weight) << c.what;
+    const bool changed = !(c.luma_weight == plane_weighting{}) || !(c.cb_weight == plane_weighting{}) ||
+                         !(c.cr_weight == plane_weighting{});
+    EXPECT_EQ(w.present, changed) << c.what;
+}
+
+constexpr plane_weighting kUnit = {};
+constexpr plane_weighting weighting(int weight, int offset) { return {.weight = weight, .offset = offset}; }
+
+// Gains g give weight ((g + 8) x 64) >> 10: 2048 gives 128, 2160 gives 135, 2168 gives 136, 2088 gives 131 and 2104
+// gives 132. Offsets o give (o + 512) >> 10: 138751 gives 135, 138752 gives 136, -139264 gives -136 and -139777
+// gives -137.
+// clang-format off
+const weight_case kWeightCases[] = {
+    {.what = "no change fitted", .luma = {}, .cb = {}, .cr = {}, .luma_weight = kUnit, .cb_weight = kUnit,
+     .cr_weight = kUnit},
+    {.what = "twice as bright", .luma = {.gain = 2048}, .cb = {}, .cr = {}, .luma_weight = weighting(128, 0),
+     .cb_weight = kUnit, .cr_weight = kUnit},
+    {.what = "luma's largest weight is 135, held at 128", .luma = {.gain = 2160}, .cb = {}, .cr = {},
+     .luma_weight = weighting(128, 0), .cb_weight = kUnit, .cr_weight = kUnit},
+    {.what = "a luma weight of 136 is no use", .luma = {.gain = 2168}, .cb = {.gain = 1536}, .cr = {},
+     .luma_weight = kUnit, .cb_weight = weighting(96, 0), .cr_weight = kUnit},
+    {.what = "no gain", .luma = {.gain = 0, .offset = 10240}, .cb = {}, .cr = {}, .luma_weight = kUnit,
+     .cb_weight = kUnit, .cr_weight = kUnit},
+    {.what = "the smallest weight, 1", .luma = {.gain = 8}, .cb = {}, .cr = {}, .luma_weight = weighting(1, 0),
+     .cb_weight = kUnit, .cr_weight = kUnit},
+    {.what = "a weight below 1", .luma = {.gain = 7}, .cb = {}, .cr = {}, .luma_weight = kUnit, .cb_weight = kUnit,
+     .cr_weight = kUnit},
+    {.what = "luma offsets up to 135, held at 127", .luma = {.offset = 138751}, .cb = {.offset = 138751},
+     .cr = {.offset = -10752}, .luma_weight = weighting(64, 127), .cb_weight = kUnit, .cr_weight = weighting(64, -10)},
+    {.what = "a luma offset of 136", .luma = {.offset = 138752}, .cb = {}, .cr = {}, .luma_weight = kUnit,
+     .cb_weight = kUnit, .cr_weight = kUnit},
+    {.what = "luma offsets down to -136, held at -128", .luma = {.offset = -139264}, .cb = {.offset = -135168},
+     .cr = {.offset = -135681}, .luma_weight = weighting(64, -128), .cb_weight = weighting(64, -128),
+     .cr_weight = kUnit},
+    {.what = "a luma offset of -137", .luma = {.offset = -139777}, .cb = {}, .cr = {}, .luma_weight = kUnit,
+     .cb_weight = kUnit, .cr_weight = kUnit},
+    {.what = "chroma offsets up to 131", .luma = {}, .cb = {.offset = 134655}, .cr = {.offset = 134656},
+     .luma_weight = kUnit, .cb_weight = weighting(64, 127), .cr_weight = kUnit},
+    {.what = "chroma weights up to 131", .luma = {}, .cb = {.gain = 2088}, .cr = {.gain = 2104}, .luma_weight = kUnit,
+     .cb_weight = weighting(128, 0), .cr_weight = kUnit},
+    // Both chroma weights share one denominator, and 128 fits a slice header only as 64 / 32.
+    {.what = "a chroma weight of 128 beside an odd one", .luma = {}, .cb = {.gain = 2048}, .cr = {.gain = 1040},
+     .luma_weight = kUnit, .cb_weight = weighting(127, 0), .cr_weight = weighting(65, 0)},
+    {.what = "and beside an even one", .luma = {}, .cb = {.gain = 1536}, .cr = {.gain = 2048}, .luma_weight = kUnit,
+     .cb_weight = weighting(96, 0), .cr_weight = weighting(128, 0)},
+    {.what = "both chroma weights 128", .luma = {}, .cb = {.gain = 2048}, .cr = {.gain = 2048}, .luma_weight = kUnit,
+     .cb_weight = weighting(128, 0), .cr_weight = weighting(128, 0)},
+    {.what = "a B picture gets no explicit weights", .luma = {.gain = 2048}, .cb = {}, .cr = {}, .luma_weight = kUnit,
+     .cb_weight = kUnit, .cr_weight = kUnit, .picture = PIC_B},
+    {.what = "nor a picture without a fade", .luma = {.gain = 2048}, .cb = {}, .cr = {}, .luma_weight = kUnit,
+     .cb_weight = kUnit, .cr_weight = kUnit, .fade = 0},
+};
+// clang-format on
+
+INSTANTIATE_TEST_SUITE_P(Cases, FadeWeights, testing::ValuesIn(kWeightCases));
 
 }  // namespace
 }  // namespace orbu
