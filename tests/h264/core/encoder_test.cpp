@@ -198,6 +198,32 @@ TEST(EncoderParams, SetIsRefusedAndGetReportsTheCompletedBlock) {
     }
 }
 
+// Two passes in memory run the first at speed 4 at most, yet the block handed back keeps the caller's speed.
+TEST(EncoderParams, GetReportsTheValidatedSpeedInBothPassesOfTwoPasses) {
+    for (auto [given, reported] : {std::pair{6, 6}, {7, 7}, {2, 2}, {0, 5}}) {
+        orbu_params p = small_params();
+        p.RateMode = ORBU_RATE_TWO_PASS;
+        p.nFrameRateNum = 25;
+        p.nBitRate = 300'000;
+        p.nTotalFrames = 2;
+        p.Quality = given;
+        driver d(p, 2);
+        for (int pass = 0; pass < 2; ++pass) {
+            if (pass > 0) {
+                ASSERT_EQ(orbu_next_pass(d.handle), ORBU_OK);
+            }
+            for (int i = 0; i < 2; ++i) {
+                ASSERT_EQ(d.give(d.input(i)), ORBU_OK);
+                orbu_params live{};
+                ASSERT_EQ(orbu_get_params(d.handle, &live), ORBU_OK);
+                EXPECT_EQ(live.Quality, reported) << "speed " << given << ", pass " << pass;
+                EXPECT_EQ(live.RateMode, ORBU_RATE_TWO_PASS) << "speed " << given << ", pass " << pass;
+                d.pull();
+            }
+        }
+    }
+}
+
 TEST(EncoderStatistics, StartEmptyAndTakeRatesFromTheTimestamps) {
     orbu_params p = small_params();
     p.nFrameRateNum = 25;
