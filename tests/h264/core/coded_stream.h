@@ -35,12 +35,16 @@ struct coded_stream {
     // Gives one picture and pulls its NAL units one by one.
     void code(const scene_picture& pic, uint32_t flags = 0, int number = 0) {
         give(pic, flags, number);
+        pull();
+    }
+    void pull(uint32_t mask = 0) {
         while (orbu_output_pending(handle)) {
             orbu_nal_desc desc{};
-            ASSERT_EQ(orbu_get_nal(handle, buffer.data(), int32_t(buffer.size()), 0, &desc), ORBU_OK);
+            ASSERT_EQ(orbu_get_nal(handle, buffer.data(), int32_t(buffer.size()), mask, &desc), ORBU_OK);
             units.push_back({desc.category, std::vector<uint8_t>(desc.data, desc.data + desc.length)});
         }
     }
+    // The encoder may code the planes where they lie: they must outlive the picture's output.
     void give(const scene_picture& pic, uint32_t flags = 0, int number = 0) {
         orbu_picture_in in{};
         in.y = pic.y;
