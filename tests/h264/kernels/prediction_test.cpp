@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "h264/kernels/block_statistics.h"
+#include "h264/kernels/cpu.h"
+#include "h264/kernels/dispatch.h"
 #include "h264/kernels/inter_prediction.h"
 #include "h264/kernels/registry.h"
 
@@ -51,6 +53,7 @@ TEST(ImplicitWeights, FollowTheStandardsClippedDistances) {
     } cases[] = {
         {0, 4, 2, 32, 32},      // halfway
         {0, 6, 2, 43, 21},      // tx = 2731
+        {0, 17, 9, 30, 34},     // tx = (16384 + 8) / 17 = 964, (9 x 964 + 32) >> 6 = 136
         {0, 0, 5, 32, 32},      // equal order counts
         {0, 200, 100, 14, 50},  // td clipped to 127
         {0, 2, 6, 32, 32},      // w1 = 192 lies beyond 128
@@ -74,25 +77,61 @@ TEST_F(PredictionTest, ImplicitBiPredictionWeightsBothBlocks) {
     EXPECT_EQ(dst[0], 150) << "the average, where the weights would leave their range";
 }
 
-TEST_F(PredictionTest, ActivityGivesMeanThenDeviationThenTileActivity) {
-    // Sixteen flat tiles, half 0 and half 200; then one tile that climbs 0..15.
-    std::array<uint8_t, 256> block;
-    for (int y = 0; y < 16; ++y)
-        for (int x = 0; x < 16; ++x) block[16 * y + x] = ((x / 4 + y / 4) % 2) ? 200 : 0;
-    uint32_t mean = 0, deviation = 0, activity = 0;
-    pixel_activity_16x16(block.data(), 16, &mean, &deviation, &activity);
-    dsp_emms_hook();
-    EXPECT_EQ(mean, 100U);
-    EXPECT_EQ(deviation, 25600U);
-    EXPECT_EQ(activity, 0U);
+// Each tile's mean is (s + 8) >> 4 of its sum s, the block's (sum + 128) >> 8; the deviation and the 4x4 activity are
+// the absolute differences from them.
+struct activity_case {
+    const char* what;
+    int (*sample)(int x, int y);
+    uint32_t mean, deviation, activity;
+};
 
-    block.fill(0);
-    for (int i = 0; i < 16; ++i) block[16 * (i / 4) + i % 4] = static_cast<uint8_t>(i);
-    pixel_activity_16x16(block.data(), 16, &mean, &deviation, &activity);
-    dsp_emms_hook();
-    EXPECT_EQ(mean, 0U);  // (120 + 128) >> 8
-    EXPECT_EQ(deviation, 120U);
-    EXPECT_EQ(activity, 64U);  // against the tile's mean of 8
+// clang-format off
+constexpr activity_case kActivityCases[] = {
+    {.what = "a flat block", .sample = [](int, int) { return 77; }, .mean = 77, .deviation = 0, .activity = 0},
+    {.what = "tiles of nine ones: every mean rounds up to 1",
+     .sample = [](int x, int y) { return int(4 * (y % 4) + x % 4 < 9); },
+     .mean = 1, .deviation = 112, .activity = 112},
+    {.what = "tiles of seven ones: every mean rounds down to 0",
+     .sample = [](int x, int y) { return int(4 * (y % 4) + x % 4 < 7); },
+     .mean = 0, .deviation = 112, .activity = 112},
+    {.what = "sums of 128 and 8 round half up", .sample = [](int, int y) { return y % 4 == 0 ? 2 : 0; },
+     .mean = 1, .deviation = 256, .activity = 256},
+    {.what = "a sum of 127 rounds down", .sample = [](int x, int y) { return int(16 * y + x < 127); },
+     .mean = 0, .deviation = 127, .activity = 1},
+    {.what = "flat tiles of 0 and 200", .sample = [](int x, int y) { return (x / 4 + y / 4) % 2 ? 200 : 0; },
+     .mean = 100, .deviation = 25600, .activity = 0},
+    {.what = "one tile that climbs 0..15, against its mean of 8",
+     .sample = [](int x, int y) { return x < 4 && y < 4 ? 4 * y + x : 0; },
+     .mean = 0, .deviation = 120, .activity = 64},
+    {.what = "255 and 0 in turn, the largest sums", .sample = [](int x, int y) { return (x + y) % 2 ? 255 : 0; },
+     .mean = 128, .deviation = 32640, .activity = 32640},
+};
+// clang-format on
+
+TEST(PixelActivity, EveryMemberGivesTheRoundedMeansDeviations) {
+    const dsp_dispatch_entry* entry = nullptr;
+    for (dsp_dispatch_entry* const* e = dsp_registry; *e; ++e) {
+        if ((*e)->slot == static_cast<void*>(&pixel_activity_16x16)) entry = *e;
+    }
+    ASSERT_NE(entry, nullptr);
+    cpu_flags have{};
+    cpu_detect_flags(&have);
+    for (uint32_t m = 0; m < entry->count; ++m) {
+        const dsp_candidate& member = entry->candidates[m];
+        if (!cpu_flags_subset(&member.mask, &have)) continue;
+        const auto kernel = reinterpret_cast<pixel_activity_kernel*>(member.function);
+        for (const activity_case& c : kActivityCases) {
+            std::array<uint8_t, 256> block;
+            for (int y = 0; y < 16; ++y)
+                for (int x = 0; x < 16; ++x) block[(16 * size_t(y)) + size_t(x)] = static_cast<uint8_t>(c.sample(x, y));
+            uint32_t mean = 0, deviation = 0, activity = 0;
+            kernel(block.data(), 16, &mean, &deviation, &activity);
+            dsp_emms_hook();
+            EXPECT_EQ(mean, c.mean) << c.what << ", member " << m;
+            EXPECT_EQ(deviation, c.deviation) << c.what << ", member " << m;
+            EXPECT_EQ(activity, c.activity) << c.what << ", member " << m;
+        }
+    }
 }
 
 TEST_F(PredictionTest, MeansRoundHalvesUp) {

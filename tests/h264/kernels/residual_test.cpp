@@ -302,4 +302,106 @@ TEST_F(ResidualTest, PartitionsWriteOnlyTheirOwnBlocks) {
     EXPECT_EQ((std::vector<uint8_t>(counts, counts + 6)), (std::vector<uint8_t>{0, 0, 0, 0, 9, 9}));
 }
 
+// One 4x4 block whose rows all rise and fall as k x (2, 1, -1, -2) around a prediction of 128: its forward transform
+// is 40k at index 4 (u = 1, v = 0) and zero elsewhere, and its DC is zero. Against a threshold of
+// (2^qbits - f) / MF with MF 8066 at qp 24, 7490 at qp 25 and 6554 at qp 26, the intra rounding f = 3/7 x 2^19 codes
+// 40 from 37.14 up (qp 24), from 40.00 (qp 25) but not at qp 26, and the inter rounding 2/7 x 2^19 only from 46.43
+// (qp 24). A flat residual of 1 gives a chroma d0 of 64, which codes at qp 28 as (64 x 8192 + f) >> 20: level 1 with
+// the intra f of 2^19, none with the inter f of 2^20 / 3.
+enum class area { luma16x16, chroma, partition8x8 };
+
+struct residual_case {
+    const char* what;
+    area where;
+    int qp;
+    int block = 1;  // raster position of the patterned 4x4 block within the area; -1: none
+    int k = 1;      // its amplitude
+    int flat = 0;   // added to every sample of the area
+    bool inter = false;
+    bool field = false;
+    int counted_as = 1;  // where its lists go: luma4x4BlkIdx for luma, else the raster position
+    int count;           // of the block's levels
+    int code = 0;        // its one level code, when it has one
+    int run = 14;
+    int dc_count = 0;
+};
+
+template <int Size>
+Area<Size> patterned(const residual_case& c) {
+    Area<Size> area = filled<Size>(128 + c.flat);
+    if (c.block < 0) return area;
+    const int columns = Size / 4, x0 = 4 * (c.block % columns), y0 = 4 * (c.block / columns);
+    constexpr int kRise[4] = {2, 1, -1, -2};
+    for (int y = 0; y < 4; ++y) {
+        for (int x = 0; x < 4; ++x) *area.at(x0 + x, y0 + y) = static_cast<uint8_t>(128 + c.flat + c.k * kRise[x]);
+    }
+    return area;
+}
+
+class ResidualRounding : public ResidualTest, public testing::WithParamInterface<residual_case> {};
+
+TEST_P(ResidualRounding, QuantisesEachAreaWithItsRounding) {
+    const residual_case& c = GetParam();
+    int count = 0, dc_count = 0;
+    const int16_t* levels = nullptr;
+    const uint8_t* runs = nullptr;
+    Residual<16> luma;
+    Residual<4> chroma;
+    if (c.where == area::luma16x16) {
+        encode_luma(patterned<16>(c), filled<16>(128), c.qp, c.field, luma);
+        count = luma.ac_counts[c.counted_as], dc_count = luma.dc_count;
+        levels = luma.ac_levels + 16 * c.counted_as, runs = luma.ac_runs + 16 * c.counted_as;
+    } else if (c.where == area::chroma) {
+        encode_chroma(patterned<8>(c), filled<8>(128), c.qp, c.inter, c.field, chroma);
+        count = chroma.ac_counts[c.counted_as], dc_count = chroma.dc_count;
+        levels = chroma.ac_levels + 16 * c.counted_as, runs = chroma.ac_runs + 16 * c.counted_as;
+    } else {
+        const Area<8> src = patterned<8>(c), pred = filled<8>(128);
+        Area<8> rec;
+        partition_encode_8x8(src.samples.data(), 8, pred.samples.data(), 8, c.qp, c.field, chroma.ac_levels,
+                             chroma.ac_runs, chroma.ac_counts.data(), rec.samples.data(), 8);
+        count = chroma.ac_counts[c.counted_as], dc_count = 0;
+        levels = chroma.ac_levels + 16 * c.counted_as, runs = chroma.ac_runs + 16 * c.counted_as;
+    }
+    EXPECT_EQ(dc_count, c.dc_count) << c.what;
+    if (c.block >= 0) {
+        ASSERT_EQ(count, c.count) << c.what;
+    }
+    if (c.block >= 0 && c.count == 1) {
+        EXPECT_EQ(levels[0], c.code) << c.what;
+        EXPECT_EQ(runs[0], c.run) << c.what;
+    }
+    if (c.block < 0 && c.dc_count == 1) {
+        EXPECT_EQ(chroma.dc_levels[0], 0) << c.what;
+        EXPECT_EQ(chroma.dc_runs[0], 3) << c.what;
+    }
+}
+
+// clang-format off
+const residual_case kRoundingCases[] = {
+    {.what = "Intra 16x16 AC at qp 24 rounds with the intra fraction", .where = area::luma16x16, .qp = 24, .count = 1},
+    {.what = "at qp 25, 40 is the threshold", .where = area::luma16x16, .qp = 25, .count = 1},
+    {.what = "at qp 26 it is below", .where = area::luma16x16, .qp = 26, .count = 0},
+    {.what = "120 at qp 24 is level 2", .where = area::luma16x16, .qp = 24, .k = 3, .count = 1, .code = 2},
+    {.what = "-40 is level -1", .where = area::luma16x16, .qp = 24, .k = -1, .count = 1, .code = 1},
+    {.what = "the field scan has index 4 third", .where = area::luma16x16, .qp = 24, .field = true, .count = 1,
+     .run = 13},
+    {.what = "the block of block row 2, column 3 is luma4x4BlkIdx 13", .where = area::luma16x16, .qp = 24,
+     .block = 11, .counted_as = 13, .count = 1},
+    {.what = "chroma AC with intra rounding", .where = area::chroma, .qp = 24, .count = 1},
+    {.what = "chroma AC with inter rounding", .where = area::chroma, .qp = 24, .inter = true, .count = 0},
+    {.what = "80 codes with inter rounding", .where = area::chroma, .qp = 24, .k = 2, .inter = true, .count = 1},
+    {.what = "chroma at qp 26", .where = area::chroma, .qp = 26, .count = 0},
+    {.what = "the lower right chroma block", .where = area::chroma, .qp = 24, .block = 3, .counted_as = 3, .count = 1},
+    {.what = "chroma DC with intra rounding", .where = area::chroma, .qp = 28, .block = -1, .flat = 1, .count = 0,
+     .dc_count = 1},
+    {.what = "chroma DC with inter rounding", .where = area::chroma, .qp = 28, .block = -1, .flat = 1,
+     .inter = true, .count = 0, .dc_count = 0},
+    {.what = "a partition always rounds as inter", .where = area::partition8x8, .qp = 24, .count = 0},
+    {.what = "80 in a partition", .where = area::partition8x8, .qp = 24, .k = 2, .count = 1},
+};
+// clang-format on
+
+INSTANTIATE_TEST_SUITE_P(Cases, ResidualRounding, testing::ValuesIn(kRoundingCases));
+
 }  // namespace
