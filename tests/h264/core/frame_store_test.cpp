@@ -56,6 +56,30 @@ TEST(FrameStore, DropsOnePictureAtATimeWhenNumbersRepeat) {
     EXPECT_EQ(s.stored_orders(), (std::vector<int>{4, 5}));
 }
 
+// B pictures search only as many references as nMaxBReferenceFrames allow. With temporal direct prediction the slice
+// announces the whole of list 0, so that the reference of any co-located block can be named.
+TEST(ReferenceLists, LimitBPicturesToTheirOwnCountAndAnnounceAllForTemporalDirect) {
+    for (const bool spatial : {true, false}) {
+        orbu_params p = constant_qp_params(48, 32, 26);
+        p.Feature = FEATURE_DEFAULT | FEATURE_MULTIPLE_REFERENCES;
+        p.nMaxReferenceFrames = 3;
+        p.nMaxBReferenceFrames = 1;
+        p.nMaxConsecutiveBFrames = 1;
+        p.nMinConsecutiveBFrames = 1;
+        p.isSpatialPredictionMode = spatial;
+        coded_stream s(p);
+        // I0, then B1 P2, B3 P4, B5 P6: each P picture is coded before the B picture ahead of it, which B5 ends with
+        // P4, P2 and I0 before it in list 0.
+        for (int i = 0; i < 7; ++i) s.code(draw_scene(scene_kind::moving_shapes, 48, 32, i, 2));
+        const reference_lists& lists = s.enc->lists;
+        ASSERT_EQ(s.enc->cur_picture, nullptr);
+        EXPECT_EQ(lists.search_refs_l0, 1) << (spatial ? "spatial" : "temporal");
+        EXPECT_EQ(lists.num_ref_idx_l0_active, spatial ? 1 : 3) << (spatial ? "spatial" : "temporal");
+        EXPECT_EQ(lists.num_ref_idx_l1_active, 1) << (spatial ? "spatial" : "temporal");
+        EXPECT_EQ(lists.ref_list1[0]->order, 6) << (spatial ? "spatial" : "temporal");
+    }
+}
+
 // A fade's fit of gain and offset, both in 1/1024, for the three planes.
 struct plane_fit {
     int32_t gain = 1024;
