@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "examples/page_host/page_windows.h"
 #include "examples/page_host/property_frame.h"
 #include "resources/resource.h"
 
@@ -66,26 +67,6 @@ HWND ShownSubPage(HWND editor_frame) {
     return nullptr;
 }
 
-// A list on the page that chooses among nested mode dialogs: a drop-down list beside child dialogs.
-bool HoldsDialog(HWND window) {
-    for (HWND child = GetWindow(window, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
-        wchar_t name[32] = {};
-        GetClassNameW(child, name, 32);
-        if (!wcscmp(name, L"#32770") || HoldsDialog(child)) return true;
-    }
-    return false;
-}
-
-HWND ModeList(HWND page) {
-    if (!HoldsDialog(page)) return nullptr;
-    for (HWND child = GetWindow(page, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
-        wchar_t name[32] = {};
-        GetClassNameW(child, name, 32);
-        if (!wcscmp(name, L"ComboBox") && IsWindowVisible(child)) return child;
-    }
-    return nullptr;
-}
-
 struct Tour {
     std::wstring folder;
     int count = 0;
@@ -101,26 +82,6 @@ struct Tour {
 };
 
 Tour* g_tour = nullptr;
-
-// A shown dialog of this thread, other than the frame's own windows, that holds a control with `id`.
-HWND ShownDialogWith(int id) {
-    struct Search {
-        int id;
-        HWND found;
-    } search{id, nullptr};
-    EnumThreadWindows(
-        GetCurrentThreadId(),
-        [](HWND window, LPARAM context) -> BOOL {
-            auto* wanted = reinterpret_cast<Search*>(context);
-            wchar_t name[32] = {};
-            GetClassNameW(window, name, 32);
-            if (wcscmp(name, L"#32770") || !IsWindowVisible(window) || !GetDlgItem(window, wanted->id)) return TRUE;
-            wanted->found = window;
-            return FALSE;
-        },
-        reinterpret_cast<LPARAM>(&search));
-    return search.found;
-}
 
 // Runs inside modal loops: the New Profile dialog gets its picture and is cancelled; the question before a profile
 // switch (the tour's mode changes are edits) is answered No. Both are known by their controls, whose texts and

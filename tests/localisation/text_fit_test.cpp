@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "examples/page_host/page_windows.h"
 #include "examples/page_host/property_frame.h"
 #include "platform/com_ptr.h"
 #include "profiles/profile_interfaces.h"
@@ -345,43 +346,11 @@ HWND ShownChild(HWND parent) {
     return nullptr;
 }
 
-bool HoldsDialog(HWND window) {
-    for (HWND child = GetWindow(window, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
-        if (ClassOf(child) == "#32770" || HoldsDialog(child)) return true;
-    return false;
-}
-
-// The list of a page that holds mode dialogs: its visible drop-down list.
-HWND ModeList(HWND page) {
-    if (!HoldsDialog(page)) return nullptr;
-    for (HWND child = GetWindow(page, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
-        if (ClassOf(child) == "ComboBox" && IsWindowVisible(child)) return child;
-    return nullptr;
-}
-
 void Choose(HWND list, int index) {
     SendMessageW(list, CB_SETCURSEL, index, 0);
     SendMessageW(GetParent(list), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(list), CBN_SELCHANGE),
                  reinterpret_cast<LPARAM>(list));
     test::PumpMessages();
-}
-
-// A shown top-level dialog of this thread that holds a control with `id`.
-HWND ShownDialogWith(int id) {
-    struct Search {
-        int id;
-        HWND found;
-    } search{id, nullptr};
-    EnumThreadWindows(
-        GetCurrentThreadId(),
-        [](HWND window, LPARAM context) -> BOOL {
-            auto* wanted = reinterpret_cast<Search*>(context);
-            if (ClassOf(window) != "#32770" || !IsWindowVisible(window) || !GetDlgItem(window, wanted->id)) return TRUE;
-            wanted->found = window;
-            return FALSE;
-        },
-        reinterpret_cast<LPARAM>(&search));
-    return search.found;
 }
 
 FitCheck* g_check = nullptr;
