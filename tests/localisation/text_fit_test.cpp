@@ -121,10 +121,11 @@ std::vector<WORD> TemplateControlIds(HMODULE module, int id) {
     const DWORD style = *reinterpret_cast<const DWORD*>(words + 6);
     const WORD count = words[8];
     const WORD* at = words + 13;
-    at = skip_text_or_ordinal(at);                                               // menu
-    at = skip_text_or_ordinal(at);                                               // class
-    at = skip_text_or_ordinal(at);                                               // title
-    if (style & (DS_SETFONT | DS_SHELLFONT)) at = skip_text_or_ordinal(at + 3);  // size, weight, italic, charset
+    at = skip_text_or_ordinal(at);  // menu
+    at = skip_text_or_ordinal(at);  // class
+    at = skip_text_or_ordinal(at);  // title
+    // size, weight, italic, charset and face; DS_SHELLFONT includes DS_SETFONT
+    if (style & DS_SETFONT) at = skip_text_or_ordinal(at + 3);
     std::vector<WORD> ids;
     for (WORD item = 0; item < count; ++item) {
         at = align(at);
