@@ -7,7 +7,7 @@ namespace {
 bool IsClass(HWND window, const wchar_t* name) {
     wchar_t found[32] = {};
     GetClassNameW(window, found, 32);
-    return !wcscmp(found, name);
+    return wcscmp(found, name) == 0;
 }
 
 bool HoldsDialog(HWND window) {
@@ -23,15 +23,16 @@ HWND ShownDialogWith(int id) {
         int id;
         HWND found;
     } search{id, nullptr};
-    EnumThreadWindows(
-        GetCurrentThreadId(),
-        [](HWND window, LPARAM context) -> BOOL {
+    // A named callback: a lambda would not take the calling convention of a 32-bit window callback.
+    struct Visit {
+        static BOOL CALLBACK Window(HWND window, LPARAM context) {
             auto* wanted = reinterpret_cast<Search*>(context);
             if (!IsClass(window, L"#32770") || !IsWindowVisible(window) || !GetDlgItem(window, wanted->id)) return TRUE;
             wanted->found = window;
             return FALSE;
-        },
-        reinterpret_cast<LPARAM>(&search));
+        }
+    };
+    EnumThreadWindows(GetCurrentThreadId(), Visit::Window, reinterpret_cast<LPARAM>(&search));
     return search.found;
 }
 

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <map>
 #include <set>
 #include <string>
@@ -489,7 +490,6 @@ class TextFit : public ::testing::TestWithParam<LanguageRun> {};
 
 TEST_P(TextFit, EveryTextFitsItsControl) {
     const LanguageRun& run = GetParam();
-    if (GetACP() != run.code_page) GTEST_SKIP() << "its texts are shown under code page " << run.code_page;
     WritePrivateProfileStringA("VexaDigitalUI", "Expert", "0", "VexaDigital.ini");
     ChooseLanguage(run.code);
     if (HasFatalFailure()) return;
@@ -510,7 +510,15 @@ TEST_P(TextFit, EveryTextFitsItsControl) {
     EXPECT_TRUE(unknown.empty()) << "windows that match no template:" << unknown;
 }
 
-INSTANTIATE_TEST_SUITE_P(Languages, TextFit, ::testing::ValuesIn(kLanguages),
+// Each language is judged under its own code page, so a run takes the languages of the code page it finds.
+std::vector<LanguageRun> LanguagesOfThisCodePage() {
+    std::vector<LanguageRun> runs;
+    std::copy_if(std::begin(kLanguages), std::end(kLanguages), std::back_inserter(runs),
+                 [](const LanguageRun& run) { return run.code_page == GetACP(); });
+    return runs;
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, TextFit, ::testing::ValuesIn(LanguagesOfThisCodePage()),
                          [](const ::testing::TestParamInfo<LanguageRun>& language) { return language.param.code; });
 
 TEST(TextFitRun, CoversALanguageOfTheSystemCodePage) {
