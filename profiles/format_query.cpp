@@ -126,7 +126,13 @@ const AudioLimits& AudioSet(const AudioConstraints& audio, LONG selector) {
     }
 }
 
-LONG TypeClass(LONG type) { return type == 6 || type == 13 || type == 14 ? 1 : 2; }
+// The type class of a profile's audio formats: 1 for the Sony and Memory Stick types, 2 for every other. What the
+// classes mean is the encoder filters' business.
+LONG TypeClass(LONG type) {
+    const bool device =
+        type == PROFILE_TYPE_SONY_HMP || type == PROFILE_TYPE_MEMORY_STICK_PSP || type == PROFILE_TYPE_MEMORY_STICK;
+    return device ? 1 : 2;
+}
 
 bool IsAudioFormatAllowed(const ConstraintsBlock& limits, const AudioFormatEntry& entry) {
     const Permissions& allowed = limits.permisions;

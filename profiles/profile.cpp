@@ -13,8 +13,8 @@ namespace {
 constexpr char kSourceFile[] = ".\\Profile.cpp";
 constexpr int kCloneLine = 317;
 
-// A profile type of 0 is stored as 1.
-constexpr LONG kFirstType = 1;
+// A custom type is stored as the first template's.
+constexpr LONG kFirstType = PROFILE_TYPE_MOBILE;
 
 HRESULT CopyText(const platform::Bstr& text, BSTR* out) {
     if (!out) return E_POINTER;
@@ -133,7 +133,7 @@ STDMETHODIMP CProfile::put_fourCC(LONG code) {
 STDMETHODIMP CProfile::get_type(LONG* type) { return Read(type, data.type); }
 
 STDMETHODIMP CProfile::put_type(LONG type) {
-    data.type = type ? type : kFirstType;
+    data.type = type != PROFILE_TYPE_CUSTOM ? type : kFirstType;
     return S_OK;
 }
 
@@ -185,7 +185,7 @@ STDMETHODIMP CProfile::Clone(IUnknown** copy) {
 STDMETHODIMP CProfile::Default() {
     return platform::Guard([&] {
         CTemplateList templates;
-        if (data.type == 0) data.type = kFirstType;
+        if (data.type == PROFILE_TYPE_CUSTOM) data.type = kFirstType;
         platform::Bstr name = data.name, description = data.description;
         const GUID id = data.unique_id;
         for (int i = 0; i < templates.Count(); ++i) {

@@ -40,7 +40,7 @@ CProfileData::~CProfileData() { SysFreeString(preprocessor.bstrOption3); }
 void CProfileData::SetDefaults() {
     SysFreeString(preprocessor.bstrOption3);
     mpeg4 = Mpeg4DefaultParams;
-    type = 0;
+    type = PROFILE_TYPE_CUSTOM;
     customMatrices = 0;
     preprocessor = DefaultPreprocessorImage;
     m_constrains = DefaultConstraints;

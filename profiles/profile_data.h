@@ -7,6 +7,7 @@
 
 #include "platform/bstr.h"
 #include "profiles/profile_records.h"
+#include "profiles/profile_type.h"
 #include "profiles/quant_matrices.h"
 
 enum class ProfileCodec { none, h264, mpeg4 };
@@ -33,7 +34,7 @@ struct CProfileData {
     uint8_t intraMatrix[kMatrixSize]{};
     uint8_t interMatrix[kMatrixSize]{};
     ConstraintsBlock m_constrains{};
-    LONG type = 0;
+    LONG type = PROFILE_TYPE_CUSTOM;
     platform::Bstr name;
     platform::Bstr description;
     VARIANT_BOOL read_only = VARIANT_FALSE;

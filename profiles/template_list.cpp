@@ -10,14 +10,13 @@
 
 namespace {
 
-// The profile types that are offered even without a video codec.
-constexpr LONG kMemoryStickPsp = 13, kMemoryStick = 14;
-
+// A record is offered when it names a video codec, or is one of the two Memory Stick types, which are offered even
+// without one. A custom record never is.
 bool IsOffered(const TemplateRecord& record) {
     const Permissions& codecs = record.constraints.permisions;
-    if (record.type == 0) return false;
-    return codecs.bH264 || codecs.bMPEG4_SP || codecs.bMPEG4_ASP || record.type == kMemoryStickPsp ||
-           record.type == kMemoryStick;
+    if (record.type == PROFILE_TYPE_CUSTOM) return false;
+    return codecs.bH264 || codecs.bMPEG4_SP || codecs.bMPEG4_ASP || record.type == PROFILE_TYPE_MEMORY_STICK_PSP ||
+           record.type == PROFILE_TYPE_MEMORY_STICK;
 }
 
 }  // namespace

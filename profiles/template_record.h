@@ -7,6 +7,7 @@
 #include <cstddef>
 
 #include "profiles/profile_records.h"
+#include "profiles/profile_type.h"
 
 // A built-in template. Texts are ANSI and English only.
 struct TemplateRecord {
@@ -18,7 +19,7 @@ struct TemplateRecord {
     LONG reserved1;
     LONG priority;
     LONG fourCC;
-    LONG type;  // 0 marks a record that is never offered
+    LONG type;  // PROFILE_TYPE_CUSTOM marks a record that is never offered
     BOOL bUseCustomQuant;
     ConstraintsBlock constraints;
     PreprocessorImage preprocessor;

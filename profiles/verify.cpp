@@ -7,7 +7,7 @@
 namespace {
 
 // Profiles of these types are not checked.
-constexpr LONG kUncheckedTypes[] = {0, 7};
+constexpr LONG kUncheckedTypes[] = {PROFILE_TYPE_CUSTOM, PROFILE_TYPE_MAXIMUM_DEFINITION_AVC};
 
 void TraceToLog(int line, const char* text) {
     CLogClient client(".\\ProfileVerify.cpp", line, kReportLevel);

@@ -36,7 +36,7 @@ struct ProfileImage {
     PreprocessorImage preprocessor = DefaultPreprocessorImage;  // never owns its option-3 text here
     VARIANT_BOOL read_only = VARIANT_FALSE;
     Bstr name, description, nth_pass_file;
-    LONG priority = 0, fourCC = kFamilyFourCC, type = 1;
+    LONG priority = 0, fourCC = kFamilyFourCC, type = PROFILE_TYPE_MOBILE;
     VARIANT_BOOL custom_matrices = VARIANT_FALSE;
     uint8_t intra[kMatrixSize], inter[kMatrixSize];
 };
