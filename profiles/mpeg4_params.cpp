@@ -16,10 +16,7 @@ HRESULT Read(T* out, const T& value) {
 
 }  // namespace
 
-HRESULT ProfileMpeg4Params::Mpeg4Allowed() {
-    const Permissions& allowed = Data().m_constrains.permisions;
-    return allowed.bMPEG4_SP == 1 || allowed.bMPEG4_ASP == 1 ? S_OK : E_NOTIMPL;
-}
+HRESULT ProfileMpeg4Params::Mpeg4Allowed() { return PermitsMpeg4(Data().m_constrains) ? S_OK : E_NOTIMPL; }
 
 STDMETHODIMP ProfileMpeg4Params::GetParams(OLE_IVRA_PARAMS* params) {
     if (HRESULT result = Mpeg4Allowed(); FAILED(result)) return result;

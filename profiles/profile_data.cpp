@@ -27,12 +27,6 @@ std::wstring DefaultStatisticsFile() {
 
 }  // namespace
 
-ProfileCodec CodecOf(const ConstraintsBlock& limits) {
-    if (limits.permisions.bH264 == 1) return ProfileCodec::h264;
-    if (limits.permisions.bMPEG4_SP == 1 || limits.permisions.bMPEG4_ASP == 1) return ProfileCodec::mpeg4;
-    return ProfileCodec::none;
-}
-
 CProfileData::CProfileData() { SetDefaults(); }
 
 CProfileData::~CProfileData() { SysFreeString(preprocessor.bstrOption3); }
