@@ -331,26 +331,29 @@ constexpr AudioLimits kMaximumHe = {.lMaxChannels = 6,
                                     .lMaxSampleRateMulti = 48000,
                                     .lSpare2 = 192000};
 
+struct StereoColumns {
+    LONG lMinBitrate, lMaxBitrate, lMinSampleRate, lMaxSampleRate, lDefaultBitrate, lDefaultSampleRate;
+};
+
 // Limits of one and two channels only.
-constexpr AudioLimits stereo(LONG min_bitrate, LONG max_bitrate, LONG min_rate, LONG max_rate, LONG default_bitrate,
-                             LONG default_rate) {
+constexpr AudioLimits stereo(const StereoColumns& c) {
     return {.lMaxChannels = 2,
-            .lMinBitrate = min_bitrate,
-            .lMaxBitrate = max_bitrate,
-            .lMinSampleRate = min_rate,
-            .lMaxSampleRate = max_rate,
-            .lDefaultBitrate = default_bitrate,
-            .lDefaultSampleRate = default_rate,
+            .lMinBitrate = c.lMinBitrate,
+            .lMaxBitrate = c.lMaxBitrate,
+            .lMinSampleRate = c.lMinSampleRate,
+            .lMaxSampleRate = c.lMaxSampleRate,
+            .lDefaultBitrate = c.lDefaultBitrate,
+            .lDefaultSampleRate = c.lDefaultSampleRate,
             .lSpare1 = 96000};
 }
 
 struct SurroundColumns {
-    LONG lMinBitrate, lMaxBitrate, lMinSampleRate, lDefaultBitrate, lMinBitrateMulti, lMinSampleRateMulti,
-        lDefaultBitrateMulti;
+    LONG lMinBitrate, lMaxBitrate, lMinSampleRate, lDefaultBitrate, lMinBitrateMulti, lMaxBitrateMulti,
+        lMinSampleRateMulti, lDefaultBitrateMulti;
 };
 
 // Limits of up to six channels with the devices' common upper bounds.
-constexpr AudioLimits surround(const SurroundColumns& c, LONG max_bitrate_multi) {
+constexpr AudioLimits surround(const SurroundColumns& c) {
     return {.lMaxChannels = 6,
             .lMinBitrate = c.lMinBitrate,
             .lMaxBitrate = c.lMaxBitrate,
@@ -362,38 +365,99 @@ constexpr AudioLimits surround(const SurroundColumns& c, LONG max_bitrate_multi)
             .lDefaultSampleRateMulti = 48000,
             .lSpare1 = 96000,
             .lMinBitrateMulti = c.lMinBitrateMulti,
-            .lMaxBitrateMulti = max_bitrate_multi,
+            .lMaxBitrateMulti = c.lMaxBitrateMulti,
             .lMinSampleRateMulti = c.lMinSampleRateMulti,
             .lMaxSampleRateMulti = 48000,
             .lSpare2 = 192000};
 }
 
-constexpr AudioLimits lc_surround(LONG default_bitrate, LONG default_bitrate_multi) {
+// What sets one device's surround limits apart from another's.
+struct SurroundDefaults {
+    LONG lMinSampleRate = 8000;  // of one and two channels
+    LONG lDefaultBitrate, lDefaultBitrateMulti;
+};
+
+constexpr AudioLimits lc_surround(const SurroundDefaults& d) {
     return surround({.lMinBitrate = 12000,
                      .lMaxBitrate = 448000,
-                     .lMinSampleRate = 8000,
-                     .lDefaultBitrate = default_bitrate,
+                     .lMinSampleRate = d.lMinSampleRate,
+                     .lDefaultBitrate = d.lDefaultBitrate,
                      .lMinBitrateMulti = 40000,
+                     .lMaxBitrateMulti = 640000,
                      .lMinSampleRateMulti = 8000,
-                     .lDefaultBitrateMulti = default_bitrate_multi},
-                    640000);
+                     .lDefaultBitrateMulti = d.lDefaultBitrateMulti});
 }
 
-constexpr AudioLimits he_surround(LONG min_rate, LONG default_bitrate, LONG default_bitrate_multi) {
+constexpr AudioLimits he_surround(const SurroundDefaults& d) {
     return surround({.lMinBitrate = 12000,
                      .lMaxBitrate = 128000,
-                     .lMinSampleRate = min_rate,
-                     .lDefaultBitrate = default_bitrate,
+                     .lMinSampleRate = d.lMinSampleRate,
+                     .lDefaultBitrate = d.lDefaultBitrate,
                      .lMinBitrateMulti = 96000,
+                     .lMaxBitrateMulti = 256000,
                      .lMinSampleRateMulti = 44100,
-                     .lDefaultBitrateMulti = default_bitrate_multi},
-                    256000);
+                     .lDefaultBitrateMulti = d.lDefaultBitrateMulti});
 }
 
-constexpr AudioLimits kMobileLc = stereo(12000, 96000, 8000, 32000, 40000, 22050);
-constexpr AudioLimits kPortableLc = stereo(12000, 128000, 8000, 32000, 64000, 32000);
-constexpr AudioLimits kIpodLc = stereo(16000, 160000, 8000, 48000, 64000, 44100);
-constexpr AudioLimits kPspLc = stereo(32000, 128000, 24000, 24000, 64000, 24000);
+constexpr AudioLimits kMobileLc = stereo({.lMinBitrate = 12000,
+                                          .lMaxBitrate = 96000,
+                                          .lMinSampleRate = 8000,
+                                          .lMaxSampleRate = 32000,
+                                          .lDefaultBitrate = 40000,
+                                          .lDefaultSampleRate = 22050});
+constexpr AudioLimits kPortableLc = stereo({.lMinBitrate = 12000,
+                                            .lMaxBitrate = 128000,
+                                            .lMinSampleRate = 8000,
+                                            .lMaxSampleRate = 32000,
+                                            .lDefaultBitrate = 64000,
+                                            .lDefaultSampleRate = 32000});
+constexpr AudioLimits kIpodLc = stereo({.lMinBitrate = 16000,
+                                        .lMaxBitrate = 160000,
+                                        .lMinSampleRate = 8000,
+                                        .lMaxSampleRate = 48000,
+                                        .lDefaultBitrate = 64000,
+                                        .lDefaultSampleRate = 44100});
+constexpr AudioLimits kPspLc = stereo({.lMinBitrate = 32000,
+                                       .lMaxBitrate = 128000,
+                                       .lMinSampleRate = 24000,
+                                       .lMaxSampleRate = 24000,
+                                       .lDefaultBitrate = 64000,
+                                       .lDefaultSampleRate = 24000});
+constexpr AudioLimits kStandardLc = stereo({.lMinBitrate = 12000,
+                                            .lMaxBitrate = 448000,
+                                            .lMinSampleRate = 8000,
+                                            .lMaxSampleRate = 48000,
+                                            .lDefaultBitrate = 80000,
+                                            .lDefaultSampleRate = 44100});
+constexpr AudioLimits kMobileHe = stereo({.lMinBitrate = 12000,
+                                          .lMaxBitrate = 56000,
+                                          .lMinSampleRate = 8000,
+                                          .lMaxSampleRate = 32000,
+                                          .lDefaultBitrate = 24000,
+                                          .lDefaultSampleRate = 22050});
+constexpr AudioLimits kPortableHe = stereo({.lMinBitrate = 12000,
+                                            .lMaxBitrate = 80000,
+                                            .lMinSampleRate = 8000,
+                                            .lMaxSampleRate = 32000,
+                                            .lDefaultBitrate = 32000,
+                                            .lDefaultSampleRate = 32000});
+constexpr AudioLimits kSonyLc = stereo({.lMinBitrate = 64000,
+                                        .lMaxBitrate = 160000,
+                                        .lMinSampleRate = 24000,
+                                        .lMaxSampleRate = 48000,
+                                        .lDefaultBitrate = 128000,
+                                        .lDefaultSampleRate = 44100});
+
+constexpr AudioLimits kCinemaLc = lc_surround({.lDefaultBitrate = 128000, .lDefaultBitrateMulti = 256000});
+constexpr AudioLimits kHighDefinitionLc = lc_surround({.lDefaultBitrate = 160000, .lDefaultBitrateMulti = 320000});
+constexpr AudioLimits kStandardAvcLc = lc_surround({.lDefaultBitrate = 80000, .lDefaultBitrateMulti = 224000});
+constexpr AudioLimits kHighDefinitionHe = he_surround({.lDefaultBitrate = 96000, .lDefaultBitrateMulti = 192000});
+constexpr AudioLimits kStandardAvcHe =
+    he_surround({.lMinSampleRate = 32000, .lDefaultBitrate = 64000, .lDefaultBitrateMulti = 128000});
+constexpr AudioLimits kCinemaAvcHe =
+    he_surround({.lMinSampleRate = 32000, .lDefaultBitrate = 80000, .lDefaultBitrateMulti = 160000});
+constexpr AudioLimits kHdtvAvcHe =
+    he_surround({.lMinSampleRate = 32000, .lDefaultBitrate = 96000, .lDefaultBitrateMulti = 192000});
 
 constexpr AudioConstraints one_track(const AudioLimits& lc, const AudioLimits& he = {}) {
     return {.lMaxTracks = 1, .lDefaultCodec = AUDIO_DEFAULT_LC_AAC, .lcAAC = lc, .heAAC = he};
@@ -464,11 +528,17 @@ constexpr VideoConstraints advanced_video(const VideoColumns& c) {
     return v;
 }
 
-// Every tool; with `gmc` false, all but global motion compensation.
-constexpr VideoConstraints full_video(const VideoColumns& c, bool gmc) {
+// Every tool.
+constexpr VideoConstraints full_video(const VideoColumns& c) {
     VideoConstraints v = advanced_video(c);
-    v.bMPEGQuantization = v.bQuarterPixel = v.bInterlace = v.bResyncMarkers = TRUE;
-    v.bGMC = gmc;
+    v.bMPEGQuantization = v.bQuarterPixel = v.bInterlace = v.bResyncMarkers = v.bGMC = TRUE;
+    return v;
+}
+
+// Every tool but global motion compensation.
+constexpr VideoConstraints full_video_without_gmc(const VideoColumns& c) {
+    VideoConstraints v = full_video(c);
+    v.bGMC = FALSE;
     return v;
 }
 
@@ -507,18 +577,17 @@ constexpr VideoConstraints kStandardVideo = advanced_video({.lMinWidth = 176,
                                                             .lMaxVBVBufferSize = 393216,
                                                             .lMaxMV = 128,
                                                             .dBitsPerSamplesRatio = 0.18});
-constexpr VideoConstraints kCinemaVideo = full_video({.lMinWidth = 352,
-                                                      .lMaxWidth = 1280,
-                                                      .lMinHeight = 288,
-                                                      .lMaxHeight = 720,
-                                                      .lMinBitrate = 256000,
-                                                      .lMaxBitrate = 15000000,
-                                                      .lAvgBitrate = 9800000,
-                                                      .lMaxInstantaneousBitrate = 15000000,
-                                                      .lMaxVBVBufferSize = 2097152,
-                                                      .lMaxMV = 1024,
-                                                      .dBitsPerSamplesRatio = 0.18},
-                                                     false);
+constexpr VideoConstraints kCinemaVideo = full_video_without_gmc({.lMinWidth = 352,
+                                                                  .lMaxWidth = 1280,
+                                                                  .lMinHeight = 288,
+                                                                  .lMaxHeight = 720,
+                                                                  .lMinBitrate = 256000,
+                                                                  .lMaxBitrate = 15000000,
+                                                                  .lAvgBitrate = 9800000,
+                                                                  .lMaxInstantaneousBitrate = 15000000,
+                                                                  .lMaxVBVBufferSize = 2097152,
+                                                                  .lMaxMV = 1024,
+                                                                  .dBitsPerSamplesRatio = 0.18});
 constexpr VideoConstraints kHighDefinitionVideo = full_video({.lMinWidth = 720,
                                                               .lMaxWidth = 1920,
                                                               .lMinHeight = 576,
@@ -529,8 +598,7 @@ constexpr VideoConstraints kHighDefinitionVideo = full_video({.lMinWidth = 720,
                                                               .lMaxInstantaneousBitrate = 30000000,
                                                               .lMaxVBVBufferSize = 2097152,
                                                               .lMaxMV = 1024,
-                                                              .dBitsPerSamplesRatio = 0.18},
-                                                             true);
+                                                              .dBitsPerSamplesRatio = 0.18});
 constexpr VideoConstraints sony_video() {
     VideoConstraints v = advanced_video({.lMinWidth = 16,
                                          .lMaxWidth = 352,
@@ -803,20 +871,19 @@ constexpr TemplateRecord DefaultTemplates[kTemplateCount] = {
                    .preprocessor = preprocessor({.lWidth = 352, .lHeight = 288}),
                    .mpeg4Params = kPortableMpeg4,
                    .avcParams = kPortableAvc}),
-    make_template(
-        "455C4016-19A5-4CA6-8E62-28202F066888", "Standard", "Standard profile for sizes up to 720 x 576",
-        {.type = PROFILE_TYPE_STANDARD,
-         .constraints = {.audio = eight_tracks(AUDIO_DEFAULT_LC_AAC, stereo(12000, 448000, 8000, 48000, 80000, 44100)),
-                         .video = kStandardVideo,
-                         .avc = kStandardAvcLimits,
-                         .subpic = kSubtitleTracks,
-                         .permisions = kAdvancedPlayer},
-         .preprocessor = preprocessor({.lWidth = 720, .lHeight = 576}),
-         .mpeg4Params = kStandardMpeg4,
-         .avcParams = kStandardAvc}),
+    make_template("455C4016-19A5-4CA6-8E62-28202F066888", "Standard", "Standard profile for sizes up to 720 x 576",
+                  {.type = PROFILE_TYPE_STANDARD,
+                   .constraints = {.audio = eight_tracks(AUDIO_DEFAULT_LC_AAC, kStandardLc),
+                                   .video = kStandardVideo,
+                                   .avc = kStandardAvcLimits,
+                                   .subpic = kSubtitleTracks,
+                                   .permisions = kAdvancedPlayer},
+                   .preprocessor = preprocessor({.lWidth = 720, .lHeight = 576}),
+                   .mpeg4Params = kStandardMpeg4,
+                   .avcParams = kStandardAvc}),
     make_template("B8915AA6-3453-4938-9247-20634D07CCBB", "Cinema", "Cinema profile for sizes up to 1280 x 720",
                   {.type = PROFILE_TYPE_CINEMA,
-                   .constraints = {.audio = eight_tracks(AUDIO_DEFAULT_LC_AAC, lc_surround(128000, 256000)),
+                   .constraints = {.audio = eight_tracks(AUDIO_DEFAULT_LC_AAC, kCinemaLc),
                                    .video = kCinemaVideo,
                                    .avc = kCinemaAvcLimits,
                                    .subpic = kSubtitleTracks,
@@ -827,8 +894,7 @@ constexpr TemplateRecord DefaultTemplates[kTemplateCount] = {
     make_template("C4CEF6F9-43C4-4CDE-8017-CCEA9F827DCC", "High Definition TV",
                   "High Definition profile for sizes up to 1920 x 1080",
                   {.type = PROFILE_TYPE_HIGH_DEFINITION,
-                   .constraints = {.audio = eight_tracks(AUDIO_DEFAULT_HE_AAC, lc_surround(160000, 320000),
-                                                         he_surround(8000, 96000, 192000)),
+                   .constraints = {.audio = eight_tracks(AUDIO_DEFAULT_HE_AAC, kHighDefinitionLc, kHighDefinitionHe),
                                    .video = kHighDefinitionVideo,
                                    .avc = kHighDefinitionAvcLimits,
                                    .subpic = kSubtitleTracks,
@@ -839,7 +905,7 @@ constexpr TemplateRecord DefaultTemplates[kTemplateCount] = {
     make_template(
         "7F0A7A7C-2854-432E-80B2-2C2A4E460533", "Mobile - AVC", "Mobile AVC profile for sizes up to 176 x 144",
         {.type = PROFILE_TYPE_MOBILE_AVC,
-         .constraints = {.audio = one_track(kMobileLc, stereo(12000, 56000, 8000, 32000, 24000, 22050)),
+         .constraints = {.audio = one_track(kMobileLc, kMobileHe),
                          .video = kMobileVideo,
                          .avc = kMobileAvcLimits,
                          .permisions = kAvcPlayer},
@@ -850,7 +916,7 @@ constexpr TemplateRecord DefaultTemplates[kTemplateCount] = {
     make_template("B18369CD-B922-46F7-A799-4CEFD6961177", "Portable - AVC",
                   "Portable AVC profile for sizes up to 352 x 288",
                   {.type = PROFILE_TYPE_PORTABLE_AVC,
-                   .constraints = {.audio = one_track(kPortableLc, stereo(12000, 80000, 8000, 32000, 32000, 32000)),
+                   .constraints = {.audio = one_track(kPortableLc, kPortableHe),
                                    .video = kPortableVideo,
                                    .avc = kPortableAvcLimits,
                                    .permisions = kAvcPlayer},
@@ -860,8 +926,7 @@ constexpr TemplateRecord DefaultTemplates[kTemplateCount] = {
     make_template("45B463B4-4F24-4DA0-98C8-8A7057CDB588", "Standard - AVC",
                   "Standard AVC profile for sizes up to 720 x 576",
                   {.type = PROFILE_TYPE_STANDARD_AVC,
-                   .constraints = {.audio = eight_tracks(AUDIO_DEFAULT_HE_AAC, lc_surround(80000, 224000),
-                                                         he_surround(32000, 64000, 128000)),
+                   .constraints = {.audio = eight_tracks(AUDIO_DEFAULT_HE_AAC, kStandardAvcLc, kStandardAvcHe),
                                    .video = kStandardVideo,
                                    .avc = kStandardAvcLimits,
                                    .subpic = kSubtitleTracks,
@@ -872,8 +937,7 @@ constexpr TemplateRecord DefaultTemplates[kTemplateCount] = {
     make_template("64F27F32-F6D3-40AF-856B-612315B333BB", "Cinema - AVC",
                   "Cinema AVC profile for sizes up to 1280 x 720",
                   {.type = PROFILE_TYPE_CINEMA_AVC,
-                   .constraints = {.audio = eight_tracks(AUDIO_DEFAULT_HE_AAC, lc_surround(128000, 256000),
-                                                         he_surround(32000, 80000, 160000)),
+                   .constraints = {.audio = eight_tracks(AUDIO_DEFAULT_HE_AAC, kCinemaLc, kCinemaAvcHe),
                                    .video = kCinemaVideo,
                                    .avc = kCinemaAvcLimits,
                                    .subpic = kSubtitleTracks,
@@ -884,8 +948,7 @@ constexpr TemplateRecord DefaultTemplates[kTemplateCount] = {
     make_template("DC0D6845-BCEE-4D1F-883A-D3A448DE7FEE", "HDTV - AVC",
                   "High Definition AVC profile for sizes up to 1920 x 1080",
                   {.type = PROFILE_TYPE_HDTV_AVC,
-                   .constraints = {.audio = eight_tracks(AUDIO_DEFAULT_HE_AAC, lc_surround(160000, 320000),
-                                                         he_surround(32000, 96000, 192000)),
+                   .constraints = {.audio = eight_tracks(AUDIO_DEFAULT_HE_AAC, kHighDefinitionLc, kHdtvAvcHe),
                                    .video = kHighDefinitionVideo,
                                    .avc = kHighDefinitionAvcLimits,
                                    .subpic = kSubtitleTracks,
@@ -895,7 +958,7 @@ constexpr TemplateRecord DefaultTemplates[kTemplateCount] = {
                    .avcParams = kHighDefinitionAvc}),
     make_template("DE304C96-8BEC-41F8-9FFE-247FD6A34A55", "Sony HMP series", "Sizes at 320 x 240 at 1Mbps",
                   {.type = PROFILE_TYPE_SONY_HMP,
-                   .constraints = {.audio = one_track(stereo(64000, 160000, 24000, 48000, 128000, 44100)),
+                   .constraints = {.audio = one_track(kSonyLc),
                                    .video = sony_video(),
                                    .avc = kPortableAvcLimits,
                                    .permisions = {.bMPEG4_SP = TRUE, .bMPEG4_ASP = TRUE, .bLC_AAC = TRUE}},
