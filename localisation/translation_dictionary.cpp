@@ -1,7 +1,8 @@
 #include "localisation/translation_dictionary.h"
 
-#include <cstring>
 #include <optional>
+
+#include "platform/wide_text.h"
 
 namespace {
 
@@ -10,21 +11,9 @@ constexpr std::string_view kSignatureWithoutLanguage = "Lingomorphics dictionary
 
 // A character that the target code page lacks becomes the nearest one it has, or else its default character.
 std::optional<std::string> ConvertCodePage(const std::string& text, int from, int to) {
-    // Both conversions include the terminating NUL, so every length counts it.
-    constexpr int kUpToNul = -1;
-    const int wideLength = MultiByteToWideChar(from, 0, text.c_str(), kUpToNul, nullptr, 0);
-    if (wideLength == 0) return std::nullopt;
-    std::wstring wide(wideLength, L'\0');
-    if (!MultiByteToWideChar(from, 0, text.c_str(), kUpToNul, wide.data(), wideLength)) return std::nullopt;
-
-    const int length = WideCharToMultiByte(to, 0, wide.c_str(), kUpToNul, nullptr, 0, nullptr, nullptr);
-    if (length == 0) return std::nullopt;
-    std::string converted(length, '\0');
-    if (!WideCharToMultiByte(to, 0, wide.c_str(), kUpToNul, converted.data(), length, nullptr, nullptr)) {
-        return std::nullopt;
-    }
-    converted.resize(std::strlen(converted.c_str()));
-    return converted;
+    const std::optional<std::wstring> wide = platform::TryWiden(text.c_str(), UINT(from));
+    if (!wide) return std::nullopt;
+    return platform::TryNarrow(wide->c_str(), UINT(to));
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "module/log/check_hresult.h"
 #include "platform/bstr.h"
+#include "platform/wide_text.h"
 #include "profiles/preprocessor_caps.h"
 #include "profiles/template_record.h"
 
@@ -27,24 +28,18 @@ platform::ComPtr<Interface> Ask(IUnknown* object, REFIID iid) {
 void ToAnsi(const wchar_t* text, char* buffer, int size) {
     buffer[0] = '\0';
     if (!text) return;
-    int written = WideCharToMultiByte(CP_ACP, 0, text, -1, buffer, size, nullptr, nullptr);
-    if (written == 0 && GetLastError() == ERROR_INSUFFICIENT_BUFFER) {
-        // Cut where a whole character ends.
-        int length = WideCharToMultiByte(CP_ACP, 0, text, -1, nullptr, 0, nullptr, nullptr);
-        std::string whole(length, '\0');
-        WideCharToMultiByte(CP_ACP, 0, text, -1, whole.data(), length, nullptr, nullptr);
-        std::memcpy(buffer, whole.data(), size - 1);
-        buffer[size - 1] = '\0';
-        if (IsDBCSLeadByte(static_cast<BYTE>(buffer[size - 2]))) buffer[size - 2] = '\0';
+    const std::string whole = platform::Narrow(text, CP_ACP);
+    if (whole.size() < size_t(size)) {
+        std::memcpy(buffer, whole.c_str(), whole.size() + 1);
+        return;
     }
+    // Cut where a whole character ends.
+    std::memcpy(buffer, whole.data(), size - 1);
+    buffer[size - 1] = '\0';
+    if (IsDBCSLeadByte(static_cast<BYTE>(buffer[size - 2]))) buffer[size - 2] = '\0';
 }
 
-platform::Bstr FromAnsi(const char* text) {
-    int length = MultiByteToWideChar(CP_ACP, 0, text, -1, nullptr, 0);
-    std::wstring wide(length > 0 ? length : 1, L'\0');
-    if (length > 0) MultiByteToWideChar(CP_ACP, 0, text, -1, wide.data(), length);
-    return platform::Bstr(wide.c_str());
-}
+platform::Bstr FromAnsi(const char* text) { return platform::Bstr(platform::Widen(text, CP_ACP).c_str()); }
 
 }  // namespace
 

@@ -7,6 +7,7 @@
 #include "localisation/localized_string.h"
 #include "pages/page_parts.h"
 #include "platform/bstr.h"
+#include "platform/wide_text.h"
 #include "resources/resource.h"
 
 namespace {
@@ -71,13 +72,7 @@ void CNewProfileDlg::OnInitDialog() {
         if (SUCCEEDED(m_spProfiles->get_Profile(index, profile.GetAddressOf())) && profile)
             profile->get_name(name.Receive());
         // The whole name, as the chooser's own list shows it, however long.
-        std::string text;
-        int length = name ? WideCharToMultiByte(CP_ACP, 0, name.Get(), -1, nullptr, 0, nullptr, nullptr) : 0;
-        if (length > 1) {
-            text.resize(length);
-            WideCharToMultiByte(CP_ACP, 0, name.Get(), -1, text.data(), length, nullptr, nullptr);
-            text.resize(length - 1);
-        }
+        const std::string text = platform::Narrow(name.Get(), CP_ACP);
         SendMessageA(m_combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
     }
     SendMessageW(m_combo, CB_SETCURSEL, m_nCopyFrom < 0 ? 0 : m_nCopyFrom, 0);

@@ -8,6 +8,7 @@
 #include "pages/encoder_profile.h"
 #include "pages/page_messages.h"
 #include "platform/bstr.h"
+#include "platform/wide_text.h"
 #include "resources/resource.h"
 
 namespace {
@@ -127,15 +128,7 @@ STDMETHODIMP CProfilePage::put_Filter(IUnknown* filter) {
 
 STDMETHODIMP CProfilePage::SetCurrentLanguage(BSTR language) {
     return platform::Guard([&] {
-        std::string code;
-        if (language) {
-            int length = WideCharToMultiByte(CP_ACP, 0, language, -1, nullptr, 0, nullptr, nullptr);
-            if (length > 0) {
-                code.resize(length);
-                WideCharToMultiByte(CP_ACP, 0, language, -1, code.data(), length, nullptr, nullptr);
-                code.resize(length - 1);
-            }
-        }
+        const std::string code = platform::Narrow(language, CP_ACP);
         InitTranslation(language ? code.c_str() : nullptr);
         if (IsWindow()) {
             // The sub-pages are made again: what the shown one holds goes into the page data first.

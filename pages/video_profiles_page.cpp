@@ -11,6 +11,7 @@
 #include "pages/encoder_profile.h"
 #include "pages/new_profile_dialog.h"
 #include "platform/bstr.h"
+#include "platform/wide_text.h"
 #include "resources/resource.h"
 
 namespace {
@@ -26,22 +27,9 @@ constexpr int kFillNameLine = 372;
 constexpr wchar_t kEditorProgId[] = L"VexaDigitalVideoEncoderUI.Vexa.ProfilePage";
 constexpr DISPID kOnChanged = 1;
 
-std::string Ansi(BSTR text) {
-    if (!text) return {};
-    int length = WideCharToMultiByte(CP_ACP, 0, text, -1, nullptr, 0, nullptr, nullptr);
-    if (length <= 0) return {};
-    std::string converted(length, '\0');
-    WideCharToMultiByte(CP_ACP, 0, text, -1, converted.data(), length, nullptr, nullptr);
-    converted.resize(length - 1);
-    return converted;
-}
+std::string Ansi(BSTR text) { return platform::Narrow(text, CP_ACP); }
 
-platform::Bstr Wide(const char* text) {
-    int length = MultiByteToWideChar(CP_ACP, 0, text, -1, nullptr, 0);
-    std::wstring converted(length > 0 ? length : 1, L'\0');
-    if (length > 0) MultiByteToWideChar(CP_ACP, 0, text, -1, converted.data(), length);
-    return platform::Bstr(converted.c_str());
-}
+platform::Bstr Wide(const char* text) { return platform::Bstr(platform::Widen(text, CP_ACP).c_str()); }
 
 platform::ComPtr<IProfile> AsProfile(IUnknown* object) {
     platform::ComPtr<IProfile> profile;

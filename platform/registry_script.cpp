@@ -3,8 +3,11 @@
 
 #include <cwctype>
 #include <optional>
+#include <string_view>
 #include <utility>
 #include <vector>
+
+#include "platform/wide_text.h"
 
 namespace platform {
 
@@ -330,10 +333,8 @@ HRESULT RunRegistryScript(HMODULE module, UINT id, std::span<const ScriptReplace
     HGLOBAL loaded = found ? LoadResource(module, found) : nullptr;
     const char* text = loaded ? static_cast<const char*>(LockResource(loaded)) : nullptr;
     if (!text) return HRESULT_FROM_WIN32(GetLastError());
-    int size = static_cast<int>(SizeofResource(module, found));
-    std::wstring script(MultiByteToWideChar(CP_UTF8, 0, text, size, nullptr, 0), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, text, size, script.data(), static_cast<int>(script.size()));
-    return ApplyRegistryScript(script, replacements, registering);
+    const std::string_view source(text, SizeofResource(module, found));
+    return ApplyRegistryScript(Widen(source, CP_UTF8), replacements, registering);
 }
 
 }  // namespace platform

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/wide_text.h"
 #include "profiles/profile_parts.h"
 
 namespace {
@@ -60,13 +61,8 @@ STDMETHODIMP ProfileMpeg4Params::GetNthPassFile(char* buffer, LONG size) {
     if (size <= 0) return E_INVALIDARG;
     return platform::Guard([&] {
         std::string path;
-        if (BSTR file = Data().nth_pass_file.Get()) {
-            const int wide_length = int(SysStringLen(file));
-            int length = WideCharToMultiByte(CP_THREAD_ACP, 0, file, wide_length, nullptr, 0, nullptr, nullptr);
-            path.resize(size_t(length > 0 ? length : 0));
-            if (length > 0)
-                WideCharToMultiByte(CP_THREAD_ACP, 0, file, wide_length, path.data(), length, nullptr, nullptr);
-        }
+        if (BSTR file = Data().nth_pass_file.Get())
+            path = platform::Narrow(std::wstring_view(file, SysStringLen(file)), CP_THREAD_ACP);
         const size_t kept = std::min(path.size(), size_t(size) - 1);
         std::memcpy(buffer, path.data(), kept);
         buffer[kept] = '\0';
@@ -81,10 +77,7 @@ STDMETHODIMP ProfileMpeg4Params::PutNthPassFile(const char* path) {
         return S_OK;
     }
     return platform::Guard([&] {
-        int length = MultiByteToWideChar(CP_THREAD_ACP, 0, path, -1, nullptr, 0);
-        std::wstring wide(size_t(length > 0 ? length : 1), L'\0');
-        if (length > 0) MultiByteToWideChar(CP_THREAD_ACP, 0, path, -1, wide.data(), length);
-        Data().nth_pass_file = platform::Bstr(wide.c_str());
+        Data().nth_pass_file = platform::Bstr(platform::Widen(path, CP_THREAD_ACP).c_str());
         return S_OK;
     });
 }

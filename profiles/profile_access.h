@@ -4,8 +4,6 @@
 
 #include <windows.h>
 
-#include <string>
-
 #include "platform/com_ptr.h"
 #include "profiles/preprocessor_caps.h"
 #include "resources/type_library.h"
@@ -21,14 +19,4 @@ platform::ComPtr<Interface> Query(IUnknown* object, REFIID iid) {
 // Every caps field of `image`, the automatic switch first; the answers are not looked at.
 inline void PutAllCaps(IProfile* profile, const PreprocessorImage& image) {
     for (tagPREPROC_CAPS index : kCapsOrder) profile->put_caps(index, CapsValue(image, index));
-}
-
-// A text of the system's ANSI code page in UTF-16.
-inline std::wstring WidenAnsi(const char* text) {
-    int length = MultiByteToWideChar(CP_ACP, 0, text, -1, nullptr, 0);
-    if (length <= 0) return {};
-    std::wstring wide(size_t(length), L'\0');
-    MultiByteToWideChar(CP_ACP, 0, text, -1, wide.data(), length);
-    wide.resize(size_t(length - 1));
-    return wide;
 }

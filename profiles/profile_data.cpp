@@ -4,7 +4,7 @@
 #include <string>
 
 #include "localisation/localized_string.h"
-#include "profiles/profile_access.h"
+#include "platform/wide_text.h"
 #include "profiles/template_record.h"
 #include "resources/resource.h"
 
@@ -22,7 +22,7 @@ std::wstring DefaultStatisticsFile() {
     length = GetLongPathNameA(folder, long_folder, kPathCapacity);
     std::string path = length > 0 && length < kPathCapacity ? long_folder : folder;
     if (!path.empty() && path.back() != '\\') path += '\\';
-    return WidenAnsi((path + "vexadigital.bin").c_str());
+    return platform::Widen((path + "vexadigital.bin").c_str(), CP_ACP);
 }
 
 }  // namespace
@@ -48,8 +48,8 @@ void CProfileData::SetDefaults() {
     std::memcpy(intraMatrix, kDefaultIntraMatrix, kMatrixSize);
     std::memcpy(interMatrix, kDefaultInterMatrix, kMatrixSize);
     std::wstring statistics = DefaultStatisticsFile();
-    name = platform::Bstr(WidenAnsi(CLocalizedString(IDS_NEW_PROFILE)).c_str());
-    description = platform::Bstr(WidenAnsi(CLocalizedString(IDS_NO_DESCRIPTION)).c_str());
+    name = platform::Bstr(platform::Widen(CLocalizedString(IDS_NEW_PROFILE), CP_ACP).c_str());
+    description = platform::Bstr(platform::Widen(CLocalizedString(IDS_NO_DESCRIPTION), CP_ACP).c_str());
     read_only = VARIANT_FALSE;
     unique_id = GUID_NULL;
     priority = 0;

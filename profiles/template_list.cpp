@@ -4,6 +4,7 @@
 
 #include "platform/bstr.h"
 #include "platform/com_ptr.h"
+#include "platform/wide_text.h"
 #include "profiles/profile_access.h"
 #include "profiles/profile_interfaces.h"
 #include "profiles/quant_matrices.h"
@@ -40,8 +41,8 @@ HRESULT CreateProfileFromTemplate(const CTemplateList& list, LONG index, IProfil
         profile->put_priority(record.priority);
         profile->put_fourCC(record.fourCC);
         profile->put_type(record.type);
-        profile->put_name(platform::Bstr(WidenAnsi(record.name).c_str()).Get());
-        profile->put_description(platform::Bstr(WidenAnsi(record.description).c_str()).Get());
+        profile->put_name(platform::Bstr(platform::Widen(record.name, CP_ACP).c_str()).Get());
+        profile->put_description(platform::Bstr(platform::Widen(record.description, CP_ACP).c_str()).Get());
         OLE_IVRA_PARAMS params = record.mpeg4Params;
         profile->put_params(reinterpret_cast<LONG*>(&params));
         PutAllCaps(profile, record.preprocessor);

@@ -10,6 +10,7 @@
 
 #include "platform/bstr.h"
 #include "platform/guard.h"
+#include "platform/wide_text.h"
 #include "profiles/profile_access.h"
 #include "profiles/profile_interfaces.h"
 #include "profiles/quant_matrices.h"
@@ -311,15 +312,6 @@ void ToValue(const Field& field, ProfileImage& image, Value& value) {
     }
 }
 
-std::string Narrow(const wchar_t* text) {
-    if (!text) return {};
-    int length = WideCharToMultiByte(CP_ACP, 0, text, -1, nullptr, 0, nullptr, nullptr);
-    std::string narrow(size_t(length > 0 ? length : 1), '\0');
-    if (length > 0) WideCharToMultiByte(CP_ACP, 0, text, -1, narrow.data(), length, nullptr, nullptr);
-    narrow.resize(strlen(narrow.c_str()));
-    return narrow;
-}
-
 void FromValue(const Field& field, ProfileImage& image, Value& value) {
     void* at = field.locate(image);
     switch (field.kind) {
@@ -354,7 +346,7 @@ void FromValue(const Field& field, ProfileImage& image, Value& value) {
             break;
         case Kind::matrix: {
             value.ChangeTo(VT_BSTR);
-            std::string text = Narrow((*value).bstrVal).substr(0, kMatrixTextLength + 1);
+            std::string text = platform::Narrow((*value).bstrVal, CP_ACP).substr(0, kMatrixTextLength + 1);
             TextToMatrix(text.c_str(), static_cast<uint8_t*>(at));
             break;
         }

@@ -7,19 +7,12 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/wide_text.h"
+
 namespace {
 
 // Set when a creation of the component fails, and never cleared: one failed attempt is enough per process.
 bool g_logging_off = false;
-
-std::wstring Widen(const char* text) {
-    int length = MultiByteToWideChar(CP_THREAD_ACP, 0, text, -1, nullptr, 0);
-    if (length <= 0) return {};
-    std::wstring wide(length, L'\0');
-    MultiByteToWideChar(CP_THREAD_ACP, 0, text, -1, wide.data(), length);
-    wide.resize(length - 1);
-    return wide;
-}
 
 }  // namespace
 
@@ -43,8 +36,8 @@ void CLogClient::Report(HRESULT code) {
 }
 
 void CLogClient::Send(const char* message) {
-    std::wstring text = Widen(message);
-    std::wstring file = m_file ? Widen(m_file) : std::wstring();
+    std::wstring text = platform::Widen(message, CP_THREAD_ACP);
+    std::wstring file = platform::Widen(m_file, CP_THREAD_ACP);
     m_log->WriteLog(text.c_str(), m_file ? file.c_str() : nullptr, m_line, m_level);
 }
 

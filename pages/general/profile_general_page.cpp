@@ -7,6 +7,7 @@
 #include "localisation/localized_string.h"
 #include "pages/page_parts.h"
 #include "platform/bstr.h"
+#include "platform/wide_text.h"
 
 namespace {
 
@@ -36,15 +37,7 @@ void SetProfileTypeText(HWND text, LONG type) {
     }
 }
 
-std::string ToAnsi(BSTR text) {
-    if (!text || !*text) return {};
-    int length = WideCharToMultiByte(CP_ACP, 0, text, -1, nullptr, 0, nullptr, nullptr);
-    if (length <= 0) return {};
-    std::string ansi(length, '\0');
-    WideCharToMultiByte(CP_ACP, 0, text, -1, ansi.data(), length, nullptr, nullptr);
-    ansi.resize(length - 1);
-    return ansi;
-}
+std::string ToAnsi(BSTR text) { return platform::Narrow(text, CP_ACP); }
 
 // The whole text of an edit.
 std::string EditText(HWND edit) {
@@ -53,13 +46,7 @@ std::string EditText(HWND edit) {
     return text.data();
 }
 
-platform::Bstr ToBstr(const std::string& text) {
-    int length = MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, nullptr, 0);
-    if (length <= 0) return {};
-    platform::Bstr wide = platform::Bstr::Attach(SysAllocStringLen(nullptr, length - 1));
-    if (wide) MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, wide.Get(), length);
-    return wide;
-}
+platform::Bstr ToBstr(const std::string& text) { return platform::Bstr(platform::Widen(text.c_str(), CP_ACP).c_str()); }
 
 }  // namespace
 

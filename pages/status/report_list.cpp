@@ -3,6 +3,7 @@
 #include <commctrl.h>
 
 #include "localisation/localized_string.h"
+#include "platform/wide_text.h"
 
 void MakeReportList(HWND list, std::span<const ReportColumn> columns) {
     SetWindowLongW(list, GWL_STYLE, GetWindowLongW(list, GWL_STYLE) | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS);
@@ -38,21 +39,6 @@ int SelectedRow(HWND list) {
     return static_cast<int>(SendMessageA(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
 }
 
-std::string AnsiText(const wchar_t* text) {
-    if (!text) return {};
-    int length = WideCharToMultiByte(CP_THREAD_ACP, 0, text, -1, nullptr, 0, nullptr, nullptr);
-    if (length <= 1) return {};
-    std::string converted(length, '\0');
-    WideCharToMultiByte(CP_THREAD_ACP, 0, text, -1, converted.data(), length, nullptr, nullptr);
-    converted.resize(length - 1);
-    return converted;
-}
+std::string AnsiText(const wchar_t* text) { return platform::Narrow(text, CP_THREAD_ACP); }
 
-std::wstring WideText(const char* text) {
-    int length = MultiByteToWideChar(CP_THREAD_ACP, 0, text, -1, nullptr, 0);
-    if (length <= 1) return {};
-    std::wstring converted(length, L'\0');
-    MultiByteToWideChar(CP_THREAD_ACP, 0, text, -1, converted.data(), length);
-    converted.resize(length - 1);
-    return converted;
-}
+std::wstring WideText(const char* text) { return platform::Widen(text, CP_THREAD_ACP); }
