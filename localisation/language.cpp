@@ -148,6 +148,8 @@ Language GetSystemDefaultLanguage() { return LanguageFromLangId(GetSystemDefault
 bool CompareLanguages(Language a, Language b) { return _stricmp(GetCode(a), GetCode(b)) < 0; }
 
 int AnsiCodePageOfLocale(LCID locale) {
-    char digits[7];
+    // The locale gives the number as up to six digits.
+    constexpr int kDigitsCapacity = 7;
+    char digits[kDigitsCapacity];
     return GetLocaleInfoA(locale, LOCALE_IDEFAULTANSICODEPAGE, digits, sizeof digits) ? std::atoi(digits) : 0;
 }

@@ -12,13 +12,16 @@ namespace {
 
 constexpr std::string_view kDefaultCode = "ENG";
 
+// Bytes of the user's language setting that are read, the NUL included.
+constexpr DWORD kLanguageValueCapacity = 256;
+
 bool g_translating = false;
 bool g_choiceMade = false;
 std::wstring g_currentCode(kDefaultCode.begin(), kDefaultCode.end());
 
 // The registry value is a list such as "DEU,FRA", of which only the first item counts.
 std::optional<std::string> UsersLanguageCode() {
-    char value[256];
+    char value[kLanguageValueCapacity];
     DWORD size = sizeof value;
     const LSTATUS status =
         RegGetValueA(HKEY_CURRENT_USER, "Software\\Tarve\\Shared", "Language", RRF_RT_REG_SZ, nullptr, value, &size);

@@ -16,7 +16,8 @@ public:
     const char* c_str() const { return m_text; }
 
 private:
-    char m_text[256] = {};
+    static constexpr int kTextCapacity = 256;  // bytes, the NUL included
+    char m_text[kTextCapacity] = {};
 };
 
 // Chooses the first language that the dictionary has among `code` (three letters in any case, or null), the user's

@@ -6,6 +6,7 @@
 #include "platform/class_factory.h"
 #include "platform/dispatch.h"
 #include "platform/guard.h"
+#include "platform/guid_text.h"
 #include "platform/module_instance.h"
 #include "platform/registry_script.h"
 #include "platform/type_library.h"
@@ -24,12 +25,6 @@ public:
 private:
     CRITICAL_SECTION& m_section;
 };
-
-std::wstring GuidText(const GUID& guid) {
-    wchar_t text[40];
-    StringFromGUID2(guid, text, 40);
-    return text;
-}
 
 }  // namespace
 

@@ -10,6 +10,7 @@
 
 #include "platform/bstr.h"
 #include "platform/guard.h"
+#include "platform/guid_text.h"
 #include "platform/wide_text.h"
 #include "profiles/profile_access.h"
 #include "profiles/profile_interfaces.h"
@@ -285,11 +286,7 @@ void ReadXmlValue(IXMLDOMNode* node, const wchar_t* name, Value& value) {
 }
 
 // The registry form of the identifier, braces included.
-void GuidToVariant(const GUID& id, Value& value) {
-    wchar_t text[40] = {};
-    StringFromGUID2(id, text, static_cast<int>(std::size(text)));
-    Value::Text(value, text);
-}
+void GuidToVariant(const GUID& id, Value& value) { Value::Text(value, platform::GuidText(id).c_str()); }
 
 // Only the braced registry form is an identifier; a class's ProgID would otherwise be looked up and taken.
 GUID VariantToGuid(Value& value) {

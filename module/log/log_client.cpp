@@ -11,6 +11,12 @@
 
 namespace {
 
+// Buffers in bytes, their NUL included: the system's text for a result code, that text with the code after it, and a
+// formatted message.
+constexpr size_t kErrorTextCapacity = 160;
+constexpr size_t kReportCapacity = 256;
+constexpr size_t kTraceCapacity = 1024;
+
 // Set when a creation of the component fails, and never cleared: one failed attempt is enough per process.
 bool g_logging_off = false;
 
@@ -28,9 +34,9 @@ CLogClient::CLogClient(const char* file, int line, LONG level) : m_file(file), m
 
 void CLogClient::Report(HRESULT code) {
     if (!m_log || code == S_OK) return;
-    char text[160] = {};
+    char text[kErrorTextCapacity] = {};
     if (AMGetErrorTextA(code, text, sizeof text) == 0) text[0] = '\0';
-    char message[256];
+    char message[kReportCapacity];
     std::snprintf(message, sizeof message, "%s(0x%08lx)", text, static_cast<unsigned long>(code));
     Send(message);
 }
@@ -43,7 +49,7 @@ void CLogClient::Send(const char* message) {
 
 void TraceFormat(CLogClient& client, const char* format, ...) {
     if (!client.m_log) return;
-    char message[1024];
+    char message[kTraceCapacity];
     va_list arguments;
     va_start(arguments, format);
     std::vsnprintf(message, sizeof message, format, arguments);
