@@ -74,7 +74,7 @@ STDMETHODIMP ActiveControl::Draw(DWORD aspect, LONG, void*, DVTARGETDEVICE*, HDC
     if (!draw) return E_INVALIDARG;
     // A container draws an inactive control itself; an active one paints its own window.
     if (!bounds) return IsWindow() ? S_OK : E_INVALIDARG;
-    RECT area{bounds->left, bounds->top, bounds->right, bounds->bottom};
+    RECT area{.left = bounds->left, .top = bounds->top, .right = bounds->right, .bottom = bounds->bottom};
     FillRect(draw, &area, m_background ? m_background : GetSysColorBrush(COLOR_BTNFACE));
     if (IsWindow()) SendMessageW(m_hWnd, WM_PRINT, reinterpret_cast<WPARAM>(draw), PRF_CLIENT | PRF_CHILDREN);
     return S_OK;

@@ -16,7 +16,7 @@ struct ClassEntry {
 
     template <class Class>
     static constexpr ClassEntry Of(const CLSID& clsid, const wchar_t* name, UINT registry_script) {
-        return {&clsid, name, registry_script, &Class::CreateInstance};
+        return {.clsid = &clsid, .name = name, .registry_script = registry_script, .create = &Class::CreateInstance};
     }
 };
 

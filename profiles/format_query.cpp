@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <numeric>
+#include <span>
 
 #include "platform/com_ptr.h"
 #include "profiles/output_size.h"
@@ -34,8 +35,7 @@ struct AudioFormat {
 
 struct AudioFormatGroup {
     LONG kind, channels;
-    const AudioFormat* formats;
-    size_t count;
+    std::span<const AudioFormat> formats;
 };
 
 constexpr AudioFormat kLcMono[] = {{8, 8000, 384},  {16, 16000, 224}, {20, 16000, 112}, {24, 22050, 56},
@@ -57,17 +57,13 @@ constexpr AudioFormat kHeSurround[] = {{96, 44100, 6},  {128, 44100, 6}, {160, 4
                                        {320, 48000, 6}, {384, 48000, 6}, {448, 48000, 6}};
 
 constexpr AudioFormatGroup kAudioFormats[] = {
-    {AUDIO_KIND_LC_AAC, 1, kLcMono, std::size(kLcMono)},
-    {AUDIO_KIND_HE_AAC, 1, kHeMono, std::size(kHeMono)},
-    {AUDIO_KIND_LC_AAC, 2, kLcStereo, std::size(kLcStereo)},
-    {AUDIO_KIND_HE_AAC, 2, kHeStereo, std::size(kHeStereo)},
-    {AUDIO_KIND_LC_AAC, 6, kLcSurround, std::size(kLcSurround)},
-    {AUDIO_KIND_HE_AAC, 6, kHeSurround, std::size(kHeSurround)},
+    {AUDIO_KIND_LC_AAC, 1, kLcMono},   {AUDIO_KIND_HE_AAC, 1, kHeMono},     {AUDIO_KIND_LC_AAC, 2, kLcStereo},
+    {AUDIO_KIND_HE_AAC, 2, kHeStereo}, {AUDIO_KIND_LC_AAC, 6, kLcSurround}, {AUDIO_KIND_HE_AAC, 6, kHeSurround},
 };
 
 constexpr size_t CountAudioFormats() {
     size_t count = 0;
-    for (const AudioFormatGroup& group : kAudioFormats) count += group.count;
+    for (const AudioFormatGroup& group : kAudioFormats) count += group.formats.size();
     return count;
 }
 constexpr size_t kAudioFormatCount = CountAudioFormats();
@@ -102,17 +98,24 @@ struct PictureLimits {
     double maximum_fps, default_fps;
 };
 
+// The video limits of either codec, which name these fields alike.
+template <class VideoLimits>
+PictureLimits PictureLimitsOf(const VideoLimits& video) {
+    return {.min_bitrate = video.lMinBitrate,
+            .max_bitrate = video.lMaxBitrate,
+            .min_width = video.lMinWidth,
+            .max_width = video.lMaxWidth,
+            .min_height = video.lMinHeight,
+            .max_height = video.lMaxHeight,
+            .maximum_fps = video.dMaximumFPS,
+            .default_fps = video.dDefaultFPS};
+}
+
 bool LimitsOf(const CProfileData& data, PictureLimits& limits) {
     const ConstraintsBlock& c = data.m_constrains;
     switch (data.Codec()) {
-        case ProfileCodec::h264:
-            limits = {c.avc.lMinBitrate, c.avc.lMaxBitrate, c.avc.lMinWidth,   c.avc.lMaxWidth,
-                      c.avc.lMinHeight,  c.avc.lMaxHeight,  c.avc.dMaximumFPS, c.avc.dDefaultFPS};
-            return true;
-        case ProfileCodec::mpeg4:
-            limits = {c.video.lMinBitrate, c.video.lMaxBitrate, c.video.lMinWidth,   c.video.lMaxWidth,
-                      c.video.lMinHeight,  c.video.lMaxHeight,  c.video.dMaximumFPS, c.video.dDefaultFPS};
-            return true;
+        case ProfileCodec::h264: limits = PictureLimitsOf(c.avc); return true;
+        case ProfileCodec::mpeg4: limits = PictureLimitsOf(c.video); return true;
         case ProfileCodec::none: break;
     }
     return false;
@@ -437,13 +440,13 @@ STDMETHODIMP ProfileFormatQuery::GetAudioFormats(LONG* count, AudioFormatEntry**
     std::memset(kept, 0, kAudioFormatCount * sizeof(AudioFormatEntry));
     LONG n = 0;
     for (const AudioFormatGroup& group : kAudioFormats) {
-        for (size_t i = 0; i < group.count; ++i) {
+        for (const AudioFormat& format : group.formats) {
             const AudioFormatEntry entry = {.lKind = group.kind,
-                                            .lBitrate = group.formats[i].bitrate,
+                                            .lBitrate = format.bitrate,
                                             .lTypeClass = TypeClass(Data().type),
                                             .lChannels = group.channels,
-                                            .lSampleRate = group.formats[i].sample_rate,
-                                            .lSampleRateMask = group.formats[i].input_mask};
+                                            .lSampleRate = format.sample_rate,
+                                            .lSampleRateMask = format.input_mask};
             if (IsAudioFormatAllowed(Data().m_constrains, entry)) kept[n++] = entry;
         }
     }

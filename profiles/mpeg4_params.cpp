@@ -6,17 +6,6 @@
 #include "platform/wide_text.h"
 #include "profiles/profile_parts.h"
 
-namespace {
-
-template <class T>
-HRESULT Read(T* out, const T& value) {
-    if (!out) return E_POINTER;
-    *out = value;
-    return S_OK;
-}
-
-}  // namespace
-
 HRESULT ProfileMpeg4Params::Mpeg4Allowed() { return PermitsMpeg4(Data().m_constrains) ? S_OK : E_NOTIMPL; }
 
 STDMETHODIMP ProfileMpeg4Params::GetParams(OLE_IVRA_PARAMS* params) {
@@ -135,8 +124,12 @@ STDMETHODIMP ProfileMpeg4Params::GetExtEnc(Mpeg4ExtEnc* fields) {
     if (HRESULT result = Mpeg4Allowed(); FAILED(result)) return result;
     if (!fields) return E_POINTER;
     const OLE_IVRA_PARAMS& p = Data().mpeg4;
-    *fields = {DWORD(p.dwMaxBVop), DWORD(p.dwMinBVop), DWORD(p.dwVpLen),
-               p.dwCompatibility,  p.dwMaxMvRange,     DWORD(p.dwPsyLevel)};
+    *fields = {.dwMaxBVop = DWORD(p.dwMaxBVop),
+               .dwMinBVop = DWORD(p.dwMinBVop),
+               .dwVpLen = DWORD(p.dwVpLen),
+               .dwCompatibility = p.dwCompatibility,
+               .dwMaxMvRange = p.dwMaxMvRange,
+               .dwPsyLevel = DWORD(p.dwPsyLevel)};
     return S_OK;
 }
 
@@ -156,8 +149,15 @@ STDMETHODIMP ProfileMpeg4Params::GetExtRc(Mpeg4ExtRc* fields) {
     if (HRESULT result = Mpeg4Allowed(); FAILED(result)) return result;
     if (!fields) return E_POINTER;
     const OLE_IVRA_PARAMS& p = Data().mpeg4;
-    *fields = {DWORD(p.dwMinGop), DWORD(p.dwMaxGop),       DWORD(p.dwMinQuant), DWORD(p.dwMaxQuant), p.sdwVbvBufSize,
-               p.sdwVbvOccupancy, DWORD(p.dwSceneCutThrd), p.dwPeakBitRate,     p.dwTotalFrameNb};
+    *fields = {.dwMinGop = DWORD(p.dwMinGop),
+               .dwMaxGop = DWORD(p.dwMaxGop),
+               .dwMinQuant = DWORD(p.dwMinQuant),
+               .dwMaxQuant = DWORD(p.dwMaxQuant),
+               .sdwVbvBufSize = p.sdwVbvBufSize,
+               .sdwVbvOccupancy = p.sdwVbvOccupancy,
+               .dwSceneCutThrd = DWORD(p.dwSceneCutThrd),
+               .dwPeakBitRate = p.dwPeakBitRate,
+               .dwTotalFrameNb = p.dwTotalFrameNb};
     return S_OK;
 }
 

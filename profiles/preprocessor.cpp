@@ -10,13 +10,6 @@ HRESULT Switch(VARIANT_BOOL& value, BOOL on) {
     return S_OK;
 }
 
-template <class T>
-HRESULT Read(T* out, const T& value) {
-    if (!out) return E_POINTER;
-    *out = value;
-    return S_OK;
-}
-
 HRESULT ReadPair(LONG* a, LONG* b, LONG first, LONG second) {
     if (!a || !b) return E_POINTER;
     *a = first;

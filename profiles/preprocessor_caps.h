@@ -9,35 +9,36 @@
 
 struct CapsField {
     VARTYPE type;  // VT_I2 for a switch, VT_I4 for a number, VT_R8 for the frame rate
-    VARIANT_BOOL PreprocessorImage::*flag;
-    LONG PreprocessorImage::*number;
-    double PreprocessorImage::*real;
+    // The one field of the three that the index reaches; the others are null.
+    VARIANT_BOOL PreprocessorImage::*flag = nullptr;
+    LONG PreprocessorImage::*number = nullptr;
+    double PreprocessorImage::*real = nullptr;
 };
 
 inline constexpr int kCapsCount = PREPROC_AUTO + 1;
 
 // Indexed by tagPREPROC_CAPS.
 inline constexpr CapsField kCapsFields[kCapsCount] = {
-    {VT_I2, &PreprocessorImage::vbDeinterlace, nullptr, nullptr},
-    {VT_I4, nullptr, &PreprocessorImage::DeinterlaceMethod, nullptr},
-    {VT_I2, &PreprocessorImage::vbResize, nullptr, nullptr},
-    {VT_I4, nullptr, &PreprocessorImage::lWidth, nullptr},
-    {VT_I4, nullptr, &PreprocessorImage::lHeight, nullptr},
-    {VT_I4, nullptr, &PreprocessorImage::ResizeMethod, nullptr},
-    {VT_I2, &PreprocessorImage::vbCrop, nullptr, nullptr},
-    {VT_I4, nullptr, &PreprocessorImage::lCropUp, nullptr},
-    {VT_I4, nullptr, &PreprocessorImage::lCropDown, nullptr},
-    {VT_I4, nullptr, &PreprocessorImage::lCropLeft, nullptr},
-    {VT_I4, nullptr, &PreprocessorImage::lCropRight, nullptr},
-    {VT_I2, &PreprocessorImage::vbAspectRatio, nullptr, nullptr},
-    {VT_I4, nullptr, &PreprocessorImage::lAspectWidth, nullptr},
-    {VT_I4, nullptr, &PreprocessorImage::lAspectHeight, nullptr},
-    {VT_I2, &PreprocessorImage::vbFrameRate, nullptr, nullptr},
-    {VT_R8, nullptr, nullptr, &PreprocessorImage::dFrameRate},
-    {VT_I2, &PreprocessorImage::vbPixelAspectRatio, nullptr, nullptr},
-    {VT_I4, nullptr, &PreprocessorImage::lPixelAspectWidth, nullptr},
-    {VT_I4, nullptr, &PreprocessorImage::lPixelAspectHeight, nullptr},
-    {VT_I2, &PreprocessorImage::vbAutomatic, nullptr, nullptr},
+    {.type = VT_I2, .flag = &PreprocessorImage::vbDeinterlace},
+    {.type = VT_I4, .number = &PreprocessorImage::DeinterlaceMethod},
+    {.type = VT_I2, .flag = &PreprocessorImage::vbResize},
+    {.type = VT_I4, .number = &PreprocessorImage::lWidth},
+    {.type = VT_I4, .number = &PreprocessorImage::lHeight},
+    {.type = VT_I4, .number = &PreprocessorImage::ResizeMethod},
+    {.type = VT_I2, .flag = &PreprocessorImage::vbCrop},
+    {.type = VT_I4, .number = &PreprocessorImage::lCropUp},
+    {.type = VT_I4, .number = &PreprocessorImage::lCropDown},
+    {.type = VT_I4, .number = &PreprocessorImage::lCropLeft},
+    {.type = VT_I4, .number = &PreprocessorImage::lCropRight},
+    {.type = VT_I2, .flag = &PreprocessorImage::vbAspectRatio},
+    {.type = VT_I4, .number = &PreprocessorImage::lAspectWidth},
+    {.type = VT_I4, .number = &PreprocessorImage::lAspectHeight},
+    {.type = VT_I2, .flag = &PreprocessorImage::vbFrameRate},
+    {.type = VT_R8, .real = &PreprocessorImage::dFrameRate},
+    {.type = VT_I2, .flag = &PreprocessorImage::vbPixelAspectRatio},
+    {.type = VT_I4, .number = &PreprocessorImage::lPixelAspectWidth},
+    {.type = VT_I4, .number = &PreprocessorImage::lPixelAspectHeight},
+    {.type = VT_I2, .flag = &PreprocessorImage::vbAutomatic},
 };
 
 // The order in which a whole image is handed to a profile: the automatic switch first.

@@ -37,13 +37,6 @@ HRESULT KeepText(platform::Bstr& text, BSTR value) {
     });
 }
 
-template <class T>
-HRESULT Read(T* out, const T& value) {
-    if (!out) return E_POINTER;
-    *out = value;
-    return S_OK;
-}
-
 bool IsCapsIndex(tagPREPROC_CAPS index) { return unsigned(index) < unsigned(kCapsCount); }
 
 }  // namespace

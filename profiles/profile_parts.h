@@ -20,6 +20,14 @@ protected:
     ~ProfileHost() = default;
 };
 
+// A getter's answer: E_POINTER for a null out-pointer, else S_OK and the value.
+template <class T>
+HRESULT Read(T* out, const T& value) {
+    if (!out) return E_POINTER;
+    *out = value;
+    return S_OK;
+}
+
 template <class Interface>
 class ProfilePart : public Interface {
 public:
