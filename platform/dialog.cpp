@@ -3,6 +3,7 @@
 #include <commctrl.h>
 
 #include <cstring>
+#include <iterator>
 
 #include "platform/module_instance.h"
 
@@ -38,6 +39,20 @@ struct ExtendedTemplateHead {
     short x, y, cx, cy;
 };
 #pragma pack(pop)
+
+// The signature word that marks an extended template.
+constexpr WORD kExtendedTemplate = 0xFFFF;
+
+// The font of a template that names none.
+constexpr int kDefaultPoints = 8;
+constexpr wchar_t kDefaultFace[] = L"MS Shell Dlg";
+constexpr int kPointsPerInch = 72;
+
+// A horizontal base unit is the letters' average width, a vertical one the font's height; a dialog unit is a quarter
+// of the one and an eighth of the other.
+constexpr wchar_t kLatinLetters[] = L"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+constexpr int kLetterCount = int(std::size(kLatinLetters)) - 1;
+constexpr int kUnitsPerBaseX = 4, kUnitsPerBaseY = 8;
 
 // Skips a template's menu, class or caption field: 0, 0xFFFF and an ordinal, or a NUL-terminated UTF-16 text.
 const WORD* SkipField(const WORD* field) {
@@ -109,35 +124,36 @@ SIZE Dialog::TemplatePixelSize(UINT template_id) {
     HRSRC found = FindResourceW(ModuleInstance(), MAKEINTRESOURCEW(template_id), MAKEINTRESOURCEW(5));
     HGLOBAL loaded = found ? LoadResource(ModuleInstance(), found) : nullptr;
     const auto* head = loaded ? static_cast<const ExtendedTemplateHead*>(LockResource(loaded)) : nullptr;
-    if (!head || head->signature != 0xFFFF) return size;
+    if (!head || head->signature != kExtendedTemplate) return size;
 
     // The font follows the menu, the class and the caption: point size, weight, italic and character set, face.
     const WORD* field = SkipField(SkipField(SkipField(reinterpret_cast<const WORD*>(head + 1))));
-    int points = 8;
-    const wchar_t* face = L"MS Shell Dlg";
+    int points = kDefaultPoints;
+    const wchar_t* face = kDefaultFace;
     if (head->style & DS_SETFONT) {  // which DS_SHELLFONT includes
         points = field[0];
         face = reinterpret_cast<const wchar_t*>(field + 3);
     }
 
     HDC screen = GetDC(nullptr);
-    HFONT font =
-        CreateFontW(-MulDiv(points, GetDeviceCaps(screen, LOGPIXELSY), 72), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
-                    DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH, face);
+    HFONT font = CreateFontW(-MulDiv(points, GetDeviceCaps(screen, LOGPIXELSY), kPointsPerInch), 0, 0, 0, FW_NORMAL,
+                             FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                             DEFAULT_QUALITY, DEFAULT_PITCH, face);
     HGDIOBJ previous = SelectObject(screen, font);
     // The dialog manager's base units: the average width of the Latin letters and the font's height.
     TEXTMETRICW metrics{};
     GetTextMetricsW(screen, &metrics);
     SIZE letters{};
-    GetTextExtentPoint32W(screen, L"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz", 52, &letters);
+    GetTextExtentPoint32W(screen, kLatinLetters, kLetterCount, &letters);
     SelectObject(screen, previous);
     DeleteObject(font);
     ReleaseDC(nullptr, screen);
 
-    int base_x = (letters.cx / 26 + 1) / 2;
+    // The average width, rounded half up.
+    int base_x = (letters.cx / (kLetterCount / 2) + 1) / 2;
     int base_y = metrics.tmHeight;
-    size.cx = MulDiv(head->cx, base_x, 4);
-    size.cy = MulDiv(head->cy, base_y, 8);
+    size.cx = MulDiv(head->cx, base_x, kUnitsPerBaseX);
+    size.cy = MulDiv(head->cy, base_y, kUnitsPerBaseY);
     return size;
 }
 

@@ -44,9 +44,9 @@ STDMETHODIMP ProfileEncoderParams::SetEncoderParam(LONG index, const void* value
             return S_OK;
         case ENCODER_PARAM_BITRATE: Data().avc.nBitRate = *static_cast<const LONG*>(value); return S_OK;
         case ENCODER_PARAM_RATE_MODE: {
-            // Values beyond the block's modes fall back to the average bit rate.
+            // Values beyond the block's modes fall back to the average bit rate; negative ones, taken unsigned, too.
             const LONG mode = *static_cast<const LONG*>(value);
-            if (DWORD(mode) >= 8) {
+            if (DWORD(mode) > DWORD(ORBU_RATE_TWO_PASS)) {
                 Data().avc.RateMode = ORBU_RATE_AVERAGE_BIT_RATE;
                 return S_FALSE;
             }

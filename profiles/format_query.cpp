@@ -12,6 +12,12 @@
 
 namespace {
 
+// The channel layouts that the audio limits describe: one and two channels, and six ("Multi").
+constexpr LONG kMono = 1, kStereo = 2, kSixChannels = 6;
+
+// The interface gives audio bit rates in kbit/s, the limits in bit/s.
+constexpr LONG kBitsPerKilobit = 1000;
+
 // Sample rates and their bits in a sample-rate mask.
 struct SampleRateBit {
     LONG rate;
@@ -57,8 +63,12 @@ constexpr AudioFormat kHeSurround[] = {{96, 44100, 6},  {128, 44100, 6}, {160, 4
                                        {320, 48000, 6}, {384, 48000, 6}, {448, 48000, 6}};
 
 constexpr AudioFormatGroup kAudioFormats[] = {
-    {AUDIO_KIND_LC_AAC, 1, kLcMono},   {AUDIO_KIND_HE_AAC, 1, kHeMono},     {AUDIO_KIND_LC_AAC, 2, kLcStereo},
-    {AUDIO_KIND_HE_AAC, 2, kHeStereo}, {AUDIO_KIND_LC_AAC, 6, kLcSurround}, {AUDIO_KIND_HE_AAC, 6, kHeSurround},
+    {AUDIO_KIND_LC_AAC, kMono, kLcMono},
+    {AUDIO_KIND_HE_AAC, kMono, kHeMono},
+    {AUDIO_KIND_LC_AAC, kStereo, kLcStereo},
+    {AUDIO_KIND_HE_AAC, kStereo, kHeStereo},
+    {AUDIO_KIND_LC_AAC, kSixChannels, kLcSurround},
+    {AUDIO_KIND_HE_AAC, kSixChannels, kHeSurround},
 };
 
 constexpr size_t CountAudioFormats() {
@@ -145,34 +155,41 @@ bool IsAudioFormatAllowed(const ConstraintsBlock& limits, const AudioFormatEntry
         return false;
     const AudioLimits& set = entry.lKind == AUDIO_KIND_LC_AAC ? limits.audio.lcAAC : limits.audio.heAAC;
     LONG min_bitrate, max_bitrate, min_rate, max_rate;
-    if (entry.lChannels >= 0 && entry.lChannels <= 2) {
+    if (entry.lChannels >= 0 && entry.lChannels <= kStereo) {
         min_bitrate = set.lMinBitrate, max_bitrate = set.lMaxBitrate;
         min_rate = set.lMinSampleRate, max_rate = set.lMaxSampleRate;
-    } else if (entry.lChannels == 6) {
+    } else if (entry.lChannels == kSixChannels) {
         min_bitrate = set.lMinBitrateMulti, max_bitrate = set.lMaxBitrateMulti;
         min_rate = set.lMinSampleRateMulti, max_rate = set.lMaxSampleRateMulti;
     } else {
         return false;
     }
-    const LONGLONG bitrate = LONGLONG(entry.lBitrate) * 1000;
+    const LONGLONG bitrate = LONGLONG(entry.lBitrate) * kBitsPerKilobit;
     if (bitrate < min_bitrate || bitrate > max_bitrate || set.lMaxChannels < entry.lChannels) return false;
     if (entry.lKind == AUDIO_KIND_LC_AAC && (entry.lSampleRate < min_rate || entry.lSampleRate > max_rate))
         return false;
     return (entry.lSampleRateMask & SampleRateMask(min_rate, max_rate)) != 0;
 }
 
-// The interface speaks the MPEG-4 numbering of rate modes; the H.264 block has its own.
+// The interface speaks the MPEG-4 numbering of rate modes; the H.264 block has its own. The three two-pass modes have
+// the same numbers in both; a mode that the other numbering lacks becomes a first pass.
+static_assert(int(ORBU_RATE_FIRST_PASS) == int(ASP_RC_FIRST_PASS) &&
+              int(ORBU_RATE_SAMPLED_FIRST_PASS) == int(ASP_RC_ANALYSIS) &&
+              int(ORBU_RATE_SECOND_PASS) == int(ASP_RC_SECOND_PASS));
+
 LONG RateModeFromAvc(int32_t mode) {
-    if (mode < 0 || mode >= 7) return ASP_RC_FIRST_PASS;
-    if (mode <= 1) return ASP_RC_VBR;
-    if (mode <= 3) return ASP_RC_CBR;
+    if (mode < ORBU_RATE_DEFAULT || mode >= ORBU_RATE_TWO_PASS) return ASP_RC_FIRST_PASS;
+    if (mode <= ORBU_RATE_CONSTANT_QP) return ASP_RC_VBR;
+    if (mode <= ORBU_RATE_AVERAGE_BIT_RATE) return ASP_RC_CBR;
     return mode;
 }
 
 int32_t RateModeToAvc(LONG mode) {
-    if (mode == 1) return ORBU_RATE_CONSTANT_QP;
-    if (mode <= 0 || mode >= 7) return ORBU_RATE_FIRST_PASS;
-    if (mode <= 3) return ORBU_RATE_AVERAGE_BIT_RATE;
+    // Compared as signed numbers, so that a negative mode is below the first.
+    constexpr LONG kVbr = ASP_RC_VBR, kAbr = ASP_RC_ABR, kSecondPass = ASP_RC_SECOND_PASS;
+    if (mode == kVbr) return ORBU_RATE_CONSTANT_QP;
+    if (mode < kVbr || mode > kSecondPass) return ORBU_RATE_FIRST_PASS;
+    if (mode <= kAbr) return ORBU_RATE_AVERAGE_BIT_RATE;
     return mode;
 }
 
@@ -274,16 +291,18 @@ STDMETHODIMP ProfileFormatQuery::GetFormatLimits(FormatLimits* limits) {
         .lMaxHeight = picture.max_height,
         .dMaxFrameRate = picture.maximum_fps,
     };
-    const AudioLimits& set = AudioSet(audio, selector >= 0 && selector <= 2 ? selector : audio.lDefaultCodec);
-    const LONG channels = requested_channels == 1 || requested_channels == 2 ? requested_channels : set.lMaxChannels;
+    const bool names_a_set = selector >= AUDIO_DEFAULT_LC_AAC && selector <= AUDIO_DEFAULT_OTHER;
+    const AudioLimits& set = AudioSet(audio, names_a_set ? selector : audio.lDefaultCodec);
+    const bool asks_channels = requested_channels == kMono || requested_channels == kStereo;
+    const LONG channels = asks_channels ? requested_channels : set.lMaxChannels;
     answer.lChannels = channels;
-    if (channels == 6) {
-        answer.lMinAudioBitrate = set.lMinBitrateMulti / 1000;
-        answer.lMaxAudioBitrate = set.lMaxBitrateMulti / 1000;
+    if (channels == kSixChannels) {
+        answer.lMinAudioBitrate = set.lMinBitrateMulti / kBitsPerKilobit;
+        answer.lMaxAudioBitrate = set.lMaxBitrateMulti / kBitsPerKilobit;
         answer.lSampleRateMask = SampleRateMask(set.lMinSampleRateMulti, set.lMaxSampleRateMulti);
     } else {
-        answer.lMinAudioBitrate = set.lMinBitrate / 1000;
-        answer.lMaxAudioBitrate = set.lMaxBitrate / 1000;
+        answer.lMinAudioBitrate = set.lMinBitrate / kBitsPerKilobit;
+        answer.lMaxAudioBitrate = set.lMaxBitrate / kBitsPerKilobit;
         answer.lSampleRateMask = SampleRateMask(set.lMinSampleRate, set.lMaxSampleRate);
     }
     const Permissions& allowed = Data().m_constrains.permisions;
@@ -303,14 +322,14 @@ STDMETHODIMP ProfileFormatQuery::GetAudioFormatInfo(LONG channels, AudioFormatEn
     const AudioLimits& set = AudioSet(audio, audio.lDefaultCodec);
     entry.lTypeClass = TypeClass(Data().type);
     // Every request but stereo, mono included, is answered for six channels.
-    if (channels == 2) {
-        entry.lChannels = 2;
-        entry.lBitrate = set.lDefaultBitrate / 1000;
+    if (channels == kStereo) {
+        entry.lChannels = kStereo;
+        entry.lBitrate = set.lDefaultBitrate / kBitsPerKilobit;
         entry.lSampleRate = set.lDefaultSampleRate;
         entry.lSampleRateMask = SampleRateMask(set.lMinSampleRate, set.lMaxSampleRate);
     } else {
-        entry.lChannels = 6;
-        entry.lBitrate = set.lDefaultBitrateMulti / 1000;
+        entry.lChannels = kSixChannels;
+        entry.lBitrate = set.lDefaultBitrateMulti / kBitsPerKilobit;
         entry.lSampleRate = set.lDefaultSampleRateMulti;
         entry.lSampleRateMask = SampleRateMask(set.lMinSampleRateMulti, set.lMaxSampleRateMulti);
     }

@@ -1,4 +1,6 @@
 // IProfilePreprocessor: the preprocessor settings one by one, including those that no caps index reaches.
+#include <iterator>
+
 #include "profiles/profile_parts.h"
 
 namespace {
@@ -145,7 +147,7 @@ STDMETHODIMP ProfilePreprocessor::EnableOption2(BOOL on) { return Switch(Data().
 // Each out-pointer may be null and is then skipped.
 STDMETHODIMP ProfilePreprocessor::GetOption2Values(LONG* a, LONG* b, LONG* c, LONG* d) {
     LONG* out[] = {a, b, c, d};
-    for (int i = 0; i < 4; ++i)
+    for (size_t i = 0; i < std::size(out); ++i)
         if (out[i]) *out[i] = Data().preprocessor.lOption2[i];
     return S_OK;
 }
