@@ -222,7 +222,9 @@ HRESULT EstimateFrame(const AutoResizeRecord& source, LONG bitrate, double frame
 }
 
 double BitsPerPixelOverride(bool h264) {
-    char text[32] = {};
+    // The setting is read up to its 31st character.
+    constexpr DWORD kSettingCapacity = 32;
+    char text[kSettingCapacity] = {};
     GetPrivateProfileStringA("VexaDigitalUI", h264 ? "dAVCBPP" : "dMPEG4BPP", "", text, sizeof(text),
                              "VexaDigital.ini");
     double value = std::strtod(text, nullptr);

@@ -193,7 +193,9 @@ const Field kFields[] = {
 
 constexpr wchar_t kValue[] = L"Value";
 constexpr wchar_t kUniqueId[] = L"unique_id";
-constexpr size_t kMatrixTextLength = 3 * kMatrixSize;
+// A matrix is stored as one text of its entries, three decimal digits each.
+constexpr size_t kDigitsPerEntry = 3;
+constexpr size_t kMatrixTextLength = kDigitsPerEntry * kMatrixSize;
 
 // An owned VARIANT for the calls of this file.
 class Value {
@@ -223,7 +225,8 @@ private:
 
 std::wstring MatrixToText(const uint8_t* matrix) {
     char text[kMatrixTextLength + 1];
-    for (int i = 0; i < kMatrixSize; ++i) std::snprintf(text + 3 * i, 4, "%03u", unsigned(matrix[i]));
+    for (size_t i = 0; i < kMatrixSize; ++i)
+        std::snprintf(text + kDigitsPerEntry * i, kDigitsPerEntry + 1, "%03u", unsigned(matrix[i]));
     return std::wstring(text, text + kMatrixTextLength);
 }
 
@@ -453,7 +456,9 @@ std::vector<ComPtr<IXMLDOMElement>> ChildrenNamed(IXMLDOMElement* root, const wc
 }  // namespace
 
 std::wstring FrameRateText(double value) {
-    char text[40];
+    // Room for any double in "%.17g".
+    constexpr size_t kNumberCapacity = 40;
+    char text[kNumberCapacity];
     std::snprintf(text, sizeof(text), "%.15g", value);
     if (std::strtod(text, nullptr) != value) std::snprintf(text, sizeof(text), "%.17g", value);
     std::wstring wide(text, text + strlen(text));
@@ -485,10 +490,10 @@ bool ParseFrameRate(const wchar_t* text, double& value) {
 void TextToMatrix(const char* text, unsigned char* matrix) {
     const size_t length = strlen(text);
     for (size_t i = 0; i < kMatrixSize; ++i) {
-        const size_t start = 3 * i;
+        const size_t start = kDigitsPerEntry * i;
         if (start >= length) return;
-        char group[4] = {};
-        std::memcpy(group, text + start, std::min<size_t>(3, length - start));
+        char group[kDigitsPerEntry + 1] = {};
+        std::memcpy(group, text + start, std::min(kDigitsPerEntry, length - start));
         matrix[i] = static_cast<unsigned char>(std::atoi(group));
     }
 }
