@@ -147,13 +147,15 @@ void CVideoProfilesPage::FillProfileCombo() {
     SendMessageW(m_combo, CB_RESETCONTENT, 0, 0);
     LONG count = 0;
     m_spProfiles->get_count(&count);
+    // List position n is collection entry n, so an entry that cannot be read keeps its place with an empty name.
     for (LONG index = 0; index < count; ++index) {
         platform::ComPtr<IProfile> profile;
-        if (CheckHResult(kSourceFile, kFillEntryLine, m_spProfiles->get_Profile(index, profile.GetAddressOf())))
-            continue;
         platform::Bstr name;
-        if (CheckHResult(kSourceFile, kFillNameLine, profile->get_name(name.Receive()))) continue;
-        SendMessageA(m_combo, CB_INSERTSTRING, index, reinterpret_cast<LPARAM>(Ansi(name.Get()).c_str()));
+        const bool readable =
+            !CheckHResult(kSourceFile, kFillEntryLine, m_spProfiles->get_Profile(index, profile.GetAddressOf())) &&
+            profile && !CheckHResult(kSourceFile, kFillNameLine, profile->get_name(name.Receive()));
+        const std::string text = readable ? Ansi(name.Get()) : std::string();
+        SendMessageA(m_combo, CB_INSERTSTRING, index, reinterpret_cast<LPARAM>(text.c_str()));
     }
     SendMessageW(m_combo, CB_SETCURSEL, 0, 0);
 }

@@ -317,6 +317,61 @@ TEST_F(Chooser, StaysCleanOnTheFirstEntryForAFilterWhoseProfileIsNotListed) {
     EXPECT_TRUE(filter->received.empty());
 }
 
+// Entries that cannot be read keep their places in the list, empty, so that every later position still opens its own
+// entry: the filter's profile past them is found and shown, and choosing one past them loads that one.
+TEST_F(Chooser, KeepsEachEntryAtItsPositionWhenOthersCannotBeRead) {
+    constexpr LONG kUnreadable = 1, kNameless = 3, kFilters = 6, kChosen = 8;
+    std::vector<std::string> names, descriptions;
+    {
+        ComPtr<IEnumProfiles> collection;
+        ASSERT_EQ(S_OK, CoCreateInstance(CLSID_EnumProfiles, nullptr, CLSCTX_INPROC_SERVER, IID_IEnumProfiles,
+                                         reinterpret_cast<void**>(collection.GetAddressOf())));
+        LONG count = 0;
+        collection->get_count(&count);
+        for (LONG index = 0; index < count; ++index) {
+            ComPtr<IProfile> profile;
+            collection->get_Profile(index, profile.GetAddressOf());
+            BSTR texts[2] = {};
+            profile->get_name(&texts[0]);
+            profile->get_description(&texts[1]);
+            for (int which = 0; which < 2; ++which) {
+                char text[256] = {};
+                WideCharToMultiByte(CP_ACP, 0, texts[which], -1, text, sizeof(text), nullptr, nullptr);
+                SysFreeString(texts[which]);
+                (which == 0 ? names : descriptions).push_back(text);
+            }
+        }
+        ASSERT_GT(count, kChosen);
+        ComPtr<IProfile> filters;
+        collection->get_Profile(kFilters, filters.GetAddressOf());
+        filter->current = WithBitrate(filters.Get(), 400000);
+    }
+    names[kUnreadable] = names[kNameless] = "";
+    test::CollectionWithBadEntries bad_entries(kUnreadable, kNameless);
+    Run([&](const Frame& frame) {
+        ASSERT_EQ(int(names.size()), frame.Count());
+        for (int index = 0; index < frame.Count(); ++index) {
+            char text[256] = {};
+            SendMessageA(frame.list, CB_GETLBTEXT, index, reinterpret_cast<LPARAM>(text));
+            EXPECT_EQ(names[index], text) << index;
+        }
+        EXPECT_EQ(kFilters, frame.Selected());
+        EXPECT_EQ(descriptions[kFilters], test::TextOf(frame.description));
+        test::ChooseComboItem(frame.list, kChosen, false);
+        EXPECT_EQ(descriptions[kChosen], test::TextOf(frame.description));
+        frame.Ok();
+    });
+    ASSERT_EQ(1u, filter->received.size());
+    EXPECT_EQ(names[kChosen], [&] {
+        BSTR name = nullptr;
+        AsProfile(filter->received[0].Get())->get_name(&name);
+        char text[256] = {};
+        WideCharToMultiByte(CP_ACP, 0, name, -1, text, sizeof(text), nullptr, nullptr);
+        SysFreeString(name);
+        return std::string(text);
+    }());
+}
+
 // The control that has the keyboard focus on the frame's thread.
 HWND FocusOf(DWORD thread) {
     GUITHREADINFO info{sizeof(info)};
