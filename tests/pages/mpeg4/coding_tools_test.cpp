@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "pages/mpeg4/compatibility_page.h"
 #include "pages/mpeg4/error_resilience_page.h"
 #include "pages/mpeg4/keyframes_page.h"
@@ -62,6 +65,60 @@ TEST(Mpeg4AdvancedPage, SimpleProfileSwitchRestrictsTheToolsAndTurnsCustomMatric
     PageHarness::Store(page);
     EXPECT_EQ(ASP_ENC_HALF_PIXEL | ASP_ENC_H263_QUANT | ASP_ENC_P_VOP, data.m_mpeg4Params.dwEncFlag);
     EXPECT_EQ(1, harness.TakeChanges());
+}
+
+// The Advanced page offers a tool only where the device allows it; the Simple-profile switch and custom matrices
+// take away the tools that they fix. Every row starts from a device that allows every tool.
+TEST(Mpeg4AdvancedPage, OffersEachToolThatTheDeviceAllows) {
+    constexpr int kTools[] = {IDC_QUANTIZATION,    IDC_PIXEL_PRECISION, IDC_BIDIRECTIONAL_VOP,
+                              IDC_FOUR_MV,         IDC_PREDICTED_VOP,   IDC_SPATIAL_PREDICTION,
+                              IDC_UNRESTRICTED_MV, IDC_GLOBAL_MOTION,   IDC_INTERLACED_VOP};
+    struct Case {
+        const char* what;
+        BOOL VideoConstraints::*refused;  // null: every tool allowed
+        bool custom_matrices, simple_profile;
+        std::vector<int> disabled;
+    } cases[] = {
+        {"every tool allowed", nullptr, false, false, {}},
+        {"no MPEG quantisation", &VideoConstraints::bMPEGQuantization, false, false, {IDC_QUANTIZATION}},
+        {"no quarter pixel", &VideoConstraints::bQuarterPixel, false, false, {IDC_PIXEL_PRECISION}},
+        {"no B-VOPs", &VideoConstraints::bBVOP, false, false, {IDC_BIDIRECTIONAL_VOP}},
+        {"no four vectors", &VideoConstraints::b4MV, false, false, {IDC_FOUR_MV}},
+        {"no P-VOPs", &VideoConstraints::bPVOP, false, false, {IDC_PREDICTED_VOP}},
+        {"no spatial prediction", &VideoConstraints::bSPED, false, false, {IDC_SPATIAL_PREDICTION}},
+        {"no unrestricted vectors", &VideoConstraints::bUMV, false, false, {IDC_UNRESTRICTED_MV}},
+        {"no global motion", &VideoConstraints::bGMC, false, false, {IDC_GLOBAL_MOTION}},
+        {"no interlace", &VideoConstraints::bInterlace, false, false, {IDC_INTERLACED_VOP}},
+        {"custom matrices", nullptr, true, false, {IDC_QUANTIZATION}},
+        {"the Simple profile",
+         nullptr,
+         false,
+         true,
+         {IDC_QUANTIZATION, IDC_PIXEL_PRECISION, IDC_BIDIRECTIONAL_VOP, IDC_GLOBAL_MOTION, IDC_INTERLACED_VOP}},
+        {"the Simple profile on a device without four vectors",
+         &VideoConstraints::b4MV,
+         false,
+         true,
+         {IDC_QUANTIZATION, IDC_PIXEL_PRECISION, IDC_BIDIRECTIONAL_VOP, IDC_FOUR_MV, IDC_GLOBAL_MOTION,
+          IDC_INTERLACED_VOP}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PageHarness harness;
+        CBasePropertyPage& data = harness.Data();
+        VideoConstraints& video = data.m_constraints.video;
+        for (BOOL* allowed = &video.bMPEGQuantization; allowed <= &video.bResyncMarkers; ++allowed) *allowed = TRUE;
+        if (c.refused) video.*c.refused = FALSE;
+        data.m_bCustomMatrices = c.custom_matrices;
+        auto& page = harness.Open<CMpeg4AdvancedPage>();
+        PageHarness::Load(page);
+        if (c.simple_profile) PageHarness::Click(page, IDC_SIMPLE_PROFILE);
+        EXPECT_TRUE(IsWindowEnabled(page.Item(IDC_SIMPLE_PROFILE)));
+        for (int tool : kTools) {
+            const bool disabled = std::find(c.disabled.begin(), c.disabled.end(), tool) != c.disabled.end();
+            EXPECT_EQ(!disabled, IsWindowEnabled(page.Item(tool)) != FALSE) << tool;
+        }
+    }
 }
 
 TEST(ErrorResiliencePage, PassesItsBitsThroughWhereTheTargetDoesNotStream) {
