@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <vector>
 
 #include "tests/support/editor_host.h"
@@ -175,6 +176,63 @@ TEST_F(AvcPages, ClampTheTypedBitRateToTheLimitsAndStoreItWithTheModePage) {
     SetWindowTextA(host.ModeControl(IDC_BITRATE_EDIT), "600");
     ChooseMode(1);
     EXPECT_EQ(600000, test::AvcParams(host.Read().Get()).nBitRate);
+}
+
+// The bit-rate row of the three modes that have one spans the H.264 limits, shown as the unit texts write them, in
+// steps of 400 bit/s a page, and keeps a typed rate to the bit; the other two modes have no row.
+TEST_F(AvcPages, SpanTheBitRateRowOfEachModeOverTheH264Limits) {
+    struct Case {
+        const wchar_t* profile;
+        LONG mode;
+        const char *minimum, *maximum;  // the texts beside the track bar
+        LONG low, high;                 // the H.264 limits
+        const char* typed;
+        LONG stored;
+    } cases[] = {
+        // iPod Video - AVC allows 12000..2500000 bit/s in MPEG-4 but 16000..768000 in H.264.
+        {L"iPod Video - AVC", 3, "16.00 kbps", "768.00 kbps", 16000, 768000, "123.4", 123400},
+        {L"iPod Video - AVC", 4, "16.00 kbps", "768.00 kbps", 16000, 768000, "15.9", 16000},
+        {L"iPod Video - AVC", 5, "16.00 kbps", "768.00 kbps", 16000, 768000, "768.1", 768000},
+        {L"Standard - AVC", 3, "64.00 kbps", "2.00 Mbps", 64000, 2000000, "1999.9", 1999900},
+        {L"HDTV - AVC", 4, "512.00 kbps", "16.00 Mbps", 512000, 16000000, "16000", 16000000},
+        {L"Mobile - AVC", 5, "12.00 kbps", "256.00 kbps", 12000, 256000, "12", 12000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.minimum << " mode " << c.mode);
+        ComPtr<IProfile> profile = test::TemplateNamed(c.profile);
+        orbu_params params = test::AvcParams(profile.Get());
+        params.RateMode = c.mode;
+        params.nBitRate = c.low + 123456 % (c.high - c.low);
+        test::PutAvcParams(profile.Get(), params);
+        host.Load(profile.Get());
+        host.Show("Rate Control");
+        HWND track = host.ModeControl(IDC_BITRATE_TRACK);
+        ASSERT_TRUE(track);
+        EXPECT_EQ(c.minimum, test::Text(host.ModeControl(IDC_BITRATE_MIN)));
+        EXPECT_EQ(c.maximum, test::Text(host.ModeControl(IDC_BITRATE_MAX)));
+        EXPECT_EQ(c.low, SendMessageW(track, TBM_GETRANGEMIN, 0, 0));
+        EXPECT_EQ(c.high, SendMessageW(track, TBM_GETRANGEMAX, 0, 0));
+        EXPECT_EQ(400, SendMessageW(track, TBM_GETPAGESIZE, 0, 0));
+        EXPECT_EQ(params.nBitRate, SendMessageW(track, TBM_GETPOS, 0, 0));
+        char shown[32];
+        snprintf(shown, sizeof shown, "%.1f", params.nBitRate * 0.001);
+        EXPECT_EQ(shown, test::Text(host.ModeControl(IDC_BITRATE_EDIT)));
+
+        test::Type(host.ModeControl(IDC_BITRATE_EDIT), c.typed);
+        EXPECT_EQ(c.stored, SendMessageW(track, TBM_GETPOS, 0, 0));
+        EXPECT_EQ(c.stored, test::AvcParams(host.Read().Get()).nBitRate);
+    }
+    for (LONG mode : {1, 6}) {
+        ComPtr<IProfile> profile = Standard([](orbu_params& p) { p.RateMode = 1; });
+        orbu_params params = test::AvcParams(profile.Get());
+        params.RateMode = mode;
+        test::PutAvcParams(profile.Get(), params);
+        host.Load(profile.Get());
+        host.Show("Rate Control");
+        ASSERT_TRUE(host.ShownModePage()) << mode;
+        EXPECT_FALSE(host.ModeControl(IDC_BITRATE_TRACK)) << mode;
+        EXPECT_FALSE(host.ModeControl(IDC_BITRATE_EDIT)) << mode;
+    }
 }
 
 TEST_F(AvcPages, HideTheBitrateRowOfAModePageAlreadyShownWhenShowBitrateGoesOff) {
