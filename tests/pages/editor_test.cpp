@@ -254,6 +254,19 @@ TEST_F(Editor, CountsOnlyTrueAsShowingTheBitRate) {
     ASSERT_EQ(S_OK, editor->put_ShowBitrate(1));
     editor->get_ShowBitrate(&show);
     EXPECT_EQ(1, show);
+
+    // The pages see the bit-rate row only for true.
+    for (VARIANT_BOOL value : {VARIANT_BOOL(1), VARIANT_TRUE, VARIANT_BOOL(2), VARIANT_FALSE}) {
+        ASSERT_EQ(S_OK, editor->put_ShowBitrate(value));
+        ASSERT_EQ(S_OK, editor->put_Profile(CollectionEntry(false).Get()));
+        test::PumpMessages();
+        HWND page = nullptr;
+        for (HWND child = GetWindow(GetDlgItem(editor_window, IDC_PAGE_FRAME), GW_CHILD); child && !page;
+             child = GetWindow(child, GW_HWNDNEXT))
+            if (IsWindowVisible(child)) page = child;
+        ASSERT_TRUE(page);
+        EXPECT_EQ(value == VARIANT_TRUE, IsWindowVisible(GetDlgItem(page, IDC_BITRATE_TRACK)) != FALSE) << value;
+    }
 }
 
 TEST_F(Editor, SwitchesItsLanguageOnTheLiveWindow) {

@@ -460,6 +460,28 @@ void ExpectMpeg4Block(const Mpeg4Block& expected, IProfile* profile) {
     EXPECT_EQ(4u, params.rcMode);
 }
 
+// The default matrices of ISO/IEC 14496-2 (6.3.3), row by row.
+constexpr BYTE kDefaultIntraMatrix[64] = {
+    8,  17, 18, 19, 21, 23, 25, 27, 17, 18, 19, 21, 23, 25, 27, 28, 20, 21, 22, 23, 24, 26,
+    28, 30, 21, 22, 23, 24, 26, 28, 30, 32, 22, 23, 24, 26, 28, 30, 32, 35, 23, 24, 26, 28,
+    30, 32, 35, 38, 25, 26, 28, 30, 32, 35, 38, 41, 27, 28, 30, 32, 35, 38, 41, 45,
+};
+constexpr BYTE kDefaultInterMatrix[64] = {
+    16, 17, 18, 19, 20, 21, 22, 23, 17, 18, 19, 20, 21, 22, 23, 24, 18, 19, 20, 21, 22, 23,
+    24, 25, 19, 20, 21, 22, 23, 24, 26, 27, 20, 21, 22, 23, 25, 26, 27, 28, 21, 22, 23, 24,
+    26, 27, 28, 30, 22, 23, 24, 26, 27, 28, 30, 31, 23, 24, 25, 27, 28, 30, 31, 33,
+};
+
+// A template carries no matrices of its own: an MPEG-4 profile gets the standard's, switched off.
+void ExpectDefaultMatrices(IProfile* profile) {
+    auto query = As<IProfileFormatQuery>(profile, IID_IProfileFormatQuery);
+    EXPECT_EQ(S_FALSE, query->HasCustomMatrices());
+    BYTE intra[64] = {}, inter[64] = {};
+    ASSERT_EQ(S_OK, query->GetMatrices(intra, inter));
+    EXPECT_EQ(0, std::memcmp(kDefaultIntraMatrix, intra, sizeof intra));
+    EXPECT_EQ(0, std::memcmp(kDefaultInterMatrix, inter, sizeof inter));
+}
+
 void ExpectH264Block(const H264Block& expected, IProfile* profile) {
     auto encoder = As<IProfileEncoderParams>(profile, IID_IProfileEncoderParams);
     orbu_params params{};
@@ -511,7 +533,11 @@ TEST(Templates, GiveTheirProfilesTheNumbersOfTheirDevicesAndSettings) {
         ExpectLimits(expected, limits);
         ExpectPreprocessor(expected.preprocessor, profile.Get());
         ExpectMpeg4Block(expected.mpeg4, profile.Get());
-        if (limits.permisions.bH264) ExpectH264Block(expected.h264, profile.Get());
+        if (limits.permisions.bH264) {
+            ExpectH264Block(expected.h264, profile.Get());
+        } else {
+            ExpectDefaultMatrices(profile.Get());
+        }
     }
 }
 

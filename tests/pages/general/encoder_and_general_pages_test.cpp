@@ -237,4 +237,32 @@ TEST_F(GeneralPage, ShowsTheTypeInHiddenControlsAndResetsTheProfileWithDefault) 
     EXPECT_TRUE(test::Enabled(reset));
 }
 
+// The type text: translated names for the MPEG-4 types and Sony's, fixed names for the H.264 ones, "Unknown" for
+// the rest.
+TEST_F(GeneralPage, NamesEveryProfileType) {
+    const struct {
+        LONG type;
+        const char* text;
+    } cases[] = {
+        {1, "Handheld"},
+        {2, "Unknown"},
+        {3, "Portable"},
+        {4, "Home theater"},
+        {5, "High Definition TV"},
+        {6, "Sony HMP series"},
+        {7, "Maximum definition AVC"},
+        {8, "Mobile AVC"},
+        {12, "HDTV AVC"},
+        {13, "Unknown"},
+        {14, "Unknown"},
+        {-1, "Unknown"},
+    };
+    ComPtr<IProfile> profile = test::TemplateNamed(L"Portable");
+    for (const auto& c : cases) {
+        profile->put_type(c.type);
+        host.Load(profile.Get());
+        EXPECT_EQ(c.text, test::Text(host.Control(IDC_PROFILE_TYPE))) << c.type;
+    }
+}
+
 }  // namespace

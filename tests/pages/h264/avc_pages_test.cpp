@@ -296,6 +296,48 @@ TEST_F(AvcPages, BoundTheGeneralSettingsByTheDeviceLimits) {
     EXPECT_EQ(6, test::AvcParams(host.Read().Get()).Quality);
 }
 
+// Each tool of the tools page is offered only where the device allows its Feature bit; the read-only switch plays
+// no part.
+TEST_F(AvcPages, OfferEachToolThatTheDeviceAllows) {
+    constexpr int kTools[] = {IDC_AVC_B_PICTURES, IDC_AVC_CABAC, IDC_AVC_DEBLOCKING, IDC_AVC_PARTITIONS,
+                              IDC_AVC_WEIGHTED_PREDICTION};
+    const struct {
+        BOOL AvcFeaturePermissions::*refused;  // null: every tool allowed
+        int disabled;
+    } cases[] = {
+        {nullptr, 0},
+        {&AvcFeaturePermissions::bFeature3, IDC_AVC_B_PICTURES},
+        {&AvcFeaturePermissions::bFeature4, IDC_AVC_CABAC},
+        {&AvcFeaturePermissions::bFeature5, IDC_AVC_DEBLOCKING},
+        {&AvcFeaturePermissions::bFeature13, IDC_AVC_PARTITIONS},
+        {&AvcFeaturePermissions::bFeature20, IDC_AVC_WEIGHTED_PREDICTION},
+    };
+    for (const auto& c : cases) {
+        ComPtr<IProfile> profile = Standard();
+        ConstraintsBlock limits = test::LimitsOf(profile.Get());
+        AvcFeaturePermissions& allowed = limits.avc.features;
+        for (BOOL* permission = &allowed.bFeature0; permission <= &allowed.bFeature21; ++permission) *permission = TRUE;
+        if (c.refused) allowed.*c.refused = FALSE;
+        test::Query<IProfileConstraints>(profile.Get(), IID_IProfileConstraints)->PutConstraints(&limits);
+        profile->put_read_only(VARIANT_TRUE);
+        host.Load(profile.Get());
+        host.Show("Encoding Tools");
+        for (int tool : kTools)
+            EXPECT_EQ(tool != c.disabled, test::Enabled(host.Control(tool))) << tool << " " << c.disabled;
+    }
+}
+
+// The count of consecutive B pictures can be edited only while B pictures are on.
+TEST_F(AvcPages, OfferTheBPictureCountOnlyWithBPictures) {
+    host.Load(Standard([](orbu_params& p) { p.Feature |= 0x8; }).Get());
+    host.Show("General Settings");
+    EXPECT_TRUE(test::Enabled(host.Control(IDC_AVC_B_FRAMES)));
+    host.Load(Standard([](orbu_params& p) { p.Feature &= ~0x8u; }).Get());
+    host.Show("General Settings");
+    EXPECT_FALSE(test::Enabled(host.Control(IDC_AVC_B_FRAMES)));
+    EXPECT_TRUE(test::Enabled(host.Control(IDC_AVC_GOP_SIZE)));
+}
+
 TEST_F(AvcPages, StoreNoDeblockingOptionsWithTheFilterOffAndTheChosenStrengthWithItOn) {
     ComPtr<IProfile> profile = Standard([](orbu_params& p) {
         p.Feature &= ~0x20u;
