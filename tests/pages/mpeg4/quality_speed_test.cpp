@@ -42,6 +42,23 @@ TEST(QualitySpeedPage, ShowsAPresetOrTheFlagsOneByOne) {
     }
 }
 
+// A click on one noise level clears the other; a loaded pair stays as it was until then.
+TEST(QualitySpeedPage, LetsTheUserCheckOnlyOneNoiseLevel) {
+    PageHarness harness;
+    auto& page = harness.Open<CQualitySpeedPage>();
+    harness.Data().m_mpeg4Params.dwQFlag = ASP_Q_SEARCH_EPZS | ASP_Q_LOW_NOISE | ASP_Q_HIGH_NOISE;
+    PageHarness::Load(page);
+    auto checked = [&](int box) { return IsDlgButtonChecked(page.Window(), box) == BST_CHECKED; };
+    EXPECT_TRUE(checked(IDC_LOW_NOISE) && checked(IDC_HIGH_NOISE));
+    for (int box : {IDC_HIGH_NOISE, IDC_LOW_NOISE, IDC_HIGH_NOISE}) {
+        const int other = box == IDC_LOW_NOISE ? IDC_HIGH_NOISE : IDC_LOW_NOISE;
+        if (checked(box)) PageHarness::Click(page, box);
+        PageHarness::Click(page, box);
+        EXPECT_TRUE(checked(box)) << box;
+        EXPECT_FALSE(checked(other)) << box;
+    }
+}
+
 TEST(QualitySpeedPage, ChoosingAPresetShowsItsFlagsAndCustomKeepsThemForEditing) {
     PageHarness harness;
     auto& page = harness.Open<CQualitySpeedPage>();
