@@ -266,10 +266,8 @@ Field Get(Block Fields::*block, T Block::*field) {
     return [=](const Fields& f, IProfilePreprocessor*) { return double(f.*block.*field); };
 }
 
-std::vector<VerifyRow> VerifyRows() {
-    const auto m4 = &Fields::mpeg4;
-    const auto avc = &Fields::avc;
-    std::vector<VerifyRow> rows = {
+std::vector<VerifyRow> PreprocessorRows() {
+    return {
         // The preprocessor, against the limits of the profile's codec: iPod Video - AVC allows 320 x 240 in H.264
         // and 480 x 480 in MPEG-4.
         {"automatic settings check nothing else", kHighDefinition,
@@ -294,8 +292,13 @@ std::vector<VerifyRow> VerifyRows() {
         {"the device's highest frame rate", kIpodVideoAvc, FrameRate(30), 0, 0, Rate, 30},
         {"a frame rate above the device's", kIpodVideoAvc, FrameRate(30.01), 0x20, 0, Rate, 30},
         {"a frame rate that is switched off", kIpodVideoAvc, FrameRate(0.05, FALSE), 0, 0, Rate, 0.05},
+    };
+}
 
-        // The MPEG-4 block against High Definition TV: 512000..30000000 bit/s, peak 30000000, VBV 2097152, MV 1024.
+// The MPEG-4 block against High Definition TV: 512000..30000000 bit/s, peak 30000000, VBV 2097152, MV 1024.
+std::vector<VerifyRow> Mpeg4Rows() {
+    const auto m4 = &Fields::mpeg4;
+    return {
         {"the lowest bit rate", kHighDefinition, Set(m4, &OLE_IVRA_PARAMS::dwBitRate, 512000), 0, 0,
          Get(m4, &OLE_IVRA_PARAMS::dwBitRate), 512000},
         {"a bit rate below the device's", kHighDefinition, Set(m4, &OLE_IVRA_PARAMS::dwBitRate, 511999), 0, 0x1,
@@ -316,9 +319,15 @@ std::vector<VerifyRow> VerifyRows() {
          Get(m4, &OLE_IVRA_PARAMS::dwMaxMvRange), 1024},
         {"a vector range that is negative as a signed number", kHighDefinition,
          Set(m4, &OLE_IVRA_PARAMS::dwMaxMvRange, 0xFFFFFFFFu), 0, 0x8, Get(m4, &OLE_IVRA_PARAMS::dwMaxMvRange), 1024},
+    };
+}
 
-        // The H.264 block against HDTV - AVC: 512000..16000000 bit/s, GOP 300, 4 references, 16 B references,
-        // 0..3 consecutive B pictures, vector range 256.
+// The H.264 block against HDTV - AVC: 512000..16000000 bit/s, GOP 300, 4 references, 16 B references, 0..3
+// consecutive B pictures, vector range 256.
+std::vector<VerifyRow> AvcRows() {
+    const auto m4 = &Fields::mpeg4;
+    const auto avc = &Fields::avc;
+    return {
         {"the highest H.264 bit rate", kHighDefinitionAvc, Set(avc, &orbu_params::nBitRate, 16000000), 0, 0,
          Get(avc, &orbu_params::nBitRate), 16000000},
         {"an H.264 bit rate below the device's", kHighDefinitionAvc, Set(avc, &orbu_params::nBitRate, 511999), 0, 0x1,
@@ -351,7 +360,10 @@ std::vector<VerifyRow> VerifyRows() {
          },
          0, 0x1, Get(m4, &OLE_IVRA_PARAMS::dwBitRate), 1},
     };
+}
 
+std::vector<VerifyRow> ToolRows() {
+    std::vector<VerifyRow> rows;
     // A coding tool passes on a device that allows it and fails, and is cleared, on one that does not.
     const struct {
         DWORD enc_flags;
@@ -390,6 +402,11 @@ std::vector<VerifyRow> VerifyRows() {
         }
     }
 
+    return rows;
+}
+
+std::vector<VerifyRow> FeatureRows() {
+    std::vector<VerifyRow> rows;
     const struct {
         DWORD feature;
         BOOL AvcFeaturePermissions::*permission;
@@ -425,6 +442,15 @@ std::vector<VerifyRow> VerifyRows() {
                  [=](const Fields& f, IProfilePreprocessor*) { return double(f.avc.Feature & feature.feature); },
                  double(allowed ? feature.feature : 0)});
         }
+    }
+    return rows;
+}
+
+std::vector<VerifyRow> VerifyRows() {
+    std::vector<VerifyRow> rows;
+    for (auto part : {PreprocessorRows, Mpeg4Rows, AvcRows, ToolRows, FeatureRows}) {
+        std::vector<VerifyRow> more = part();
+        rows.insert(rows.end(), more.begin(), more.end());
     }
     return rows;
 }
