@@ -11,6 +11,7 @@
 #include "h264/analysis/partition_search.h"
 #include "h264/analysis/rd_refine.h"
 #include "h264/analysis/skip_tests.h"
+#include "h264/analysis/speed_levels.h"
 #include "h264/analysis/subpel_refine.h"
 #include "h264/core/enc_context.h"
 #include "h264/core/prediction/inter_coding.h"
@@ -23,10 +24,7 @@
 namespace orbu {
 namespace {
 
-constexpr int kRdFromSpeed = 4;
-constexpr int kRdRefineFromSpeed = 6;  // one level later than in P pictures
-constexpr int kExhaustiveSpeed = 7;
-constexpr inter_mask kAllQuadrants = 0xF;
+constexpr int kRdRefineFromSpeed = RD_REFINE_FROM_SPEED + 1;  // the 16x16 vectors, one level later than in P pictures
 constexpr int kChromaStride = CHROMA_MB_SIZE;
 
 // Header bits: direct with and without residual; the single lists and both, with and without residual (RD domain);
@@ -58,16 +56,6 @@ constexpr int kHalvesType[3][3] = {{4, 8, 12}, {10, 6, 14}, {16, 18, 20}};
 // second pays what its mb_type costs beyond that, so that the two together pay exactly the mb_type's ue(v) length.
 constexpr int kFirstHalfBits[3] = {5, 5, 9};
 
-int saturate(int64_t cost) { return static_cast<int>(std::min<int64_t>(cost, MAX_COST)); }
-
-int reference_bits(const enc_context& enc, int list, int ref) {
-    return bits_te(enc.lists.num_ref_idx_active(list), ref);
-}
-
-int vector_bits(motion_vector mv, motion_vector predictor) {
-    return bits_se(mv.x - predictor.x) + bits_se(mv.y - predictor.y);
-}
-
 // Counts of the blocks a candidate's cost left, so that the winner's can be put back.
 struct saved_counts {
     uint8_t counts[LUMA_BLOCKS];
@@ -91,48 +79,31 @@ void store_motion(mb_context& mb, int block, const partition_motion& motion) {
     });
 }
 
+// A single-list candidate of a partition re-scored by its RD cost with its motion bits; `mask` becomes its own.
 template <int Width, int Height>
-int inter_cost(enc_context& enc, const uint8_t* pred, int block, inter_mask& mask) {
-    if constexpr (Width == 16 && Height == 16) return rd_inter_cost_16x16(enc, pred, Width, mask);
-    if constexpr (Width == 16 && Height == 8) return rd_inter_cost_16x8(enc, pred, Width, block, mask);
-    if constexpr (Width == 8 && Height == 16) return rd_inter_cost_8x16(enc, pred, Width, block, mask);
-    return rd_inter_cost_8x8(enc, pred, Width, block, mask);
-}
-
-template <int Width, int Height>
-motion_vector predictor_of(const mb_context& mb, int list, int ref, int block) {
-    return mvp_partition<Width, Height>(mb, list, ref, block);
-}
-
-// A single-list candidate of a partition re-scored by its RD cost with its motion bits.
-template <int Width, int Height>
-int rescore(enc_context& enc, int list, int ref, int block, motion_vector mv, inter_mask& mask) {
-    mb_context& mb = enc.mb;
-    mc_luma_single<Width, Height>(mb, enc.reference(list, ref), block, mv, mb.pred_buf, Width);
+int rescore_single(enc_context& enc, int list, int ref, int block, motion_vector mv, inter_mask& mask) {
     mask = 0;
-    const int cost = inter_cost<Width, Height>(enc, mb.pred_buf, block, mask);
-    const int bits =
-        reference_bits(enc, list, ref) + vector_bits(mv, predictor_of<Width, Height>(mb, list, ref, block));
-    return saturate(int64_t{cost} + int64_t{mb.lambda_rd} * bits);
+    return rd_single_list_cost<Width, Height>(enc, block, {list, ref, mv}, mask);
 }
 
 // Both lists combined, in the SAD or the RD domain, with the motion bits of both.
 template <int Width, int Height>
-int bi_cost(enc_context& enc, int block, const partition_motion& motion, bool rd, inter_mask& mask) {
+int bi_cost(enc_context& enc, int block, const partition_motion& motion, cost_domain domain, inter_mask& mask) {
     mb_context& mb = enc.mb;
     mc_luma<Width, Height>(enc, block, motion, mb.pred_buf, Width);
     int bits = 0;
     for (int list = LIST_0; list < LIST_COUNT; ++list) {
-        bits += reference_bits(enc, list, motion.ref[list]) +
-                vector_bits(motion.mv[list], predictor_of<Width, Height>(mb, list, motion.ref[list], block));
+        bits += rd_reference_bits(enc, list, motion.ref[list]) +
+                rd_vector_bits(motion.mv[list], mvp_partition<Width, Height>(mb, list, motion.ref[list], block));
     }
-    if (!rd) {
-        mask = kAllQuadrants;
-        return saturate(int64_t{sad<Width, Height>(mb.src_block(block), mb.src_stride, mb.pred_buf, Width)} +
-                        int64_t{mb.lambda_sad} * bits);
+    if (domain == cost_domain::sad) {
+        mask = ALL_QUADRANTS;
+        return saturate_cost(int64_t{sad<Width, Height>(mb.src_block(block), mb.src_stride, mb.pred_buf, Width)} +
+                             int64_t{mb.lambda_sad} * bits);
     }
     mask = 0;
-    return saturate(int64_t{inter_cost<Width, Height>(enc, mb.pred_buf, block, mask)} + int64_t{mb.lambda_rd} * bits);
+    return saturate_cost(int64_t{rd_inter_cost<Width, Height>(enc, mb.pred_buf, Width, block, mask)} +
+                         int64_t{mb.lambda_rd} * bits);
 }
 
 struct candidate {
@@ -153,33 +124,33 @@ void refine_16x16(enc_context& enc, int list, int ref, me_result& result, bool r
 }
 
 candidate search_list0(enc_context& enc, bool rd, bool rd_refine) {
-    candidate best{{{0, NO_REFERENCE}, {}}, MAX_COST, kAllQuadrants, {}};
+    candidate best{{{0, NO_REFERENCE}, {}}, MAX_COST, ALL_QUADRANTS, {}};
     for (int ref = 0; ref < enc.lists.search_refs_l0; ++ref) {
         me_result result = me_integer_16x16(enc, LIST_0, ref, enc.mb.info->analysis_mv);
-        inter_mask mask = kAllQuadrants;
+        inter_mask mask = ALL_QUADRANTS;
         refine_16x16(enc, LIST_0, ref, result, rd_refine, mask);
         if (result.cost < best.cost) best = {single_list_motion(LIST_0, ref, result.mv), result.cost, mask, {}};
     }
     if (rd && best.cost != MAX_COST) {
-        best.cost = rescore<16, 16>(enc, LIST_0, best.motion.ref[LIST_0], 0, best.motion.mv[LIST_0], best.mask);
+        best.cost = rescore_single<16, 16>(enc, LIST_0, best.motion.ref[LIST_0], 0, best.motion.mv[LIST_0], best.mask);
     }
     return best;
 }
 
 candidate search_list1(enc_context& enc, motion_vector list0_mv, bool rd, bool rd_refine) {
-    candidate c{{{NO_REFERENCE, NO_REFERENCE}, {}}, MAX_COST, kAllQuadrants, {}};
+    candidate c{{{NO_REFERENCE, NO_REFERENCE}, {}}, MAX_COST, ALL_QUADRANTS, {}};
     if (enc.lists.search_refs_l1 <= 0) return c;
     me_result result = me_integer_16x16_l1(enc, LIST_1, 0, {-list0_mv.x, -list0_mv.y});
-    inter_mask mask = kAllQuadrants;
+    inter_mask mask = ALL_QUADRANTS;
     refine_16x16(enc, LIST_1, 0, result, rd_refine, mask);
     c.motion = single_list_motion(LIST_1, 0, result.mv);
     c.cost = result.cost;
     c.mask = mask;
-    if (rd && !rd_refine) c.cost = rescore<16, 16>(enc, LIST_1, 0, 0, result.mv, c.mask);
+    if (rd && !rd_refine) c.cost = rescore_single<16, 16>(enc, LIST_1, 0, 0, result.mv, c.mask);
     return c;
 }
 
-void add_bits(candidate& c, int64_t cost) { c.cost = saturate(int64_t{c.cost} + cost); }
+void add_bits(candidate& c, int64_t cost) { c.cost = saturate_cost(int64_t{c.cost} + cost); }
 
 template <int Width, int Height>
 candidate partition_single(enc_context& enc, int list, int block, motion_vector seed,
@@ -194,7 +165,7 @@ candidate partition_single(enc_context& enc, int list, int block, motion_vector 
     }
     candidate c{single_list_motion(list, 0, r.mv), r.cost, r.mask, {}};
     // Without the rate-distortion step the search scores by SAD, which cannot stand beside the other RD costs.
-    if (!enc.has(FEATURE_QUARTER_SAMPLE)) c.cost = rescore<Width, Height>(enc, list, 0, block, r.mv, c.mask);
+    if (!enc.has(FEATURE_QUARTER_SAMPLE)) c.cost = rescore_single<Width, Height>(enc, list, 0, block, r.mv, c.mask);
     c.counts.save(enc.mb);
     return c;
 }
@@ -202,7 +173,7 @@ candidate partition_single(enc_context& enc, int list, int block, motion_vector 
 template <int Width, int Height>
 candidate partition_bi(enc_context& enc, int block, const candidate& l0, const candidate& l1) {
     candidate c{{{0, 0}, {l0.motion.mv[LIST_0], l1.motion.mv[LIST_1]}}, MAX_COST, 0, {}};
-    c.cost = bi_cost<Width, Height>(enc, block, c.motion, true, c.mask);
+    c.cost = bi_cost<Width, Height>(enc, block, c.motion, cost_domain::rd, c.mask);
     c.counts.save(enc.mb);
     return c;
 }
@@ -248,12 +219,12 @@ void search_8x8(enc_context& enc, b_decision& d, const motion_vector (&seeds)[LI
         store_motion<8, 8>(mb, block, winner.motion);
     }
     total += int64_t{lambda} * (d.p8x8.mask ? kPartitionedBitsWithResidual : kPartitionedBitsWithout);
-    d.p8x8.cost = saturate(total);
+    d.p8x8.cost = saturate_cost(total);
 }
 
 template <int Width, int Height>
-void search_halves(enc_context& enc, b_shape<2>& shape, const motion_vector (&seeds)[LIST_COUNT],
-                   const motion_vector (&explicit_mvs)[LIST_COUNT][QUADRANTS]) {
+void search_b_halves(enc_context& enc, b_shape<2>& shape, const motion_vector (&seeds)[LIST_COUNT],
+                     const motion_vector (&explicit_mvs)[LIST_COUNT][QUADRANTS]) {
     mb_context& mb = enc.mb;
     const int lambda = mb.lambda_rd;
     constexpr bool wide = Width == 16;
@@ -262,7 +233,7 @@ void search_halves(enc_context& enc, b_shape<2>& shape, const motion_vector (&se
     shape.mask = 0;
     int first_kind = KIND_L0;
     for (int p = 0; p < 2; ++p) {
-        const int block = wide ? 8 * p : 4 * p;
+        const int block = partition_block<Width, Height>(p);
         candidate kinds[3];
         kinds[KIND_L0] = partition_single<Width, Height>(enc, LIST_0, block, seeds[LIST_0], &explicit_mvs[LIST_0]);
         kinds[KIND_L1] = partition_single<Width, Height>(enc, LIST_1, block, seeds[LIST_1], &explicit_mvs[LIST_1]);
@@ -282,13 +253,12 @@ void search_halves(enc_context& enc, b_shape<2>& shape, const motion_vector (&se
         const candidate& winner = kinds[chosen];
         winner.counts.restore(mb);
         shape.motion[p] = winner.motion;
-        const inter_mask covered = static_cast<inter_mask>(wide ? 3 << (2 * p) : 5 << p);
-        shape.mask |= winner.mask & covered;
+        shape.mask |= winner.mask & quadrants_covered<Width, Height>(block);
         total += winner.cost;
         store_motion<Width, Height>(mb, block, winner.motion);
     }
     total += int64_t{lambda} * (shape.mask ? kPartitionedBitsWithResidual : kPartitionedBitsWithout);
-    shape.cost = saturate(total);
+    shape.cost = saturate_cost(total);
 }
 
 }  // namespace
@@ -300,7 +270,7 @@ void md_bdirect_cost_16x16(enc_context& enc, b_decision& d) {
     d.direct_mask = 0;
     const int cost = rd_inter_cost_16x16(enc, mb.pred_buf, MB_SIZE, d.direct_mask);
     const int bits = d.direct_mask ? kDirectBitsWithResidual : kDirectBitsWithout;
-    d.direct_cost = saturate(int64_t{cost} + int64_t{mb.lambda_rd} * bits);
+    d.direct_cost = saturate_cost(int64_t{cost} + int64_t{mb.lambda_rd} * bits);
 }
 
 bool md_bdirect_chroma_skip_test(enc_context& enc) {
@@ -372,17 +342,18 @@ struct b_16x16_candidates {
     candidate l0, l1, bi;
 };
 
-b_16x16_candidates search_16x16(enc_context& enc, bool rd, bool rd_refine) {
+b_16x16_candidates search_16x16(enc_context& enc, cost_domain domain, bool rd_refine) {
     const mb_context& mb = enc.mb;
+    const bool rd = domain == cost_domain::rd;
     b_16x16_candidates c;
     c.l0 = search_list0(enc, rd, rd_refine);
     c.l1 = search_list1(enc, c.l0.motion.mv[LIST_0], rd, rd_refine);
     c.bi = {{{c.l0.motion.ref[LIST_0], c.l1.motion.ref[LIST_1]}, {c.l0.motion.mv[LIST_0], c.l1.motion.mv[LIST_1]}},
             MAX_COST,
-            kAllQuadrants,
+            ALL_QUADRANTS,
             {}};
     if (c.bi.motion.uses(LIST_0) && c.bi.motion.uses(LIST_1))
-        c.bi.cost = bi_cost<16, 16>(enc, 0, c.bi.motion, rd, c.bi.mask);
+        c.bi.cost = bi_cost<16, 16>(enc, 0, c.bi.motion, domain, c.bi.mask);
 
     const int lambda = rd ? mb.lambda_rd : mb.lambda_sad;
     if (rd) {
@@ -412,8 +383,8 @@ b_chroma_share add_chroma(enc_context& enc, b_16x16_candidates& c, b_decision& d
     add_bits(c.l1, share.candidates.list1);
     add_bits(c.bi, share.candidates.bi);
     md_bdirect_chroma_cost(enc, share.direct_cost, share.direct_ssd);
-    d.direct_cost = saturate(int64_t{d.direct_cost} + share.direct_cost);
-    d.skip_distortion = saturate(int64_t{d.skip_distortion} + share.direct_ssd);
+    d.direct_cost = saturate_cost(int64_t{d.direct_cost} + share.direct_cost);
+    d.skip_distortion = saturate_cost(int64_t{d.skip_distortion} + share.direct_ssd);
     return share;
 }
 
@@ -458,8 +429,8 @@ void search_partitions(enc_context& enc, const b_16x16_candidates& c, b_decision
     const motion_vector seeds[LIST_COUNT] = {c.l0.motion.mv[LIST_0], c.l1.motion.mv[LIST_1]};
     motion_vector explicit_mvs[LIST_COUNT][QUADRANTS] = {};
     search_8x8(enc, d, seeds, explicit_mvs);
-    search_halves<16, 8>(enc, d.p16x8, seeds, explicit_mvs);
-    search_halves<8, 16>(enc, d.p8x16, seeds, explicit_mvs);
+    search_b_halves<16, 8>(enc, d.p16x8, seeds, explicit_mvs);
+    search_b_halves<8, 16>(enc, d.p8x16, seeds, explicit_mvs);
     const md_shape_offer shapes[] = {{d.p8x8.cost, MB_8X8, d.p8x8.mask},
                                      {d.p16x8.cost, MB_16X8, d.p16x8.mask},
                                      {d.p8x16.cost, MB_8X16, d.p8x16.mask}};
@@ -470,7 +441,8 @@ void search_partitions(enc_context& enc, const b_16x16_candidates& c, b_decision
 
 void md_decide_b_mb(enc_context& enc, b_decision& d) {
     const int speed = enc.speed_level();
-    const bool rd = speed >= kRdFromSpeed;
+    const cost_domain domain = cost_domain_of(speed);
+    const bool rd = domain == cost_domain::rd;
     const bool rd_refine = speed >= kRdRefineFromSpeed && enc.has(FEATURE_QUARTER_SAMPLE);
     d = {};
     for (mb_code& sub_type : d.sub_types) sub_type = MB_NONE;
@@ -486,16 +458,16 @@ void md_decide_b_mb(enc_context& enc, b_decision& d) {
             return;
         }
         d.skip_distortion = MAX_COST;
-        d.direct_mask = kAllQuadrants;
+        d.direct_mask = ALL_QUADRANTS;
     }
 
-    b_16x16_candidates c = search_16x16(enc, rd, rd_refine);
+    b_16x16_candidates c = search_16x16(enc, domain, rd_refine);
     const bool chroma_counts = rd && enc.params.isCartoon != 0;
     b_chroma_share chroma;
     if (chroma_counts) chroma = add_chroma(enc, c, d);
     choose_among_16x16(enc, c, chroma_counts ? &chroma : nullptr, d);
 
-    if (speed < kExhaustiveSpeed || !enc.has(FEATURE_PARTITIONS) || enc.lists.search_refs_l1 <= 0) return;
+    if (speed < EXHAUSTIVE_SPEED || !enc.has(FEATURE_PARTITIONS) || enc.lists.search_refs_l1 <= 0) return;
     search_partitions(enc, c, d);
 }
 

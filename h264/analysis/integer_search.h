@@ -15,6 +15,10 @@ namespace orbu {
 
 struct enc_context;
 
+// Whether a search compares with a weighted reference through its weights (the weighted copy of a weighted first
+// list-0 reference, or the explicit weights of the sub-sample steps), or with the plain reconstruction.
+enum class reference_form { plain, weighted };
+
 // A vector in quarter samples and what it costs.
 struct me_result {
     motion_vector mv;
@@ -66,7 +70,7 @@ constexpr bool me_inside(const mv_search_window& window, int x, int y) {
 
 // lambda * (se(v) bits of both components of mv - predictor).
 constexpr int me_vector_cost(int lambda, motion_vector mv, motion_vector predictor) {
-    return lambda * (me_se_bits(mv.x - predictor.x) + me_se_bits(mv.y - predictor.y));
+    return lambda * rd_vector_bits(mv, predictor);
 }
 
 // The SAD at a full-sample position, and that plus the bits of its vector.

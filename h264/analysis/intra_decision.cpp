@@ -2,9 +2,8 @@
 // only for the candidates close to the best score, for all of them at speed level 7, and for the winner alone at 4.
 #include "h264/analysis/intra_decision.h"
 
-#include <algorithm>
-
 #include "h264/analysis/rd_costs.h"
+#include "h264/analysis/speed_levels.h"
 #include "h264/core/bitstream/cavlc_residual.h"
 #include "h264/core/enc_context.h"
 #include "h264/core/prediction/intra_coding.h"
@@ -19,31 +18,27 @@ namespace orbu {
 namespace {
 
 constexpr int kModesFromSpeed = 3;   // Intra 16x16 and chroma choose among their modes
-constexpr int kRdFromSpeed = 4;      // costs in the rate-distortion domain
-constexpr int kRefineFromSpeed = 5;  // several candidates re-scored by their RD cost
-constexpr int kEverySpeed = 7;       // every available candidate re-scored
+constexpr int kRefineFromSpeed = 5;  // several candidates re-scored by their RD cost; from EXHAUSTIVE_SPEED all of them
 
 constexpr int kPredictedModeBits = 1;  // prev_intra4x4_pred_mode_flag
 constexpr int kOtherModeBits = 4;      // the flag and rem_intra4x4_pred_mode
 constexpr int kHeaderBitsWithoutResidual = 5;
 constexpr int kHeaderBitsWithResidual = 9;
 
-int saturate(int64_t cost) { return static_cast<int>(std::min<int64_t>(cost, MAX_COST)); }
-
 int mode_bits(int mode, int predicted) { return mode == predicted ? kPredictedModeBits : kOtherModeBits; }
 
 // Within 1.5 times the best SAD score, in 1024ths.
 bool close_to_best(int score, int best) { return int64_t{score} * 1024 <= int64_t{best} * 1536; }
 
-bool rd_domain(const enc_context& enc) { return enc.speed_level() >= kRdFromSpeed; }
+bool rd_domain(const enc_context& enc) { return enc.speed_level() >= RD_FROM_SPEED; }
 
-// The lowest cost among the candidates that `rescore` picks, each costed by `cost`; ties keep the lower mode.
-template <int Modes, typename Rescore, typename Cost>
-int rd_refine(const int (&scores)[Modes], int best_mode, Rescore rescore, Cost cost, int& best_cost) {
+// The lowest cost among the candidates that `picked` admits, each costed by `cost`; ties keep the lower mode.
+template <int Modes, typename Picked, typename Cost>
+int rd_rescore(const int (&scores)[Modes], int best_mode, Picked picked, Cost cost, int& best_cost) {
     best_cost = MAX_COST;
     int chosen = best_mode;
     for (int mode = 0; mode < Modes; ++mode) {
-        if (scores[mode] == MAX_COST || !rescore(mode)) continue;
+        if (scores[mode] == MAX_COST || !picked(mode)) continue;
         const int c = cost(mode);
         if (c < best_cost) {
             best_cost = c;
@@ -74,7 +69,7 @@ int rd_intra4x4_block_cost(enc_context& enc, int block, const uint8_t* pred, int
                                   mb.residual->levels[block], mb.residual->runs[block], &count);
     const int bits = cavlc_block_bits(nc, mb.residual->levels[block], mb.residual->runs[block], count, BLOCK_COEFS) +
                      mode_bits(mode, intra_pred_mode_predicted(desc));
-    return saturate(int64_t{ssd} + int64_t{mb.lambda_rd} * bits);
+    return saturate_cost(int64_t{ssd} + int64_t{mb.lambda_rd} * bits);
 }
 
 void rd_intra4x4_decide(enc_context& enc, int (&modes)[16], int& cost) {
@@ -106,11 +101,11 @@ void rd_intra4x4_decide(enc_context& enc, int (&modes)[16], int& cost) {
         };
         if (speed >= kRefineFromSpeed) {
             const int best_score = scores[chosen];
-            chosen = rd_refine(
+            chosen = rd_rescore(
                 scores, chosen,
-                [&](int mode) { return speed >= kEverySpeed || close_to_best(scores[mode], best_score); }, rd_cost,
+                [&](int mode) { return speed >= EXHAUSTIVE_SPEED || close_to_best(scores[mode], best_score); }, rd_cost,
                 chosen_cost);
-        } else if (speed == kRdFromSpeed) {
+        } else if (speed == RD_FROM_SPEED) {
             chosen_cost = rd_cost(chosen);
         }
         intra_encode_4x4(mb, chosen, block);
@@ -120,7 +115,7 @@ void rd_intra4x4_decide(enc_context& enc, int (&modes)[16], int& cost) {
     const int lambda = rd_domain(enc) ? mb.lambda_rd : mb.lambda_sad;
     const bool any_coefficient = (mb.record->cbp & CBP_LUMA) != 0;
     total += int64_t{lambda} * (any_coefficient ? kHeaderBitsWithResidual : kHeaderBitsWithoutResidual);
-    cost = saturate(total);
+    cost = saturate_cost(total);
 }
 
 int rd_intra16x16_cost(enc_context& enc, int mode) {
@@ -157,7 +152,7 @@ int rd_intra16x16_cost(enc_context& enc, int mode) {
         ssd += idct4x4_add_ssd(mb.src_block(block), mb.src_stride, pred_of(block), MB_SIZE, c);
     }
     bits += any_ac ? kHeaderBitsWithResidual : kHeaderBitsWithoutResidual;
-    return saturate(ssd + int64_t{mb.lambda_rd} * bits);
+    return saturate_cost(ssd + int64_t{mb.lambda_rd} * bits);
 }
 
 void rd_intra16x16_decide(enc_context& enc, int& mode, int& cost) {
@@ -174,7 +169,7 @@ void rd_intra16x16_decide(enc_context& enc, int& mode, int& cost) {
         int scores[I16X16_MODES];
         for (int m = 0; m < I16X16_MODES; ++m) scores[m] = intra16x16_sad_cost(mb, m);
         mode = lowest(scores);
-        cost = speed == kRdFromSpeed ? rd_intra16x16_cost(enc, mode) : scores[mode];
+        cost = speed == RD_FROM_SPEED ? rd_intra16x16_cost(enc, mode) : scores[mode];
         return;
     }
     mode = I16X16_DC;
@@ -198,8 +193,8 @@ void rd_chroma_decide(enc_context& enc, int& mode, int& cost) {
     const int speed = enc.speed_level();
     if (enc.params.isBlackAndWhite || speed < kModesFromSpeed) {
         mode = CHROMA_DC;
-        cost = enc.params.isBlackAndWhite && speed >= kRdFromSpeed ? rd_chroma_intra_cost(enc, CHROMA_DC)
-                                                                   : intra_chroma_sad_cost(mb, CHROMA_DC);
+        cost = enc.params.isBlackAndWhite && speed >= RD_FROM_SPEED ? rd_chroma_intra_cost(enc, CHROMA_DC)
+                                                                    : intra_chroma_sad_cost(mb, CHROMA_DC);
         return;
     }
     int scores[CHROMA_MODES];
@@ -208,10 +203,10 @@ void rd_chroma_decide(enc_context& enc, int& mode, int& cost) {
     cost = scores[mode];
     if (speed >= kRefineFromSpeed) {
         const int best_score = scores[mode];
-        mode = rd_refine(
-            scores, mode, [&](int m) { return speed >= kEverySpeed || close_to_best(scores[m], best_score); },
+        mode = rd_rescore(
+            scores, mode, [&](int m) { return speed >= EXHAUSTIVE_SPEED || close_to_best(scores[m], best_score); },
             [&](int m) { return rd_chroma_intra_cost(enc, m); }, cost);
-    } else if (speed == kRdFromSpeed) {
+    } else if (speed == RD_FROM_SPEED) {
         cost = rd_chroma_intra_cost(enc, mode);
     }
 }

@@ -5,6 +5,7 @@
 #include "h264/analysis/intra_decision.h"
 #include "h264/analysis/p_decision.h"
 #include "h264/analysis/sad_memo.h"
+#include "h264/analysis/speed_levels.h"
 #include "h264/core/enc_context.h"
 #include "h264/core/qp_tables.h"
 
@@ -12,8 +13,6 @@ namespace orbu {
 namespace {
 
 constexpr int kFourByFourFromSpeed = 2;
-constexpr int kRdFromSpeed = 4;
-constexpr int kExhaustiveSpeed = 7;
 constexpr int kGatedUpToQp = 35;
 constexpr int kNoPreanalysis = 65535;
 constexpr int kPcmCostBits = 2048;  // what an I_PCM candidate is charged, in lambdas
@@ -28,8 +27,8 @@ bool intra_worth_evaluating(const enc_context& enc, const analysis_gate& gate, c
     if (!gate.intra) return false;
     if (enc.slice.slice_type == SLICE_B) return true;
     // A P skip is taken as it is at the lower speeds, and where the source is busier than its prediction was costly.
-    if (enc.speed_level() == kExhaustiveSpeed || inter->mb_type != MB_SKIP) return true;
-    return enc.speed_level() >= kRdFromSpeed && gate.activity < gate.preanalysis;
+    if (enc.speed_level() == EXHAUSTIVE_SPEED || inter->mb_type != MB_SKIP) return true;
+    return enc.speed_level() >= RD_FROM_SPEED && gate.activity < gate.preanalysis;
 }
 
 void write_intra(enc_context& enc, const intra_decision& intra) {
@@ -92,7 +91,7 @@ analysis_gate md_analysis_gate(const enc_context& enc) {
         gate.preanalysis = mb.rc_entry->inter_cost;
     }
     if (enc.slice.slice_type == SLICE_I) return gate;
-    if (enc.speed_level() < kExhaustiveSpeed && mb.record->qp.luma <= kGatedUpToQp) {
+    if (enc.speed_level() < EXHAUSTIVE_SPEED && mb.record->qp.luma <= kGatedUpToQp) {
         const int64_t a = gate.activity;
         const int64_t b = gate.preanalysis;
         // A busy source that the pre-analysis predicted badly is left to intra; a well predicted one to inter.
@@ -105,7 +104,7 @@ analysis_gate md_analysis_gate(const enc_context& enc) {
 void md_decide_intra(enc_context& enc, intra_decision& decision) {
     mb_context& mb = enc.mb;
     const int speed = enc.speed_level();
-    const int lambda = speed >= kRdFromSpeed ? mb.lambda_rd : mb.lambda_sad;
+    const int lambda = speed >= RD_FROM_SPEED ? mb.lambda_rd : mb.lambda_sad;
     const int pcm_cost = kPcmCostBits * lambda;
     decision = {};
     for (int& mode : decision.modes_4x4) mode = I4X4_DC;
@@ -119,7 +118,7 @@ void md_decide_intra(enc_context& enc, intra_decision& decision) {
     }
     rd_intra16x16_decide(enc, decision.mode_16x16, decision.cost_16x16);
     if (speed >= kFourByFourFromSpeed) rd_intra4x4_decide(enc, decision.modes_4x4, decision.cost_4x4);
-    if (speed >= kRdFromSpeed && pcm_cost < decision.cost_16x16 && pcm_cost < decision.cost_4x4) {
+    if (speed >= RD_FROM_SPEED && pcm_cost < decision.cost_16x16 && pcm_cost < decision.cost_4x4) {
         decision.cost = pcm_cost;
         decision.mb_type = MB_PCM;
     } else if (decision.cost_4x4 < decision.cost_16x16) {

@@ -9,6 +9,7 @@
 #include "h264/analysis/partition_search.h"
 #include "h264/analysis/rd_refine.h"
 #include "h264/analysis/skip_tests.h"
+#include "h264/analysis/speed_levels.h"
 #include "h264/analysis/subpel_refine.h"
 #include "h264/core/enc_context.h"
 #include "h264/core/prediction/inter_coding.h"
@@ -19,11 +20,7 @@
 namespace orbu {
 namespace {
 
-constexpr int kRdFromSpeed = 4;
-constexpr int kRdRefineFromSpeed = 5;
-constexpr int kExhaustiveSpeed = 7;
 constexpr int kSkipChromaLimit = 2048;  // chroma SSD beyond which a skip would lose a visible colour change
-constexpr inter_mask kAllQuadrants = 0xF;
 constexpr int kChromaStride = CHROMA_MB_SIZE;
 
 // Header bits that each shape adds to its partitions: SAD domain, then with and without residual in the RD domain.
@@ -36,14 +33,12 @@ constexpr int kRdHalvesBitsWithout = 7;
 constexpr int kFirstReferenceBonus = 4;  // the ref_idx bits that four 8x8 partitions save on reference 0
 constexpr int kPruneBits = 6;
 
-int saturate(int64_t cost) { return static_cast<int>(std::min<int64_t>(cost, MAX_COST)); }
-
 enum class p_search { sad, hybrid, rd };
 
 p_search search_kind(const enc_context& enc) {
     const int speed = enc.speed_level();
-    if (speed < kRdFromSpeed) return p_search::sad;
-    if (speed >= kRdRefineFromSpeed && enc.has(FEATURE_QUARTER_SAMPLE)) return p_search::rd;
+    if (speed < RD_FROM_SPEED) return p_search::sad;
+    if (speed >= RD_REFINE_FROM_SPEED && enc.has(FEATURE_QUARTER_SAMPLE)) return p_search::rd;
     return p_search::hybrid;
 }
 
@@ -52,7 +47,7 @@ void rule_out(p_shape<Partitions>& shape, int ref) {
     shape = {};
     shape.ref = ref;
     shape.cost = MAX_COST;
-    shape.mask = kAllQuadrants;
+    shape.mask = ALL_QUADRANTS;
 }
 
 // The P_Skip vector, kept within the macroblock's search window.
@@ -93,18 +88,10 @@ void refine_halves_by_sad(enc_context& enc, int ref, me_result (&halves)[2]) {
     }
 }
 
-// The RD cost of a partition at its final vector, predicted into pred_buf, with the bits of its motion.
+// The RD cost of a list-0 partition at its final vector, with the bits of its motion.
 template <int Width, int Height>
-int rescore(enc_context& enc, int ref, int block, motion_vector mv, inter_mask& mask) {
-    mb_context& mb = enc.mb;
-    mc_luma_single<Width, Height>(mb, enc.reference(LIST_0, ref), block, mv, mb.pred_buf, Width);
-    const rd_motion motion{LIST_0, ref, mv};
-    if constexpr (Width == 16 && Height == 16) return rd_inter_cost_mvp_16x16(enc, mb.pred_buf, Width, motion, mask);
-    if constexpr (Width == 16 && Height == 8)
-        return rd_inter_cost_mvp_16x8(enc, mb.pred_buf, Width, block, motion, mask);
-    if constexpr (Width == 8 && Height == 16)
-        return rd_inter_cost_mvp_8x16(enc, mb.pred_buf, Width, block, motion, mask);
-    return rd_inter_cost_mvp_8x8(enc, mb.pred_buf, Width, block, motion, mask);
+int rd_cost_at(enc_context& enc, int ref, int block, motion_vector mv, inter_mask& mask) {
+    return rd_single_list_cost<Width, Height>(enc, block, {LIST_0, ref, mv}, mask);
 }
 
 // Whether the 16x8 and 8x16 shapes can still beat 16x16, judged from the 8x8 result: merging two quadrants saves at
@@ -115,12 +102,10 @@ struct halves_worth_searching {
 };
 
 halves_worth_searching prune_halves(enc_context& enc, const p_decision& d, int lambda) {
-    if (enc.speed_level() >= kExhaustiveSpeed) return {true, true};
+    if (enc.speed_level() >= EXHAUSTIVE_SPEED) return {true, true};
     int bits[QUADRANTS];
     for (int q = 0; q < QUADRANTS; ++q) {
-        const motion_vector mv = d.p8x8.mvs[q];
-        const motion_vector p = mvp_median(enc.mb, 8, LIST_0, first_block_of(q), d.ref);
-        bits[q] = bits_se(mv.x - p.x) + bits_se(mv.y - p.y);
+        bits[q] = rd_vector_bits(d.p8x8.mvs[q], mvp_median(enc.mb, 8, LIST_0, first_block_of(q), d.ref));
     }
     const auto worth = [&](int saved) {
         return int64_t{d.p8x8.cost} - int64_t{lambda} * (saved + kPruneBits) < d.p16x16.cost;
@@ -137,17 +122,17 @@ void take_results(p_shape<Partitions>& shape, const me_result (&results)[Partiti
         shape.costs[i] = results[i].cost;
         sum += results[i].cost;
     }
-    shape.cost = saturate(sum);
+    shape.cost = saturate_cost(sum);
 }
 
 template <int Partitions>
 void add_header(p_shape<Partitions>& shape, int64_t bits_cost) {
-    shape.cost = saturate(int64_t{shape.cost} + bits_cost);
+    shape.cost = saturate_cost(int64_t{shape.cost} + bits_cost);
 }
 
 // Ends the search with skip when skip, chroma included, is cheaper than the 16x16 candidate.
 bool skip_ends_search(const enc_context& enc, p_decision& d) {
-    if (enc.speed_level() >= kExhaustiveSpeed) return false;
+    if (enc.speed_level() >= EXHAUSTIVE_SPEED) return false;
     const int64_t skip = int64_t{d.skip_distortion} + d.skip_chroma_distortion;
     if (skip >= int64_t{d.p16x16.cost} + d.chroma_cost_16x16) return false;
     d.mb_type = MB_SKIP;
@@ -164,8 +149,8 @@ int64_t header_halves(const enc_context& enc, const p_shape<Partitions>& shape) 
 // 16x8 or 8x16 in the search's own way: the integer search from the 16x16 and 8x8 vectors, then the refinement and the
 // costs of its domain.
 template <int Width, int Height>
-void search_halves(enc_context& enc, p_decision& d, p_shape<2>& shape, p_search kind, motion_vector seed,
-                   me_result (&quadrants)[QUADRANTS]) {
+void search_p_halves(enc_context& enc, p_decision& d, p_shape<2>& shape, p_search kind, motion_vector seed,
+                     me_result (&quadrants)[QUADRANTS]) {
     constexpr bool wide = Width == 16;
     me_result halves[2];
     wide ? me_integer_16x8(enc, LIST_0, d.ref, seed, quadrants, halves)
@@ -174,12 +159,13 @@ void search_halves(enc_context& enc, p_decision& d, p_shape<2>& shape, p_search 
     switch (kind) {
         case p_search::sad:
             refine_halves_by_sad<Width, Height>(enc, d.ref, halves);
-            shape.mask = kAllQuadrants;
+            shape.mask = ALL_QUADRANTS;
             break;
         case p_search::hybrid:
             refine_halves_by_sad<Width, Height>(enc, d.ref, halves);
             for (int i = 0; i < 2; ++i) {
-                halves[i].cost = rescore<Width, Height>(enc, d.ref, wide ? 8 * i : 4 * i, halves[i].mv, shape.mask);
+                halves[i].cost =
+                    rd_cost_at<Width, Height>(enc, d.ref, partition_block<Width, Height>(i), halves[i].mv, shape.mask);
             }
             break;
         case p_search::rd:
@@ -194,14 +180,14 @@ void search_halves(enc_context& enc, p_decision& d, p_shape<2>& shape, p_search 
 void search_both_halves(enc_context& enc, p_decision& d, p_search kind, motion_vector seed,
                         me_result (&quadrants)[QUADRANTS], int lambda) {
     const halves_worth_searching worth = prune_halves(enc, d, lambda);
-    if (worth.wide) search_halves<16, 8>(enc, d, d.p16x8, kind, seed, quadrants);
-    if (worth.tall) search_halves<8, 16>(enc, d, d.p8x16, kind, seed, quadrants);
+    if (worth.wide) search_p_halves<16, 8>(enc, d, d.p16x8, kind, seed, quadrants);
+    if (worth.tall) search_p_halves<8, 16>(enc, d, d.p8x16, kind, seed, quadrants);
 }
 
 void md_search_p_sad(enc_context& enc, p_decision& d, me_result mb16) {
     const int lambda = enc.mb.lambda_sad;
     refine_by_sad(enc, d.ref, mb16);
-    d.p16x16 = {d.ref, mb16.cost, {mb16.cost}, {mb16.mv}, kAllQuadrants};
+    d.p16x16 = {d.ref, mb16.cost, {mb16.cost}, {mb16.mv}, ALL_QUADRANTS};
     if (!enc.has(FEATURE_PARTITIONS)) return;
 
     me_result quadrants[QUADRANTS];
@@ -209,7 +195,7 @@ void md_search_p_sad(enc_context& enc, p_decision& d, me_result mb16) {
     refine_quadrants_by_sad(enc, d.ref, quadrants);
     take_results(d.p8x8, quadrants);
     add_header(d.p8x8, int64_t{lambda} * (kSad8x8Bits - (d.ref == 0 ? kFirstReferenceBonus : 0)));
-    d.p8x8.mask = kAllQuadrants;  // the SAD domain keeps every residual
+    d.p8x8.mask = ALL_QUADRANTS;  // the SAD domain keeps every residual
 
     search_both_halves(enc, d, p_search::sad, mb16.mv, quadrants, lambda);
 }
@@ -228,7 +214,7 @@ void chroma_of_16x16(enc_context& enc, p_decision& d, bool chroma_switch) {
 void md_search_p_hybrid(enc_context& enc, p_decision& d, me_result mb16, bool chroma_switch) {
     refine_by_sad(enc, d.ref, mb16);
     inter_mask mask = 0;
-    const int cost = rescore<16, 16>(enc, d.ref, 0, mb16.mv, mask);
+    const int cost = rd_cost_at<16, 16>(enc, d.ref, 0, mb16.mv, mask);
     d.p16x16 = {d.ref, cost, {cost}, {mb16.mv}, mask};
     chroma_of_16x16(enc, d, chroma_switch);
     if (skip_ends_search(enc, d) || !enc.has(FEATURE_PARTITIONS)) return;
@@ -239,7 +225,7 @@ void md_search_p_hybrid(enc_context& enc, p_decision& d, me_result mb16, bool ch
     d.p8x8.mask = 0;
     for (me_result& q : quadrants) {
         const int block = first_block_of(int(&q - quadrants));
-        q.cost = rescore<8, 8>(enc, d.ref, block, q.mv, d.p8x8.mask);
+        q.cost = rd_cost_at<8, 8>(enc, d.ref, block, q.mv, d.p8x8.mask);
     }
     take_results(d.p8x8, quadrants);
     add_header(d.p8x8, header_8x8(enc, d, false));
@@ -293,7 +279,7 @@ int md_chroma_cost_16x16(enc_context& enc, const p_decision& d) {
 void md_search_p_partitions(enc_context& enc, p_decision& d, bool chroma_switch) {
     d.cost = MAX_COST;
     d.mb_type = MB_NONE;
-    d.mask = kAllQuadrants;
+    d.mask = ALL_QUADRANTS;
     d.chroma_cost_16x16 = 0;
     rule_out(d.p16x16, d.ref);
     rule_out(d.p8x8, d.ref);
@@ -315,7 +301,7 @@ void md_decide_p_mb(enc_context& enc, p_decision& d) {
     d.skip_distortion = MAX_COST;
     d.skip_chroma_distortion = 0;
 
-    if (speed >= kRdFromSpeed) {
+    if (speed >= RD_FROM_SPEED) {
         mc_predict_trial16x16_luma(enc, single_list_motion(LIST_0, 0, skip_vector_in_window(enc)), mb.pred_buf,
                                    MB_SIZE);
         d.skip_distortion = ssd_16x16(mb.src[PLANE_Y], mb.src_stride, mb.pred_buf, MB_SIZE);
@@ -334,7 +320,7 @@ void md_decide_p_mb(enc_context& enc, p_decision& d) {
 
     d.ref = 0;
     md_search_p_partitions(enc, d, chroma_switch);
-    if (d.mb_type == MB_SKIP && speed < kExhaustiveSpeed) return;
+    if (d.mb_type == MB_SKIP && speed < EXHAUSTIVE_SPEED) return;
 
     for (int ref = 1; ref < enc.lists.search_refs_l0; ++ref) {
         p_decision other{};
@@ -356,7 +342,7 @@ void md_decide_p_mb(enc_context& enc, p_decision& d) {
     d.mb_type = MB_16X16;
     d.mask = d.p16x16.mask;
     // Skip competes here only at the top speed, chroma included on both sides.
-    if (speed >= kExhaustiveSpeed &&
+    if (speed >= EXHAUSTIVE_SPEED &&
         int64_t{d.skip_distortion} + d.skip_chroma_distortion < int64_t{d.p16x16.cost} + d.chroma_cost_16x16) {
         d.cost = d.skip_distortion;
         d.mb_type = MB_SKIP;

@@ -4,6 +4,7 @@
 
 #include "h264/analysis/mv_prediction.h"
 #include "h264/analysis/rd_refine.h"
+#include "h264/analysis/speed_levels.h"
 #include "h264/analysis/subpel_refine.h"
 #include "h264/core/enc_context.h"
 
@@ -13,17 +14,6 @@ namespace {
 // How many times a pattern may move.
 constexpr int kPartitionSteps = 4;
 constexpr int mb_steps(int list, int ref) { return 4 + 3 * list + 2 * ref; }
-
-// Whether a search compares with the weighted copy of a weighted first list-0 reference.
-enum class reference_form { plain, weighted };
-
-// The quadrants that the Width x Height partition from 4x4 block `block` covers, bit q for quadrant q.
-template <int Width, int Height>
-constexpr unsigned quadrants_of(int block) {
-    constexpr unsigned kTopRow = Width == 16 ? 0x3 : 0x1;  // quadrants 0 and 1, or 0 alone
-    constexpr unsigned kShape = Height == 16 ? kTopRow | kTopRow << 2 : kTopRow;
-    return kShape << quadrant_of(block);
-}
 
 template <int Width, int Height>
 me_search_block search_block(const enc_context& enc, int list, int ref, int block, motion_vector predictor,
@@ -42,7 +32,7 @@ me_search_block search_block(const enc_context& enc, int list, int ref, int bloc
             mb.lambda_me,
             predictor,
             me_memo_plane_of(*mb.sad_memo, mb.src[PLANE_Y], mb.src_stride, base, stride),
-            quadrants_of<Width, Height>(block),
+            quadrants_covered<Width, Height>(block),
             Width == 16 && Height == 16 ? sad_16x16_below : nullptr};
 }
 
@@ -69,11 +59,7 @@ me_result search_partition(const enc_context& enc, int list, int ref, int block,
     return walk(enc, search, best, kPartitionSteps);
 }
 
-// The first 4x4 block of half p, and the two quadrants it covers.
-template <int Width>
-constexpr int half_block(int p) {
-    return Width == 16 ? 8 * p : 4 * p;
-}
+// The two quadrants that half p covers.
 template <int Width>
 constexpr int covered_quadrant(int p, int i) {
     return Width == 16 ? 2 * p + i : p + 2 * i;
@@ -81,11 +67,11 @@ constexpr int covered_quadrant(int p, int i) {
 
 // Both halves of a 16x8 or 8x16 macroblock, each stored before the next is searched.
 template <int Width, int Height>
-void search_halves(enc_context& enc, int list, int ref, motion_vector seed, const me_result quadrants[QUADRANTS],
-                   me_result halves[2]) {
+void integer_search_halves(enc_context& enc, int list, int ref, motion_vector seed,
+                           const me_result quadrants[QUADRANTS], me_result halves[2]) {
     mb_context& mb = enc.mb;
     for (int p = 0; p < 2; ++p) {
-        const int block = half_block<Width>(p);
+        const int block = partition_block<Width, Height>(p);
         const motion_vector covered[2] = {quadrants[covered_quadrant<Width>(p, 0)].mv,
                                           quadrants[covered_quadrant<Width>(p, 1)].mv};
         halves[p] =
@@ -99,12 +85,12 @@ void search_halves(enc_context& enc, int list, int ref, motion_vector seed, cons
 template <int Width, int Height>
 me_part_result refine_partition(enc_context& enc, int list, int block, int ref, me_result result, inter_mask mask) {
     if (!enc.has(FEATURE_HALF_SAMPLE)) return {result.mv, result.cost, mask};
-    if (enc.has(FEATURE_QUARTER_SAMPLE) && enc.speed_level() >= 5) {
+    if (enc.has(FEATURE_QUARTER_SAMPLE) && enc.speed_level() >= RD_REFINE_FROM_SPEED) {
         mask = 0;
-        me_refine_block_rd<Width, Height>(enc, list, ref, block, false, result, mask);
+        me_refine_block_rd<Width, Height>(enc, list, ref, block, reference_form::plain, result, mask);
     } else {
         const me_precision precision = enc.has(FEATURE_QUARTER_SAMPLE) ? ME_QUARTER_SAMPLE : ME_HALF_SAMPLE;
-        me_refine_block<Width, Height>(enc, list, ref, block, precision, false, result);
+        me_refine_block<Width, Height>(enc, list, ref, block, precision, reference_form::plain, result);
     }
     return {result.mv, result.cost, mask};
 }
@@ -171,28 +157,28 @@ void me_integer_8x8(enc_context& enc, int list, int ref, motion_vector seed, me_
 
 void me_integer_16x8(enc_context& enc, int list, int ref, motion_vector seed, const me_result quadrants[QUADRANTS],
                      me_result halves[2]) {
-    search_halves<16, 8>(enc, list, ref, seed, quadrants, halves);
+    integer_search_halves<16, 8>(enc, list, ref, seed, quadrants, halves);
 }
 
 void me_integer_8x16(enc_context& enc, int list, int ref, motion_vector seed, const me_result quadrants[QUADRANTS],
                      me_result halves[2]) {
-    search_halves<8, 16>(enc, list, ref, seed, quadrants, halves);
+    integer_search_halves<8, 16>(enc, list, ref, seed, quadrants, halves);
 }
 
 me_part_result me_search_part_8x8(enc_context& enc, int list, int block, int ref, motion_vector seed) {
     const me_result result = search_partition<8, 8>(enc, list, ref, block, mvp_median(enc.mb, 8, list, block, ref),
                                                     seed, nullptr, 0, reference_form::plain);
-    return refine_partition<8, 8>(enc, list, block, ref, result, static_cast<inter_mask>(1 << quadrant_of(block)));
+    return refine_partition<8, 8>(enc, list, block, ref, result, quadrants_covered<8, 8>(block));
 }
 
 me_part_result me_search_part_16x8(enc_context& enc, int list, int block, int ref, motion_vector seed,
                                    const motion_vector quadrants[QUADRANTS]) {
-    return search_half_part<16, 8>(enc, list, block, ref, seed, quadrants, static_cast<inter_mask>(3 << block / 4));
+    return search_half_part<16, 8>(enc, list, block, ref, seed, quadrants, quadrants_covered<16, 8>(block));
 }
 
 me_part_result me_search_part_8x16(enc_context& enc, int list, int block, int ref, motion_vector seed,
                                    const motion_vector quadrants[QUADRANTS]) {
-    return search_half_part<8, 16>(enc, list, block, ref, seed, quadrants, static_cast<inter_mask>(5 << block / 4));
+    return search_half_part<8, 16>(enc, list, block, ref, seed, quadrants, quadrants_covered<8, 16>(block));
 }
 
 }  // namespace orbu

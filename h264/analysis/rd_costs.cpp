@@ -2,11 +2,10 @@
 // distortion is the SSD of the reconstruction, measured without writing one.
 #include "h264/analysis/rd_costs.h"
 
-#include <algorithm>
-
 #include "h264/analysis/mv_prediction.h"
 #include "h264/core/bitstream/cavlc_residual.h"
 #include "h264/core/enc_context.h"
+#include "h264/core/prediction/motion_compensation.h"
 #include "h264/core/qp_tables.h"
 #include "h264/kernels/quantiser.h"
 #include "h264/kernels/residual.h"
@@ -19,8 +18,6 @@ namespace {
 // one bit, beside what the partitions cost themselves); with it a longer pattern and mb_qp_delta.
 constexpr int kHeaderBitsWithoutResidual = 5;
 constexpr int kHeaderBitsWithResidual = 9;
-
-int saturate(int64_t cost) { return static_cast<int>(std::min<int64_t>(cost, MAX_COST)); }
 
 struct quadrant_trial {
     int64_t coded_ssd = 0;      // with its residual
@@ -70,7 +67,7 @@ int partition_cost(enc_context& enc, const uint8_t* pred, int stride, int block,
             cost += trial.predicted_ssd;
         }
     }
-    return saturate(cost);
+    return saturate_cost(cost);
 }
 
 }  // namespace
@@ -94,7 +91,7 @@ int rd_inter_cost_16x16(enc_context& enc, const uint8_t* pred, int stride, inter
     }
     const int64_t without_residual = predicted_total + int64_t{lambda} * kHeaderBitsWithoutResidual;
     mask = 0;
-    if (!any_coefficient) return saturate(without_residual);
+    if (!any_coefficient) return saturate_cost(without_residual);
 
     int64_t distortion = 0;
     int64_t bits = kHeaderBitsWithResidual;
@@ -111,9 +108,9 @@ int rd_inter_cost_16x16(enc_context& enc, const uint8_t* pred, int stride, inter
     }
     const int64_t with_residual = distortion + lambda * bits;
     // The residuals together must also pay for the longer header.
-    if (without_residual < with_residual) return saturate(without_residual);
+    if (without_residual < with_residual) return saturate_cost(without_residual);
     mask = kept;
-    return saturate(with_residual);
+    return saturate_cost(with_residual);
 }
 
 int rd_inter_cost_8x8(enc_context& enc, const uint8_t* pred, int stride, int block, inter_mask& mask) {
@@ -131,15 +128,18 @@ int rd_inter_cost_8x16(enc_context& enc, const uint8_t* pred, int stride, int bl
     return partition_cost(enc, pred, stride, block, quadrants, mask);
 }
 
+int rd_reference_bits(const enc_context& enc, int list, int ref) {
+    return bits_te(enc.lists.num_ref_idx_active(list), ref);
+}
+
 int rd_motion_bits(const enc_context& enc, const rd_motion& motion, motion_vector predictor) {
-    return bits_te(enc.lists.num_ref_idx_active(motion.list), motion.ref) + bits_se(motion.mv.x - predictor.x) +
-           bits_se(motion.mv.y - predictor.y);
+    return rd_reference_bits(enc, motion.list, motion.ref) + rd_vector_bits(motion.mv, predictor);
 }
 
 namespace {
 
 int with_motion_bits(const enc_context& enc, int cost, const rd_motion& motion, motion_vector predictor) {
-    return saturate(int64_t{cost} + int64_t{enc.mb.lambda_rd} * rd_motion_bits(enc, motion, predictor));
+    return saturate_cost(int64_t{cost} + int64_t{enc.mb.lambda_rd} * rd_motion_bits(enc, motion, predictor));
 }
 
 }  // namespace
@@ -168,6 +168,23 @@ int rd_inter_cost_mvp_8x16(enc_context& enc, const uint8_t* pred, int stride, in
     return with_motion_bits(enc, cost, motion, mvp_8x16(enc.mb, motion.list, motion.ref, block));
 }
 
+template <int Width, int Height>
+int rd_single_list_cost(enc_context& enc, int block, const rd_motion& motion, inter_mask& mask) {
+    mb_context& mb = enc.mb;
+    mc_luma_single<Width, Height>(mb, enc.reference(motion.list, motion.ref), block, motion.mv, mb.pred_buf, Width);
+    if constexpr (Width == 16 && Height == 16) return rd_inter_cost_mvp_16x16(enc, mb.pred_buf, Width, motion, mask);
+    if constexpr (Width == 16 && Height == 8)
+        return rd_inter_cost_mvp_16x8(enc, mb.pred_buf, Width, block, motion, mask);
+    if constexpr (Width == 8 && Height == 16)
+        return rd_inter_cost_mvp_8x16(enc, mb.pred_buf, Width, block, motion, mask);
+    return rd_inter_cost_mvp_8x8(enc, mb.pred_buf, Width, block, motion, mask);
+}
+
+template int rd_single_list_cost<16, 16>(enc_context&, int, const rd_motion&, inter_mask&);
+template int rd_single_list_cost<16, 8>(enc_context&, int, const rd_motion&, inter_mask&);
+template int rd_single_list_cost<8, 16>(enc_context&, int, const rd_motion&, inter_mask&);
+template int rd_single_list_cost<8, 8>(enc_context&, int, const rd_motion&, inter_mask&);
+
 int rd_chroma_ssd(const enc_context& enc, const uint8_t* u_pred, const uint8_t* v_pred, int stride, bool inter) {
     const mb_context& mb = enc.mb;
     const int qp = mb.record->qp.chroma;
@@ -192,7 +209,7 @@ int rd_chroma_ssd(const enc_context& enc, const uint8_t* u_pred, const uint8_t* 
                                    coefs[block]);
         }
     }
-    return saturate(ssd);
+    return saturate_cost(ssd);
 }
 
 int rd_chroma_inter_cost(const enc_context& enc, const uint8_t* u_pred, const uint8_t* v_pred, int stride) {

@@ -16,25 +16,16 @@ namespace {
 
 constexpr int kCentre = SUBPEL_NEIGHBOURS;
 constexpr int kNone = -1;
-constexpr inter_mask kAllQuadrants = 0xF;
 
 // A pre-score is evaluated when it lies at most this share of the spread above the lowest one.
 constexpr int kWindowShare = 409;
 constexpr int kWindowScale = 1024;
 
-template <int Width, int Height>
-int inter_cost(enc_context& enc, const uint8_t* pred, int stride, int block, inter_mask& mask) {
-    if constexpr (Width == 16 && Height == 16) return rd_inter_cost_16x16(enc, pred, stride, mask);
-    if constexpr (Width == 16 && Height == 8) return rd_inter_cost_16x8(enc, pred, stride, block, mask);
-    if constexpr (Width == 8 && Height == 16) return rd_inter_cost_8x16(enc, pred, stride, block, mask);
-    if constexpr (Width == 8 && Height == 8) return rd_inter_cost_8x8(enc, pred, stride, block, mask);
-}
-
 // The evaluation accepted last, with the coefficient counts it left.
 struct rd_choice {
     int index = kNone;
     int cost = MAX_COST;
-    inter_mask mask = kAllQuadrants;
+    inter_mask mask = ALL_QUADRANTS;
     uint8_t counts[LUMA_BLOCKS];
 };
 
@@ -46,16 +37,12 @@ void restore_counts(mb_context& mb, int first, const uint8_t* counts) {
     for (int block = first; block < LUMA_BLOCKS; ++block) mb.blocks[block].entry->coeff_count = counts[block];
 }
 
-int reference_bits(const enc_context& enc, int list, int ref) {
-    return me_te_bits(enc.lists.num_ref_idx_active(list), ref);
-}
-
 // The partition coded with `pred` at vector `mv`, accepted into `choice` when strictly cheaper.
 template <int Width, int Height>
 void evaluate(enc_context& enc, const subpel_block& b, const uint8_t* pred, int stride, int index, motion_vector mv,
               rd_choice& choice) {
     inter_mask mask = 0;
-    const int64_t cost = int64_t{inter_cost<Width, Height>(enc, pred, stride, b.first, mask)} +
+    const int64_t cost = int64_t{rd_inter_cost<Width, Height>(enc, pred, stride, b.first, mask)} +
                          me_vector_cost(enc.mb.lambda_rd, mv, b.predictor);
     if (cost >= choice.cost) return;
     choice.index = index;
@@ -65,22 +52,19 @@ void evaluate(enc_context& enc, const subpel_block& b, const uint8_t* pred, int 
 }
 
 template <int Width, int Height>
-void refine_shape(enc_context& enc, int list, int ref, me_result* parts, inter_mask& mask) {
-    constexpr int kParts = (16 / Width) * (16 / Height);
+void refine_shape_rd(enc_context& enc, int list, int ref, me_result* parts, inter_mask& mask) {
     mask = 0;
-    for (int n = 0; n < kParts; ++n) {
-        const int block = Width == 16 ? 8 * n : 4 * n;
-        me_refine_block_rd<Width, Height>(enc, list, ref, block, true, parts[n], mask);
-        if constexpr (kParts > 1) me_store_motion<Width, Height>(enc.mb, list, ref, block, parts[n].mv);
-    }
+    me_refine_partitions<Width, Height>(enc.mb, list, ref, parts, [&](int block, me_result& part) {
+        me_refine_block_rd<Width, Height>(enc, list, ref, block, reference_form::weighted, part, mask);
+    });
 }
 
 }  // namespace
 
 template <int Width, int Height>
-void me_refine_block_rd(enc_context& enc, int list, int ref, int block, bool weighted, me_result& result,
+void me_refine_block_rd(enc_context& enc, int list, int ref, int block, reference_form form, me_result& result,
                         inter_mask& mask) {
-    const subpel_block b = subpel_block_at<Width, Height>(enc, list, ref, block, weighted);
+    const subpel_block b = subpel_block_at<Width, Height>(enc, list, ref, block, form);
     subpel_half_step<Width, Height>(b, result);
     const motion_vector centre = result.mv;
 
@@ -120,27 +104,26 @@ void me_refine_block_rd(enc_context& enc, int list, int ref, int block, bool wei
         return;
     }
     result.mv = centre + SUBPEL_OFFSETS[choice.index];
-    const int64_t cost = int64_t{choice.cost} + int64_t{enc.mb.lambda_rd} * reference_bits(enc, list, ref);
-    result.cost = static_cast<int>(std::min<int64_t>(cost, MAX_COST));
+    result.cost = saturate_cost(int64_t{choice.cost} + int64_t{enc.mb.lambda_rd} * rd_reference_bits(enc, list, ref));
     restore_counts(enc.mb, block, choice.counts);
 }
 
-template void me_refine_block_rd<16, 16>(enc_context&, int, int, int, bool, me_result&, inter_mask&);
-template void me_refine_block_rd<16, 8>(enc_context&, int, int, int, bool, me_result&, inter_mask&);
-template void me_refine_block_rd<8, 16>(enc_context&, int, int, int, bool, me_result&, inter_mask&);
-template void me_refine_block_rd<8, 8>(enc_context&, int, int, int, bool, me_result&, inter_mask&);
+template void me_refine_block_rd<16, 16>(enc_context&, int, int, int, reference_form, me_result&, inter_mask&);
+template void me_refine_block_rd<16, 8>(enc_context&, int, int, int, reference_form, me_result&, inter_mask&);
+template void me_refine_block_rd<8, 16>(enc_context&, int, int, int, reference_form, me_result&, inter_mask&);
+template void me_refine_block_rd<8, 8>(enc_context&, int, int, int, reference_form, me_result&, inter_mask&);
 
 void me_refine_rd_16x16(enc_context& enc, int list, int ref, me_result& mb, inter_mask& mask) {
-    refine_shape<16, 16>(enc, list, ref, &mb, mask);
+    refine_shape_rd<16, 16>(enc, list, ref, &mb, mask);
 }
 void me_refine_rd_8x8(enc_context& enc, int list, int ref, me_result quadrants[4], inter_mask& mask) {
-    refine_shape<8, 8>(enc, list, ref, quadrants, mask);
+    refine_shape_rd<8, 8>(enc, list, ref, quadrants, mask);
 }
 void me_refine_rd_16x8(enc_context& enc, int list, int ref, me_result halves[2], inter_mask& mask) {
-    refine_shape<16, 8>(enc, list, ref, halves, mask);
+    refine_shape_rd<16, 8>(enc, list, ref, halves, mask);
 }
 void me_refine_rd_8x16(enc_context& enc, int list, int ref, me_result halves[2], inter_mask& mask) {
-    refine_shape<8, 16>(enc, list, ref, halves, mask);
+    refine_shape_rd<8, 16>(enc, list, ref, halves, mask);
 }
 
 }  // namespace orbu

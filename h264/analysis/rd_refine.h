@@ -15,7 +15,7 @@ struct enc_context;
 // candidate's kept-residual quadrants are OR-ed into `mask`, and the coefficient counts of the blocks from `block` on
 // are left as that candidate coded them. pred_buf is overwritten.
 template <int Width, int Height>
-void me_refine_block_rd(enc_context& enc, int list, int ref, int block, bool weighted, me_result& result,
+void me_refine_block_rd(enc_context& enc, int list, int ref, int block, reference_form form, me_result& result,
                         inter_mask& mask);
 
 // The shapes. `mask` is cleared first and collects every partition's kept residual; partitions are stored in their

@@ -112,22 +112,19 @@ void quarter_step(const subpel_block& b, me_result& result) {
 }
 
 template <int Width, int Height>
-void refine_shape(enc_context& enc, int list, int ref, me_result* parts, me_precision precision) {
-    constexpr int kParts = (16 / Width) * (16 / Height);
-    for (int n = 0; n < kParts; ++n) {
-        const int block = Width == 16 ? 8 * n : 4 * n;  // 16x8: 0, 8; 8x16: 0, 4; 8x8: 0, 4, 8, 12
-        me_refine_block<Width, Height>(enc, list, ref, block, precision, true, parts[n]);
-        if (kParts > 1) me_store_motion<Width, Height>(enc.mb, list, ref, block, parts[n].mv);
-    }
+void refine_shape_subpel(enc_context& enc, int list, int ref, me_result* parts, me_precision precision) {
+    me_refine_partitions<Width, Height>(enc.mb, list, ref, parts, [&](int block, me_result& part) {
+        me_refine_block<Width, Height>(enc, list, ref, block, precision, reference_form::weighted, part);
+    });
 }
 
 }  // namespace
 
 template <int Width, int Height>
-subpel_block subpel_block_at(enc_context& enc, int list, int ref, int block, bool weighted) {
+subpel_block subpel_block_at(enc_context& enc, int list, int ref, int block, reference_form form) {
     mb_context& mb = enc.mb;
     const picture& reference = enc.reference(list, ref);
-    const bool weights = weighted && reference.weights.present;
+    const bool weights = form == reference_form::weighted && reference.weights.present;
     return {block,
             mb.x + block_x(block),
             mb.y + block_y(block),
@@ -182,18 +179,18 @@ void subpel_quarter_candidates(const subpel_block& b, motion_vector centre, int 
 }
 
 template <int Width, int Height>
-void me_refine_block(enc_context& enc, int list, int ref, int block, me_precision precision, bool weighted,
+void me_refine_block(enc_context& enc, int list, int ref, int block, me_precision precision, reference_form form,
                      me_result& result) {
-    const subpel_block b = subpel_block_at<Width, Height>(enc, list, ref, block, weighted);
+    const subpel_block b = subpel_block_at<Width, Height>(enc, list, ref, block, form);
     subpel_half_step<Width, Height>(b, result);
     if (precision == ME_QUARTER_SAMPLE) quarter_step<Width, Height>(b, result);
 }
 
 #define ORBU_SUBPEL_SHAPE(W, H)                                                                                \
-    template subpel_block subpel_block_at<W, H>(enc_context&, int, int, int, bool);                            \
+    template subpel_block subpel_block_at<W, H>(enc_context&, int, int, int, reference_form);                  \
     template void subpel_half_step<W, H>(const subpel_block&, me_result&);                                     \
     template void subpel_quarter_candidates<W, H>(const subpel_block&, motion_vector, int[SUBPEL_NEIGHBOURS]); \
-    template void me_refine_block<W, H>(enc_context&, int, int, int, me_precision, bool, me_result&);
+    template void me_refine_block<W, H>(enc_context&, int, int, int, me_precision, reference_form, me_result&);
 ORBU_SUBPEL_SHAPE(16, 16)
 ORBU_SUBPEL_SHAPE(16, 8)
 ORBU_SUBPEL_SHAPE(8, 16)
@@ -201,29 +198,29 @@ ORBU_SUBPEL_SHAPE(8, 8)
 #undef ORBU_SUBPEL_SHAPE
 
 void me_refine_hpel_16x16(enc_context& enc, int list, int ref, me_result& mb) {
-    refine_shape<16, 16>(enc, list, ref, &mb, ME_HALF_SAMPLE);
+    refine_shape_subpel<16, 16>(enc, list, ref, &mb, ME_HALF_SAMPLE);
 }
 void me_refine_hpel_8x8(enc_context& enc, int list, int ref, me_result quadrants[4]) {
-    refine_shape<8, 8>(enc, list, ref, quadrants, ME_HALF_SAMPLE);
+    refine_shape_subpel<8, 8>(enc, list, ref, quadrants, ME_HALF_SAMPLE);
 }
 void me_refine_hpel_16x8(enc_context& enc, int list, int ref, me_result halves[2]) {
-    refine_shape<16, 8>(enc, list, ref, halves, ME_HALF_SAMPLE);
+    refine_shape_subpel<16, 8>(enc, list, ref, halves, ME_HALF_SAMPLE);
 }
 void me_refine_hpel_8x16(enc_context& enc, int list, int ref, me_result halves[2]) {
-    refine_shape<8, 16>(enc, list, ref, halves, ME_HALF_SAMPLE);
+    refine_shape_subpel<8, 16>(enc, list, ref, halves, ME_HALF_SAMPLE);
 }
 
 void me_refine_qpel_16x16(enc_context& enc, int list, int ref, me_result& mb) {
-    refine_shape<16, 16>(enc, list, ref, &mb, ME_QUARTER_SAMPLE);
+    refine_shape_subpel<16, 16>(enc, list, ref, &mb, ME_QUARTER_SAMPLE);
 }
 void me_refine_qpel_8x8(enc_context& enc, int list, int ref, me_result quadrants[4]) {
-    refine_shape<8, 8>(enc, list, ref, quadrants, ME_QUARTER_SAMPLE);
+    refine_shape_subpel<8, 8>(enc, list, ref, quadrants, ME_QUARTER_SAMPLE);
 }
 void me_refine_qpel_16x8(enc_context& enc, int list, int ref, me_result halves[2]) {
-    refine_shape<16, 8>(enc, list, ref, halves, ME_QUARTER_SAMPLE);
+    refine_shape_subpel<16, 8>(enc, list, ref, halves, ME_QUARTER_SAMPLE);
 }
 void me_refine_qpel_8x16(enc_context& enc, int list, int ref, me_result halves[2]) {
-    refine_shape<8, 16>(enc, list, ref, halves, ME_QUARTER_SAMPLE);
+    refine_shape_subpel<8, 16>(enc, list, ref, halves, ME_QUARTER_SAMPLE);
 }
 
 }  // namespace orbu

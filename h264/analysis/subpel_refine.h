@@ -18,11 +18,24 @@ enum me_precision : int { ME_HALF_SAMPLE, ME_QUARTER_SAMPLE };
 
 // Every search that refines a block refines it through this: the Width x Height partition whose first 4x4 block is
 // `block`, against reference `ref` of `list`, predicted from its neighbours' entries. The result comes in as the
-// full-sample vector with its search cost and goes out refined, with its SAD cost. With `weighted`, a reference with
-// explicit weights is compared through them. The slots of pred_buf are overwritten.
+// full-sample vector with its search cost and goes out refined, with its SAD cost. In the weighted form, a reference
+// with explicit weights is compared through them. The slots of pred_buf are overwritten.
 template <int Width, int Height>
-void me_refine_block(enc_context& enc, int list, int ref, int block, me_precision precision, bool weighted,
+void me_refine_block(enc_context& enc, int list, int ref, int block, me_precision precision, reference_form form,
                      me_result& result);
+
+// Refines the partitions of a Width x Height shape in order by `refine(block, part)`, and stores each one's motion in
+// its 4x4 blocks' entries of the list before the next, so that the next one's predictor sees it. A 16x16 shape stores
+// nothing.
+template <int Width, int Height, typename Refine>
+void me_refine_partitions(mb_context& mb, int list, int ref, me_result* parts, Refine refine) {
+    constexpr int kParts = (16 / Width) * (16 / Height);
+    for (int n = 0; n < kParts; ++n) {
+        const int block = partition_block<Width, Height>(n);
+        refine(block, parts[n]);
+        if constexpr (kParts > 1) me_store_motion<Width, Height>(mb, list, ref, block, parts[n].mv);
+    }
+}
 
 // What the sub-sample steps of one block read; the rate-distortion refinement shares them.
 struct subpel_block {
@@ -50,7 +63,7 @@ constexpr motion_vector SUBPEL_OFFSETS[SUBPEL_NEIGHBOURS + 1] = {{-1, 0}, {1, 0}
                                                                  {1, -1}, {-1, 1}, {1, 1},  {0, 0}};
 
 template <int Width, int Height>
-subpel_block subpel_block_at(enc_context& enc, int list, int ref, int block, bool weighted);
+subpel_block subpel_block_at(enc_context& enc, int list, int ref, int block, reference_form form);
 
 // The centre's cost, where it has to be measured again, and the half-sample step from it.
 template <int Width, int Height>

@@ -111,11 +111,12 @@ TEST(SubpelRefinement, QuarterCandidatesAreTheStandardsInterpolationAtEveryCentr
             me_result half = start;
             me_result quarter = start;
             if (block == 0) {
-                me_refine_block<16, 16>(s.enc(), LIST_0, 0, block, ME_HALF_SAMPLE, true, half);
-                me_refine_block<16, 16>(s.enc(), LIST_0, 0, block, ME_QUARTER_SAMPLE, true, quarter);
+                me_refine_block<16, 16>(s.enc(), LIST_0, 0, block, ME_HALF_SAMPLE, reference_form::weighted, half);
+                me_refine_block<16, 16>(s.enc(), LIST_0, 0, block, ME_QUARTER_SAMPLE, reference_form::weighted,
+                                        quarter);
             } else {
-                me_refine_block<8, 8>(s.enc(), LIST_0, 0, block, ME_HALF_SAMPLE, true, half);
-                me_refine_block<8, 8>(s.enc(), LIST_0, 0, block, ME_QUARTER_SAMPLE, true, quarter);
+                me_refine_block<8, 8>(s.enc(), LIST_0, 0, block, ME_HALF_SAMPLE, reference_form::weighted, half);
+                me_refine_block<8, 8>(s.enc(), LIST_0, 0, block, ME_QUARTER_SAMPLE, reference_form::weighted, quarter);
             }
             const std::string where =
                 "at " + std::to_string(exact.x) + "," + std::to_string(exact.y) + " block " + std::to_string(block);
