@@ -42,19 +42,21 @@ constexpr int kSadBiBits = 12;
 constexpr int kB8x8TypeBits = 9;
 constexpr int kPartitionedBitsWithResidual = 9;
 constexpr int kPartitionedBitsWithout = 5;
-// sub_mb_type lengths of B_Direct_8x8, B_L0_8x8, B_L1_8x8 and B_Bi_8x8.
-constexpr int kSubTypeBits[4] = {1, 3, 3, 5};
-enum kind : int { KIND_L0 = 0, KIND_L1 = 1, KIND_BI = 2, KIND_DIRECT = 3 };
+// How a partition is predicted; a 16x8 or 8x16 half takes one of the first three.
+enum kind : int { KIND_L0 = 0, KIND_L1 = 1, KIND_BI = 2, KIND_DIRECT = 3, KIND_COUNT = 4 };
+constexpr int kHalfKinds = KIND_BI + 1;
+// sub_mb_type lengths by kind: B_L0_8x8, B_L1_8x8, B_Bi_8x8 and B_Direct_8x8.
+constexpr int kSubTypeBits[KIND_COUNT] = {3, 3, 5, 1};
 
 // The chroma skip test looks at this many positions of the zig-zag scan, and allows this many small levels.
 constexpr int kChromaScanPositions = 13;
 constexpr int kChromaLevelsAllowed = 4;
 
 // mb_type of Table 7-14 for a 16x8 (or 8x16, one more) macroblock, by the kinds of its two partitions.
-constexpr int kHalvesType[3][3] = {{4, 8, 12}, {10, 6, 14}, {16, 18, 20}};
+constexpr int kHalvesType[kHalfKinds][kHalfKinds] = {{4, 8, 12}, {10, 6, 14}, {16, 18, 20}};
 // What the first partition pays for its kind: the length of the mb_type that uses the kind for both partitions. The
 // second pays what its mb_type costs beyond that, so that the two together pay exactly the mb_type's ue(v) length.
-constexpr int kFirstHalfBits[3] = {5, 5, 9};
+constexpr int kFirstHalfBits[kHalfKinds] = {5, 5, 9};
 
 // Counts of the blocks a candidate's cost left, so that the winner's can be put back.
 struct saved_counts {
@@ -124,12 +126,14 @@ void refine_16x16(enc_context& enc, int list, int ref, me_result& result, bool r
 }
 
 candidate search_list0(enc_context& enc, bool rd, bool rd_refine) {
-    candidate best{{{0, NO_REFERENCE}, {}}, MAX_COST, ALL_QUADRANTS, {}};
+    candidate best{.motion = {{0, NO_REFERENCE}, {}}, .cost = MAX_COST, .mask = ALL_QUADRANTS};
     for (int ref = 0; ref < enc.lists.search_refs_l0; ++ref) {
         me_result result = me_integer_16x16(enc, LIST_0, ref, enc.mb.info->analysis_mv);
         inter_mask mask = ALL_QUADRANTS;
         refine_16x16(enc, LIST_0, ref, result, rd_refine, mask);
-        if (result.cost < best.cost) best = {single_list_motion(LIST_0, ref, result.mv), result.cost, mask, {}};
+        if (result.cost < best.cost) {
+            best = {.motion = single_list_motion(LIST_0, ref, result.mv), .cost = result.cost, .mask = mask};
+        }
     }
     if (rd && best.cost != MAX_COST) {
         best.cost = rescore_single<16, 16>(enc, LIST_0, best.motion.ref[LIST_0], 0, best.motion.mv[LIST_0], best.mask);
@@ -138,7 +142,7 @@ candidate search_list0(enc_context& enc, bool rd, bool rd_refine) {
 }
 
 candidate search_list1(enc_context& enc, motion_vector list0_mv, bool rd, bool rd_refine) {
-    candidate c{{{NO_REFERENCE, NO_REFERENCE}, {}}, MAX_COST, ALL_QUADRANTS, {}};
+    candidate c{.motion = {{NO_REFERENCE, NO_REFERENCE}, {}}, .cost = MAX_COST, .mask = ALL_QUADRANTS};
     if (enc.lists.search_refs_l1 <= 0) return c;
     me_result result = me_integer_16x16_l1(enc, LIST_1, 0, {-list0_mv.x, -list0_mv.y});
     inter_mask mask = ALL_QUADRANTS;
@@ -163,7 +167,7 @@ candidate partition_single(enc_context& enc, int list, int block, motion_vector 
     } else {
         r = me_search_part_8x16(enc, list, block, 0, seed, *quadrants);
     }
-    candidate c{single_list_motion(list, 0, r.mv), r.cost, r.mask, {}};
+    candidate c{.motion = single_list_motion(list, 0, r.mv), .cost = r.cost, .mask = r.mask};
     // Without the rate-distortion step the search scores by SAD, which cannot stand beside the other RD costs.
     if (!enc.has(FEATURE_QUARTER_SAMPLE)) c.cost = rescore_single<Width, Height>(enc, list, 0, block, r.mv, c.mask);
     c.counts.save(enc.mb);
@@ -172,7 +176,7 @@ candidate partition_single(enc_context& enc, int list, int block, motion_vector 
 
 template <int Width, int Height>
 candidate partition_bi(enc_context& enc, int block, const candidate& l0, const candidate& l1) {
-    candidate c{{{0, 0}, {l0.motion.mv[LIST_0], l1.motion.mv[LIST_1]}}, MAX_COST, 0, {}};
+    candidate c{.motion = {{0, 0}, {l0.motion.mv[LIST_0], l1.motion.mv[LIST_1]}}, .cost = MAX_COST, .mask = 0};
     c.cost = bi_cost<Width, Height>(enc, block, c.motion, cost_domain::rd, c.mask);
     c.counts.save(enc.mb);
     return c;
@@ -186,7 +190,7 @@ void search_8x8(enc_context& enc, b_decision& d, const motion_vector (&seeds)[LI
     d.p8x8.mask = 0;
     for (int q = 0; q < QUADRANTS; ++q) {
         const int block = first_block_of(q);
-        candidate kinds[4];
+        candidate kinds[KIND_COUNT];
         kinds[KIND_L0] = partition_single<8, 8>(enc, LIST_0, block, seeds[LIST_0], nullptr);
         kinds[KIND_L1] = partition_single<8, 8>(enc, LIST_1, block, seeds[LIST_1], nullptr);
         explicit_mvs[LIST_0][q] = kinds[KIND_L0].motion.mv[LIST_0];
@@ -197,8 +201,7 @@ void search_8x8(enc_context& enc, b_decision& d, const motion_vector (&seeds)[LI
         kinds[KIND_DIRECT].mask = 0;
         kinds[KIND_DIRECT].cost = rd_inter_cost_8x8(enc, mb.pred_buf, 8, block, kinds[KIND_DIRECT].mask);
         kinds[KIND_DIRECT].counts.save(mb);
-        const int sub_bits[4] = {kSubTypeBits[1], kSubTypeBits[2], kSubTypeBits[3], kSubTypeBits[0]};
-        for (int k = 0; k < 4; ++k) add_bits(kinds[k], int64_t{lambda} * sub_bits[k]);
+        for (int k = 0; k < KIND_COUNT; ++k) add_bits(kinds[k], int64_t{lambda} * kSubTypeBits[k]);
 
         const auto& c = kinds;
         int chosen = KIND_DIRECT;
@@ -234,11 +237,11 @@ void search_b_halves(enc_context& enc, b_shape<2>& shape, const motion_vector (&
     int first_kind = KIND_L0;
     for (int p = 0; p < 2; ++p) {
         const int block = partition_block<Width, Height>(p);
-        candidate kinds[3];
+        candidate kinds[kHalfKinds];
         kinds[KIND_L0] = partition_single<Width, Height>(enc, LIST_0, block, seeds[LIST_0], &explicit_mvs[LIST_0]);
         kinds[KIND_L1] = partition_single<Width, Height>(enc, LIST_1, block, seeds[LIST_1], &explicit_mvs[LIST_1]);
         kinds[KIND_BI] = partition_bi<Width, Height>(enc, block, kinds[KIND_L0], kinds[KIND_L1]);
-        for (int k = 0; k < 3; ++k) {
+        for (int k = 0; k < kHalfKinds; ++k) {
             const int bits = p == 0 ? kFirstHalfBits[k]
                                     : bits_ue(kHalvesType[first_kind][k] + type_step) - kFirstHalfBits[first_kind];
             add_bits(kinds[k], int64_t{lambda} * bits);
@@ -348,10 +351,10 @@ b_16x16_candidates search_16x16(enc_context& enc, cost_domain domain, bool rd_re
     b_16x16_candidates c;
     c.l0 = search_list0(enc, rd, rd_refine);
     c.l1 = search_list1(enc, c.l0.motion.mv[LIST_0], rd, rd_refine);
-    c.bi = {{{c.l0.motion.ref[LIST_0], c.l1.motion.ref[LIST_1]}, {c.l0.motion.mv[LIST_0], c.l1.motion.mv[LIST_1]}},
-            MAX_COST,
-            ALL_QUADRANTS,
-            {}};
+    c.bi = {.motion = {{c.l0.motion.ref[LIST_0], c.l1.motion.ref[LIST_1]},
+                       {c.l0.motion.mv[LIST_0], c.l1.motion.mv[LIST_1]}},
+            .cost = MAX_COST,
+            .mask = ALL_QUADRANTS};
     if (c.bi.motion.uses(LIST_0) && c.bi.motion.uses(LIST_1))
         c.bi.cost = bi_cost<16, 16>(enc, 0, c.bi.motion, domain, c.bi.mask);
 

@@ -144,8 +144,8 @@ int rd_intra16x16_cost(enc_context& enc, int mode) {
         const mb_block_desc& desc = mb.blocks[block];
         const int nc = cavlc_nc_predict(desc);
         int16_t* c = coefs[raster(block)];
-        const int count =
-            quantise_block_ac(c, qp, false, mb.field_scan(), mb.residual->levels[block], mb.residual->runs[block]);
+        const int count = quantise_block_ac(c, qp, /*inter=*/false, mb.field_scan(), mb.residual->levels[block],
+                                            mb.residual->runs[block]);
         desc.entry->coeff_count = static_cast<uint8_t>(count);
         any_ac |= count != 0;
         bits += cavlc_block_bits(nc, mb.residual->levels[block], mb.residual->runs[block], count, BLOCK_COEFS - 1);
@@ -185,7 +185,7 @@ int rd_chroma_intra_cost(enc_context& enc, int mode) {
     uint8_t* v_pred = mb.pred_buf + kPlaneBytes;
     predict(mb.rec[PLANE_CB], mb.rec_stride / 2, u_pred);
     predict(mb.rec[PLANE_CR], mb.rec_stride / 2, v_pred);
-    return rd_chroma_ssd(enc, u_pred, v_pred, CHROMA_MB_SIZE, false);
+    return rd_chroma_ssd(enc, u_pred, v_pred, CHROMA_MB_SIZE, quantiser_kind::intra);
 }
 
 void rd_chroma_decide(enc_context& enc, int& mode, int& cost) {

@@ -81,11 +81,56 @@ void write_inter(enc_context& enc, const inter_decision& inter) {
     }
 }
 
+// What the B decision leaves for the comparison with intra: the motion of the chosen shape's partitions.
+inter_decision inter_of(const b_decision& b) {
+    inter_decision inter{.cost = b.cost, .mb_type = b.mb_type, .mask = b.mask};
+    for (mb_code& sub_type : inter.sub_types) sub_type = MB_NONE;
+    switch (b.mb_type) {
+        case MB_16X16: inter.motion[0] = b.motion_16x16; break;
+        case MB_16X8:
+        case MB_8X16: {
+            const b_shape<2>& halves = b.mb_type == MB_16X8 ? b.p16x8 : b.p8x16;
+            inter.motion[0] = halves.motion[0];
+            inter.motion[1] = halves.motion[1];
+            break;
+        }
+        case MB_8X8:
+            for (int q = 0; q < QUADRANTS; ++q) {
+                inter.motion[q] = b.p8x8.motion[q];
+                inter.sub_types[q] = b.sub_types[q];
+            }
+            break;
+        default: break;
+    }
+    return inter;
+}
+
+// The same for the P decision, whose partitions all predict from the shape's list-0 reference.
+inter_decision inter_of(const p_decision& p) {
+    inter_decision inter{.cost = p.cost, .mb_type = p.mb_type, .mask = p.mask};
+    for (mb_code& sub_type : inter.sub_types) sub_type = MB_NONE;
+    switch (p.mb_type) {
+        case MB_16X16: inter.motion[0] = single_list_motion(LIST_0, p.p16x16.ref, p.p16x16.mvs[0]); break;
+        case MB_16X8:
+        case MB_8X16: {
+            const p_shape<2>& halves = p.mb_type == MB_16X8 ? p.p16x8 : p.p8x16;
+            for (int i = 0; i < 2; ++i) inter.motion[i] = single_list_motion(LIST_0, halves.ref, halves.mvs[i]);
+            break;
+        }
+        case MB_8X8:
+            for (int q = 0; q < QUADRANTS; ++q) inter.motion[q] = single_list_motion(LIST_0, p.p8x8.ref, p.p8x8.mvs[q]);
+            break;
+        default: break;
+    }
+    return inter;
+}
+
 }  // namespace
 
 analysis_gate md_analysis_gate(const enc_context& enc) {
     const mb_context& mb = enc.mb;
-    analysis_gate gate{enc.slice.slice_type != SLICE_I, true, 0, kNoPreanalysis};
+    analysis_gate gate{
+        .inter = enc.slice.slice_type != SLICE_I, .intra = true, .activity = 0, .preanalysis = kNoPreanalysis};
     if (mb.rc_entry) {
         gate.activity = mb.rc_entry->act4;
         gate.preanalysis = mb.rc_entry->inter_cost;
@@ -147,52 +192,14 @@ void md_choose(enc_context& enc, const analysis_gate& gate, const inter_decision
 
 inter_decision md_decide_inter(enc_context& enc) {
     me_memo_forget(*enc.mb.sad_memo);
-    inter_decision inter{};
-    for (mb_code& sub_type : inter.sub_types) sub_type = MB_NONE;
     if (enc.slice.slice_type == SLICE_B) {
         b_decision b;
         md_decide_b_mb(enc, b);
-        inter.cost = b.cost;
-        inter.mb_type = b.mb_type;
-        inter.mask = b.mask;
-        switch (b.mb_type) {
-            case MB_16X16: inter.motion[0] = b.motion_16x16; break;
-            case MB_16X8:
-            case MB_8X16: {
-                const b_shape<2>& halves = b.mb_type == MB_16X8 ? b.p16x8 : b.p8x16;
-                inter.motion[0] = halves.motion[0];
-                inter.motion[1] = halves.motion[1];
-                break;
-            }
-            case MB_8X8:
-                for (int q = 0; q < QUADRANTS; ++q) {
-                    inter.motion[q] = b.p8x8.motion[q];
-                    inter.sub_types[q] = b.sub_types[q];
-                }
-                break;
-            default: break;
-        }
-        return inter;
+        return inter_of(b);
     }
     p_decision p;
     md_decide_p_mb(enc, p);
-    inter.cost = p.cost;
-    inter.mb_type = p.mb_type;
-    inter.mask = p.mask;
-    switch (p.mb_type) {
-        case MB_16X16: inter.motion[0] = single_list_motion(LIST_0, p.p16x16.ref, p.p16x16.mvs[0]); break;
-        case MB_16X8:
-        case MB_8X16: {
-            const p_shape<2>& halves = p.mb_type == MB_16X8 ? p.p16x8 : p.p8x16;
-            for (int i = 0; i < 2; ++i) inter.motion[i] = single_list_motion(LIST_0, halves.ref, halves.mvs[i]);
-            break;
-        }
-        case MB_8X8:
-            for (int q = 0; q < QUADRANTS; ++q) inter.motion[q] = single_list_motion(LIST_0, p.p8x8.ref, p.p8x8.mvs[q]);
-            break;
-        default: break;
-    }
-    return inter;
+    return inter_of(p);
 }
 
 void md_decide_mb(enc_context& enc) {

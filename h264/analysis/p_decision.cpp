@@ -187,7 +187,7 @@ void search_both_halves(enc_context& enc, p_decision& d, p_search kind, motion_v
 void md_search_p_sad(enc_context& enc, p_decision& d, me_result mb16) {
     const int lambda = enc.mb.lambda_sad;
     refine_by_sad(enc, d.ref, mb16);
-    d.p16x16 = {d.ref, mb16.cost, {mb16.cost}, {mb16.mv}, ALL_QUADRANTS};
+    d.p16x16 = {.ref = d.ref, .cost = mb16.cost, .costs = {mb16.cost}, .mvs = {mb16.mv}, .mask = ALL_QUADRANTS};
     if (!enc.has(FEATURE_PARTITIONS)) return;
 
     me_result quadrants[QUADRANTS];
@@ -200,10 +200,14 @@ void md_search_p_sad(enc_context& enc, p_decision& d, me_result mb16) {
     search_both_halves(enc, d, p_search::sad, mb16.mv, quadrants, lambda);
 }
 
-int64_t header_8x8(const enc_context& enc, const p_decision& d, bool scaled_bonus) {
+// What the 8x8 header's saving on reference 0 is counted in: the hybrid search takes off that many units of cost, the
+// rate-distortion search that many bits at lambda_rd.
+enum class bonus_unit { cost, bits };
+
+int64_t header_8x8(const enc_context& enc, const p_decision& d, bonus_unit unit) {
     const int lambda = enc.mb.lambda_rd;
     const int bits = d.p8x8.mask ? kRd8x8BitsWithResidual : kRd8x8BitsWithout;
-    const int bonus = d.ref != 0 ? 0 : scaled_bonus ? kFirstReferenceBonus * lambda : kFirstReferenceBonus;
+    const int bonus = d.ref != 0 ? 0 : unit == bonus_unit::bits ? kFirstReferenceBonus * lambda : kFirstReferenceBonus;
     return int64_t{lambda} * bits - bonus;
 }
 
@@ -215,7 +219,7 @@ void md_search_p_hybrid(enc_context& enc, p_decision& d, me_result mb16, bool ch
     refine_by_sad(enc, d.ref, mb16);
     inter_mask mask = 0;
     const int cost = rd_cost_at<16, 16>(enc, d.ref, 0, mb16.mv, mask);
-    d.p16x16 = {d.ref, cost, {cost}, {mb16.mv}, mask};
+    d.p16x16 = {.ref = d.ref, .cost = cost, .costs = {cost}, .mvs = {mb16.mv}, .mask = mask};
     chroma_of_16x16(enc, d, chroma_switch);
     if (skip_ends_search(enc, d) || !enc.has(FEATURE_PARTITIONS)) return;
 
@@ -228,7 +232,7 @@ void md_search_p_hybrid(enc_context& enc, p_decision& d, me_result mb16, bool ch
         q.cost = rd_cost_at<8, 8>(enc, d.ref, block, q.mv, d.p8x8.mask);
     }
     take_results(d.p8x8, quadrants);
-    add_header(d.p8x8, header_8x8(enc, d, false));
+    add_header(d.p8x8, header_8x8(enc, d, bonus_unit::cost));
 
     search_both_halves(enc, d, p_search::hybrid, mb16.mv, quadrants, enc.mb.lambda_rd);
 }
@@ -236,7 +240,7 @@ void md_search_p_hybrid(enc_context& enc, p_decision& d, me_result mb16, bool ch
 void md_search_p_rd(enc_context& enc, p_decision& d, me_result mb16, bool chroma_switch) {
     inter_mask mask = 0;
     me_refine_rd_16x16(enc, LIST_0, d.ref, mb16, mask);
-    d.p16x16 = {d.ref, mb16.cost, {mb16.cost}, {mb16.mv}, mask};
+    d.p16x16 = {.ref = d.ref, .cost = mb16.cost, .costs = {mb16.cost}, .mvs = {mb16.mv}, .mask = mask};
     chroma_of_16x16(enc, d, chroma_switch);
     if (skip_ends_search(enc, d) || !enc.has(FEATURE_PARTITIONS)) return;
 
@@ -244,7 +248,7 @@ void md_search_p_rd(enc_context& enc, p_decision& d, me_result mb16, bool chroma
     me_integer_8x8(enc, LIST_0, d.ref, mb16.mv, quadrants);
     me_refine_rd_8x8(enc, LIST_0, d.ref, quadrants, d.p8x8.mask);
     take_results(d.p8x8, quadrants);
-    add_header(d.p8x8, header_8x8(enc, d, true));
+    add_header(d.p8x8, header_8x8(enc, d, bonus_unit::bits));
 
     search_both_halves(enc, d, p_search::rd, mb16.mv, quadrants, enc.mb.lambda_rd);
 }

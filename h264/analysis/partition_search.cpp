@@ -23,17 +23,17 @@ me_search_block search_block(const enc_context& enc, int list, int ref, int bloc
     const bool weighted = form == reference_form::weighted && list == LIST_0 && ref == 0 && reference.weights.present;
     const uint8_t* base = weighted ? mb.preanalysis_ref : mb.ref_luma(reference);
     const int stride = reference.rec_stride;
-    return {sad<Width, Height>,
-            mb.src_block(block),
-            mb.src_stride,
-            base + block_y(block) * stride + block_x(block),
-            stride,
-            mb.window,
-            mb.lambda_me,
-            predictor,
-            me_memo_plane_of(*mb.sad_memo, mb.src[PLANE_Y], mb.src_stride, base, stride),
-            quadrants_covered<Width, Height>(block),
-            Width == 16 && Height == 16 ? sad_16x16_below : nullptr};
+    return {.sad = sad<Width, Height>,
+            .src = mb.src_block(block),
+            .src_stride = mb.src_stride,
+            .ref = base + block_y(block) * stride + block_x(block),
+            .ref_stride = stride,
+            .window = mb.window,
+            .lambda = mb.lambda_me,
+            .predictor = predictor,
+            .memo = me_memo_plane_of(*mb.sad_memo, mb.src[PLANE_Y], mb.src_stride, base, stride),
+            .quadrants = quadrants_covered<Width, Height>(block),
+            .sad_below = Width == 16 && Height == 16 ? sad_16x16_below : nullptr};
 }
 
 // The pattern from `best`, and the cost of where it ends charged at lambda_sad.

@@ -185,8 +185,10 @@ template int rd_single_list_cost<16, 8>(enc_context&, int, const rd_motion&, int
 template int rd_single_list_cost<8, 16>(enc_context&, int, const rd_motion&, inter_mask&);
 template int rd_single_list_cost<8, 8>(enc_context&, int, const rd_motion&, inter_mask&);
 
-int rd_chroma_ssd(const enc_context& enc, const uint8_t* u_pred, const uint8_t* v_pred, int stride, bool inter) {
+int rd_chroma_ssd(const enc_context& enc, const uint8_t* u_pred, const uint8_t* v_pred, int stride,
+                  quantiser_kind quantiser) {
     const mb_context& mb = enc.mb;
+    const bool inter = quantiser == quantiser_kind::inter;
     const int qp = mb.record->qp.chroma;
     const int src_stride = mb.src_stride / 2;
     int64_t ssd = 0;
@@ -213,7 +215,7 @@ int rd_chroma_ssd(const enc_context& enc, const uint8_t* u_pred, const uint8_t* 
 }
 
 int rd_chroma_inter_cost(const enc_context& enc, const uint8_t* u_pred, const uint8_t* v_pred, int stride) {
-    return rd_chroma_ssd(enc, u_pred, v_pred, stride, true);
+    return rd_chroma_ssd(enc, u_pred, v_pred, stride, quantiser_kind::inter);
 }
 
 }  // namespace orbu

@@ -97,7 +97,11 @@ int rd_single_list_cost(enc_context& enc, int block, const rd_motion& motion, in
 // with the inter quantiser, although the encoder codes it with the intra one.
 int rd_chroma_inter_cost(const enc_context& enc, const uint8_t* u_pred, const uint8_t* v_pred, int stride);
 
+// Which quantiser's rounding estimates a residual.
+enum class quantiser_kind { intra, inter };
+
 // The same for an intra chroma mode, with the quantiser the encoder uses.
-int rd_chroma_ssd(const enc_context& enc, const uint8_t* u_pred, const uint8_t* v_pred, int stride, bool inter);
+int rd_chroma_ssd(const enc_context& enc, const uint8_t* u_pred, const uint8_t* v_pred, int stride,
+                  quantiser_kind quantiser);
 
 }  // namespace orbu

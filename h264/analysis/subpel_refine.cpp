@@ -125,18 +125,18 @@ subpel_block subpel_block_at(enc_context& enc, int list, int ref, int block, ref
     mb_context& mb = enc.mb;
     const picture& reference = enc.reference(list, ref);
     const bool weights = form == reference_form::weighted && reference.weights.present;
-    return {block,
-            mb.x + block_x(block),
-            mb.y + block_y(block),
-            mb.src_block(block),
-            mb.src_stride,
-            mb.ref_luma(reference) + block_y(block) * reference.rec_stride + block_x(block),
-            reference.rec_stride,
-            &reference.luma_planes,
-            weights ? &reference.weights.planes[PLANE_Y] : nullptr,
-            mvp_partition<Width, Height>(mb, list, ref, block),
-            mb.lambda_sad,
-            mb.pred_buf};
+    return {.first = block,
+            .x = mb.x + block_x(block),
+            .y = mb.y + block_y(block),
+            .src = mb.src_block(block),
+            .src_stride = mb.src_stride,
+            .full = mb.ref_luma(reference) + block_y(block) * reference.rec_stride + block_x(block),
+            .full_stride = reference.rec_stride,
+            .planes = &reference.luma_planes,
+            .weights = weights ? &reference.weights.planes[PLANE_Y] : nullptr,
+            .predictor = mvp_partition<Width, Height>(mb, list, ref, block),
+            .lambda = mb.lambda_sad,
+            .slots = mb.pred_buf};
 }
 
 const uint8_t* subpel_plane_block(const subpel_block& b, motion_vector mv) {
