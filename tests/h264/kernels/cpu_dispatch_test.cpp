@@ -1,13 +1,17 @@
 #include <array>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <map>
 #include <set>
 #include <vector>
 
+#include "h264/kernels/block_statistics.h"
 #include "h264/kernels/cpu.h"
+#include "h264/kernels/deblock_edges.h"
 #include "h264/kernels/dispatch.h"
 #include "h264/kernels/distortion.h"
 #include "h264/kernels/inter_prediction.h"
+#include "h264/kernels/intra16x16.h"
 #include "h264/kernels/planes.h"
 #include "h264/kernels/registry.h"
 #include "h264/kernels/transform.h"
@@ -164,33 +168,75 @@ TEST(DspSelection, BindsSlotsAndKeepsThemWhenNothingFits) {
     EXPECT_FALSE(dsp_dispatch_init(nullptr));
 }
 
-// The SIMD members of the registry, by entry, in list order; every other entry has its plain member alone.
-const std::map<int, std::vector<cpu_flags>> kSimdMembers = {
-    {1, {0x14, 0x74}},  {2, {0x14, 0x74}},  {5, {0x14}},        {6, {0x14}},        {7, {0x14}},
-    {21, {0x14}},       {22, {0x74}},       {23, {0x74}},       {29, {0x74}},       {30, {0x74}},
-    {31, {0x4, 0x74}},  {38, {0x4}},        {39, {0x4}},        {40, {0x4}},        {41, {0x14, 0x74}},
-    {42, {0x14}},       {43, {0x14}},       {54, {0x14, 0x74}}, {55, {0x14, 0x74}}, {56, {0x14}},
-    {58, {0x14, 0x74}}, {60, {0x14, 0x74}}, {61, {0x14}},       {65, {0x14}},       {67, {0x14}},
-    {68, {0x14}},       {69, {0x14}},       {70, {0x14}},       {73, {0x14}},       {74, {0x14}},
-    {75, {0x14}},       {77, {0x4}},        {78, {0x4}},        {79, {0x4}},        {81, {0x4}},
-    {83, {0x4}},        {84, {0x4}},        {85, {0x1C}},       {86, {0x1C}},       {87, {0x1C}},
-    {88, {0x1C}},       {97, {0x74}},       {98, {0x74}},
+// The SIMD members of the registry by slot, in the registry's order of slots and of members; every other slot has its
+// plain member alone.
+struct SimdMembers {
+    void* slot;
+    std::vector<cpu_flags> masks;
+};
+const SimdMembers kSimdMembers[] = {
+    {.slot = &avg_16x16, .masks = {0x14, 0x74}},
+    {.slot = &avg_16x8, .masks = {0x14, 0x74}},
+    {.slot = &avg_8x16, .masks = {0x14}},
+    {.slot = &avg_8x4, .masks = {0x14}},
+    {.slot = &avg_8x8, .masks = {0x14}},
+    {.slot = &deblock_chroma_h_inner, .masks = {0x14}},
+    {.slot = &deblock_luma_h_mb_edge, .masks = {0x74}},
+    {.slot = &deblock_luma_h_inner, .masks = {0x74}},
+    {.slot = &deblock_luma_v_mb_edge, .masks = {0x74}},
+    {.slot = &deblock_luma_v_inner, .masks = {0x74}},
+    {.slot = &hpel_filter, .masks = {0x4, 0x74}},
+    {.slot = &pred16x16_v, .masks = {0x4}},
+    {.slot = &idct4x4_add, .masks = {0x4}},
+    {.slot = &idct4x4_add_ssd, .masks = {0x4}},
+    {.slot = &pixel_activity_16x16, .masks = {0x14, 0x74}},
+    {.slot = &pixel_mean_16x16, .masks = {0x14}},
+    {.slot = &pixel_mean_8x8, .masks = {0x14}},
+    {.slot = &sad_16x16, .masks = {0x14, 0x74}},
+    {.slot = &sad_16x8, .masks = {0x14, 0x74}},
+    {.slot = &sad_4x4, .masks = {0x14}},
+    {.slot = &sad_8x16, .masks = {0x14, 0x74}},
+    {.slot = &sad_8x8, .masks = {0x14, 0x74}},
+    {.slot = &intra16x16_cost_dc, .masks = {0x14}},
+    {.slot = &intra16x16_cost_h, .masks = {0x14}},
+    {.slot = &intra16x16_cost_v, .masks = {0x14}},
+    {.slot = &weight_wxh, .masks = {0x14}},
+    {.slot = &weight_16x16, .masks = {0x14}},
+    {.slot = &weight_16x8, .masks = {0x14}},
+    {.slot = &weight_8x16, .masks = {0x14}},
+    {.slot = &weight_8x4, .masks = {0x14}},
+    {.slot = &weight_8x8, .masks = {0x14}},
+    {.slot = &ssd_16x16, .masks = {0x4}},
+    {.slot = &ssd_16x8, .masks = {0x4}},
+    {.slot = &ssd_4x4, .masks = {0x4}},
+    {.slot = &ssd_8x16, .masks = {0x4}},
+    {.slot = &ssd_8x8, .masks = {0x4}},
+    {.slot = &dct4x4_residual, .masks = {0x4}},
+    {.slot = &block4x4_encode_inter, .masks = {0x1C}},
+    {.slot = &block4x4_encode_intra, .masks = {0x1C}},
+    {.slot = &block4x4_encode_ssd_inter, .masks = {0x1C}},
+    {.slot = &block4x4_encode_ssd_intra, .masks = {0x1C}},
+    {.slot = &sad_16x16_quadrants, .masks = {0x74}},
+    {.slot = &sad_16x16_below, .masks = {0x74}},
 };
 
 TEST(DspRegistry, ListsEverySlotOnceWithItsMembersInOrder) {
     std::set<void*> slots;
     int members = 0;
+    size_t next_simd = 0;  // the SIMD slots must come in the table's order
     for (int i = 0; i < DSP_SLOT_COUNT; ++i) {
         const dsp_dispatch_entry& entry = *dsp_registry[i];
         ASSERT_GE(entry.count, 1U);
         EXPECT_EQ(entry.candidates[entry.count - 1].mask, CPU_C) << "entry " << i;
         EXPECT_TRUE(slots.insert(entry.slot).second) << "entry " << i;
-        const auto simd = kSimdMembers.find(i);
         std::vector<cpu_flags> masks;
         for (uint32_t m = 0; m + 1 < entry.count; ++m) masks.push_back(entry.candidates[m].mask);
-        EXPECT_EQ(masks, simd == kSimdMembers.end() ? std::vector<cpu_flags>{} : simd->second) << "entry " << i;
+        const bool simd = next_simd < std::size(kSimdMembers) && kSimdMembers[next_simd].slot == entry.slot;
+        EXPECT_EQ(masks, simd ? kSimdMembers[next_simd].masks : std::vector<cpu_flags>{}) << "entry " << i;
+        if (simd) ++next_simd;
         members += static_cast<int>(masks.size());
     }
+    EXPECT_EQ(next_simd, std::size(kSimdMembers)) << "a SIMD slot missing or out of order";
     EXPECT_EQ(dsp_registry[DSP_SLOT_COUNT], nullptr);
     // The table's 39, and our SSE2 members for the 16x8, 8x16, 8x8, quadrant and bounded SADs, the 16-wide averages,
     // the macroblock activity and the luma edges.
