@@ -216,7 +216,7 @@ void search_8x8(enc_context& enc, b_decision& d, const motion_vector (&seeds)[LI
         const candidate& winner = kinds[chosen];
         winner.counts.restore(mb);
         d.p8x8.motion[q] = winner.motion;
-        d.sub_types[q] = chosen == KIND_DIRECT ? MB_DIRECT : MB_8X8;
+        d.sub_types[q] = chosen == KIND_DIRECT ? SUB_DIRECT : SUB_8X8;
         total += winner.cost;
         d.p8x8.mask |= winner.mask & static_cast<inter_mask>(1 << q);
         store_motion<8, 8>(mb, block, winner.motion);
@@ -448,7 +448,7 @@ void md_decide_b_mb(enc_context& enc, b_decision& d) {
     const bool rd = domain == cost_domain::rd;
     const bool rd_refine = speed >= kRdRefineFromSpeed && enc.has(FEATURE_QUARTER_SAMPLE);
     d = {};
-    for (mb_code& sub_type : d.sub_types) sub_type = MB_NONE;
+    for (sub_code& sub_type : d.sub_types) sub_type = SUB_NONE;
 
     if (rd) {
         md_bdirect_cost_16x16(enc, d);

@@ -28,7 +28,7 @@ struct b_decision {
     int cost_16x16;
     inter_mask mask_16x16;
     b_shape<QUADRANTS> p8x8;
-    mb_code sub_types[QUADRANTS];  // MB_8X8 for an explicit prediction, MB_DIRECT
+    sub_code sub_types[QUADRANTS];  // SUB_8X8 for an explicit prediction, SUB_DIRECT
     b_shape<2> p16x8;
     b_shape<2> p8x16;
 };

@@ -40,7 +40,7 @@ void write_intra(enc_context& enc, const intra_decision& intra) {
     record.mb_type = intra.mb_type;
     record.intra16x16_mode = intra.mode_16x16;
     record.chroma_mode = chroma_mode;
-    for (mb_code& sub_type : record.sub_types) sub_type = MB_NONE;
+    for (sub_code& sub_type : record.sub_types) sub_type = SUB_NONE;
     for (int block = 0; block < LUMA_BLOCKS; ++block) {
         mb.blocks[block].entry->intra_mode = static_cast<uint8_t>(intra.modes_4x4[block]);
     }
@@ -57,7 +57,7 @@ void write_motion(enc_context& enc, int block, const partition_motion& motion) {
 void write_inter(enc_context& enc, const inter_decision& inter) {
     mb_record& record = *enc.mb.record;
     for (int quadrant = 0; quadrant < QUADRANTS; ++quadrant) {
-        record.sub_types[quadrant] = (inter.mask & (1 << quadrant)) ? MB_NONE : MB_SKIP;
+        record.sub_types[quadrant] = (inter.mask & (1 << quadrant)) ? SUB_NONE : SUB_NO_RESIDUAL;
     }
     record.mb_type = inter.mb_type;
     switch (inter.mb_type) {
@@ -73,8 +73,8 @@ void write_inter(enc_context& enc, const inter_decision& inter) {
         case MB_8X8:
             for (int quadrant = 0; quadrant < QUADRANTS; ++quadrant) {
                 write_motion(enc, first_block_of(quadrant), inter.motion[quadrant]);
-                if (record.sub_types[quadrant] != MB_NONE) continue;
-                record.sub_types[quadrant] = enc.slice.slice_type == SLICE_B ? inter.sub_types[quadrant] : MB_8X8;
+                if (record.sub_types[quadrant] != SUB_NONE) continue;
+                record.sub_types[quadrant] = enc.slice.slice_type == SLICE_B ? inter.sub_types[quadrant] : SUB_8X8;
             }
             break;
         default: break;  // skip and direct motion is derived by the encoder
@@ -84,7 +84,7 @@ void write_inter(enc_context& enc, const inter_decision& inter) {
 // What the B decision leaves for the comparison with intra: the motion of the chosen shape's partitions.
 inter_decision inter_of(const b_decision& b) {
     inter_decision inter{.cost = b.cost, .mb_type = b.mb_type, .mask = b.mask};
-    for (mb_code& sub_type : inter.sub_types) sub_type = MB_NONE;
+    for (sub_code& sub_type : inter.sub_types) sub_type = SUB_NONE;
     switch (b.mb_type) {
         case MB_16X16: inter.motion[0] = b.motion_16x16; break;
         case MB_16X8:
@@ -108,7 +108,7 @@ inter_decision inter_of(const b_decision& b) {
 // The same for the P decision, whose partitions all predict from the shape's list-0 reference.
 inter_decision inter_of(const p_decision& p) {
     inter_decision inter{.cost = p.cost, .mb_type = p.mb_type, .mask = p.mask};
-    for (mb_code& sub_type : inter.sub_types) sub_type = MB_NONE;
+    for (sub_code& sub_type : inter.sub_types) sub_type = SUB_NONE;
     switch (p.mb_type) {
         case MB_16X16: inter.motion[0] = single_list_motion(LIST_0, p.p16x16.ref, p.p16x16.mvs[0]); break;
         case MB_16X8:

@@ -28,7 +28,7 @@ struct inter_decision {
     int cost;
     mb_code mb_type;
     inter_mask mask;                     // quadrants that keep their residual
-    mb_code sub_types[QUADRANTS];        // of a B 8x8 macroblock
+    sub_code sub_types[QUADRANTS];       // of a B 8x8 macroblock
     partition_motion motion[QUADRANTS];  // by partition, in partition order
 };
 

@@ -119,7 +119,7 @@ void setup_chroma_blocks(mb_context& mb) {
 constexpr mb_record kBlankRecord = [] {
     mb_record rec{};
     rec.mb_type = MB_NONE;
-    for (mb_code& sub : rec.sub_types) sub = MB_NONE;
+    for (sub_code& sub : rec.sub_types) sub = SUB_NONE;
     for (mv_entry& block : rec.blocks) {
         for (list_motion& motion : block.motion) motion.ref = NO_REFERENCE;
         block.intra_mode = block.predicted_intra_mode = I4X4_DC;

@@ -50,9 +50,9 @@ void draw_motion(enc_context& enc) {
 }
 
 void draw_sub_types(enc_context& enc) {
-    for (mb_code& sub_type : enc.mb.record->sub_types) {
-        sub_type = one_in(32) ? MB_SKIP : MB_NONE;
-        if (sub_type == MB_NONE && enc.slice.slice_type == SLICE_B && one_in(16)) sub_type = MB_DIRECT;
+    for (sub_code& sub_type : enc.mb.record->sub_types) {
+        sub_type = one_in(32) ? SUB_NO_RESIDUAL : SUB_NONE;
+        if (sub_type == SUB_NONE && enc.slice.slice_type == SLICE_B && one_in(16)) sub_type = SUB_DIRECT;
     }
 }
 
@@ -66,15 +66,15 @@ void draw_intra_modes(enc_context& enc) {
     mb.record->intra16x16_mode = random_mode(intra16x16_pred_tab, mb.intra_avail, I16X16_MODES);
 }
 
-mb_code draw_sub_partition(bool b_slice) {
+sub_code draw_sub_partition(bool b_slice) {
     switch (std::rand() & 7) {
-        case 0: return MB_SKIP;
-        case 1: return b_slice ? MB_DIRECT : MB_SKIP;
+        case 0: return SUB_NO_RESIDUAL;
+        case 1: return b_slice ? SUB_DIRECT : SUB_NO_RESIDUAL;
         case 2:
-        case 3: return MB_8X8;
-        case 4: return MB_8X4;
-        case 5: return MB_4X8;
-        default: return MB_4X4;
+        case 3: return SUB_8X8;
+        case 4: return SUB_8X4;
+        case 5: return SUB_4X8;
+        default: return SUB_4X4;
     }
 }
 
@@ -92,7 +92,7 @@ mb_code draw_inter_type(enc_context& enc) {
     if (r <= 9) return MB_16X8;
     if (r <= 11) return MB_8X16;
     if (r <= 13 || !enc.has(FEATURE_SUB_PARTITIONS)) return MB_8X8;
-    for (mb_code& sub_type : enc.mb.record->sub_types) sub_type = draw_sub_partition(b_slice);
+    for (sub_code& sub_type : enc.mb.record->sub_types) sub_type = draw_sub_partition(b_slice);
     return MB_8X8_SUB;
 }
 

@@ -27,7 +27,7 @@ void set_type(mb_record& record, mb_code type, uint32_t type_flags) {
 }
 
 void clear_sub_types(mb_record& record) {
-    for (mb_code& sub_type : record.sub_types) sub_type = MB_NONE;
+    for (sub_code& sub_type : record.sub_types) sub_type = SUB_NONE;
 }
 
 // An intra block has no motion, and to the Intra 4x4 blocks around it counts as DC.
@@ -201,7 +201,7 @@ void mb_encode_halves(enc_context& enc) {
 constexpr auto mb_encode_16x8 = mb_encode_halves<16, 8, MB_16X8, 8>;
 constexpr auto mb_encode_8x16 = mb_encode_halves<8, 16, MB_8X16, 4>;
 
-bool is_direct_quadrant(mb_code sub_type) { return sub_type == MB_SKIP || sub_type == MB_DIRECT; }
+bool is_direct_quadrant(sub_code sub_type) { return sub_type == SUB_NO_RESIDUAL || sub_type == SUB_DIRECT; }
 
 void mb_encode_8x8(enc_context& enc) {
     mb_record& record = *enc.mb.record;
@@ -227,21 +227,21 @@ void mb_encode_8x8_sub(enc_context& enc) {
     for (int block = 0; block < LUMA_BLOCKS; ++block) {
         const bool first = (block & 3) == 0;
         switch (record.sub_types[quadrant_of(block)]) {
-            case MB_8X8:
+            case SUB_8X8:
                 if (first) predict_partition<8, 8>(enc, block);
                 break;
-            case MB_8X4:
+            case SUB_8X4:
                 if ((block & 1) == 0) predict_partition<8, 4>(enc, block);
                 break;
-            case MB_4X8:
+            case SUB_4X8:
                 if ((block & 2) == 0) predict_partition<4, 8>(enc, block);
                 break;
-            case MB_4X4: predict_partition<4, 4>(enc, block); break;
-            case MB_SKIP:
+            case SUB_4X4: predict_partition<4, 4>(enc, block); break;
+            case SUB_NO_RESIDUAL:
                 if (first && in_b_slice(enc)) mc_predict_bdirect8x8(enc, block);
                 if (first && !in_b_slice(enc)) mc_predict_p8x8_mvp(enc, block);
                 break;
-            case MB_DIRECT:
+            case SUB_DIRECT:
                 if (first) mc_predict_bdirect8x8(enc, block);
                 break;
             default: break;

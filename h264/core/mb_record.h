@@ -8,7 +8,7 @@
 
 namespace orbu {
 
-// The encoder's own macroblock types. Those from MB_8X8 up also say how a quadrant is predicted.
+// The encoder's own macroblock types.
 enum mb_code : int {
     MB_NONE = -1,
     MB_I16X16 = 0,
@@ -17,14 +17,22 @@ enum mb_code : int {
     MB_16X16 = 3,
     MB_16X8 = 4,
     MB_8X16 = 5,
-    MB_8X8 = 6,  // quadrants whole or direct
-    MB_8X4 = 7,  // quadrants only
-    MB_4X8 = 8,  // quadrants only
-    MB_4X4 = 9,
-    MB_8X8_SUB = MB_4X4,  // as a macroblock type: quadrants of any shape
-    MB_SKIP = 10,         // of a quadrant: its prediction is kept without a residual
+    MB_8X8 = 6,      // quadrants whole or direct
+    MB_8X8_SUB = 9,  // quadrants of any shape
+    MB_SKIP = 10,
     MB_DIRECT = 11,
     MB_CODE_COUNT = 12,
+};
+
+// How a quadrant of an 8x8 macroblock is predicted. The values are those of the macroblock types of the same shape.
+enum sub_code : int {
+    SUB_NONE = -1,  // not decided yet; the decision leaves it on a quadrant that keeps its residual
+    SUB_8X8 = 6,
+    SUB_8X4 = 7,
+    SUB_4X8 = 8,
+    SUB_4X4 = 9,
+    SUB_NO_RESIDUAL = 10,  // its prediction is kept without a residual: direct in a B slice where the motion allows
+    SUB_DIRECT = 11,
 };
 
 enum mb_flag : uint32_t {
@@ -99,7 +107,7 @@ struct qp_pair {
 
 struct mb_record {
     mb_code mb_type;
-    mb_code sub_types[QUADRANTS];
+    sub_code sub_types[QUADRANTS];
     uint32_t flags;  // mb_flag
     int address;
     int intra16x16_mode;

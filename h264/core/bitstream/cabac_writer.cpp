@@ -533,7 +533,7 @@ bool cabac_write_mb_8x8(enc_context& enc, bs_writer& w) {
         for (int q = 0; q < QUADRANTS; ++q) {
             const int first = first_block_of(q);
             if (quadrant_is_direct(rec, q, slice) || rec.blocks[first].motion[list].ref < 0) continue;
-            const sub_partitions parts = sub_partitions_of(rec.mb_type == MB_8X8_SUB ? rec.sub_types[q] : MB_8X8);
+            const sub_partitions parts = sub_partitions_of(rec.mb_type == MB_8X8_SUB ? rec.sub_types[q] : SUB_8X8);
             for (int s = 0; s < parts.count; ++s) cabac_write_mvd(enc, w, first + parts.offsets[s], list);
         }
     }

@@ -71,7 +71,7 @@ bool write_8x8(enc_context& enc, bs_writer& w) {
     for (int list = LIST_0; list < LIST_COUNT; ++list) {
         for (int q = 0; q < QUADRANTS; ++q) {
             if (quadrant_is_direct(rec, q, slice) || rec.blocks[first_block_of(q)].motion[list].ref < 0) continue;
-            const sub_partitions parts = sub_partitions_of(rec.mb_type == MB_8X8_SUB ? rec.sub_types[q] : MB_8X8);
+            const sub_partitions parts = sub_partitions_of(rec.mb_type == MB_8X8_SUB ? rec.sub_types[q] : SUB_8X8);
             for (int s = 0; s < parts.count; ++s) write_mvd(w, rec.blocks[first_block_of(q) + parts.offsets[s]], list);
         }
     }

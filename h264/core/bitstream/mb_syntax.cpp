@@ -43,21 +43,21 @@ int mb_type_code(const enc_context& enc, bool allow_8x8ref0) {
 }
 
 int sub_mb_type_code(const mb_record& rec, int quadrant, slice_kind slice) {
-    const mb_code sub = rec.sub_types[quadrant];
+    const sub_code sub = rec.sub_types[quadrant];
     if (slice == SLICE_P) {
         switch (sub) {
-            case MB_8X4: return 1;
-            case MB_4X8: return 2;
-            case MB_4X4: return 3;
+            case SUB_8X4: return 1;
+            case SUB_4X8: return 2;
+            case SUB_4X4: return 3;
             default: return 0;
         }
     }
     if (quadrant_is_direct(rec, quadrant, slice)) return 0;
     const int use = list_use_of(rec.blocks[first_block_of(quadrant)]);
     switch (sub) {
-        case MB_8X4: return kBSub8x4[use];
-        case MB_4X8: return kBSub4x8[use];
-        case MB_4X4: return kBSub4x4[use];
+        case SUB_8X4: return kBSub8x4[use];
+        case SUB_4X8: return kBSub4x8[use];
+        case SUB_4X4: return kBSub4x4[use];
         default: return kBSub8x8[use];
     }
 }

@@ -23,7 +23,7 @@ constexpr int second_partition(mb_code type) { return type == MB_16X8 ? 8 : 4; }
 
 // Whether a quadrant is predicted in direct mode (only B slices have such quadrants).
 inline bool quadrant_is_direct(const mb_record& rec, int quadrant, slice_kind slice) {
-    return slice == SLICE_B && (rec.sub_types[quadrant] == MB_DIRECT || rec.sub_types[quadrant] == MB_SKIP);
+    return slice == SLICE_B && (rec.sub_types[quadrant] == SUB_DIRECT || rec.sub_types[quadrant] == SUB_NO_RESIDUAL);
 }
 
 // How many sub-partitions a quadrant of this sub-type has, and the offset of each first block from the quadrant's.
@@ -31,11 +31,11 @@ struct sub_partitions {
     int count;
     int offsets[4];
 };
-inline sub_partitions sub_partitions_of(mb_code sub_type) {
+inline sub_partitions sub_partitions_of(sub_code sub_type) {
     switch (sub_type) {
-        case MB_8X4: return {2, {0, 2}};
-        case MB_4X8: return {2, {0, 1}};
-        case MB_4X4: return {4, {0, 1, 2, 3}};
+        case SUB_8X4: return {2, {0, 2}};
+        case SUB_4X8: return {2, {0, 1}};
+        case SUB_4X4: return {4, {0, 1, 2, 3}};
         default: return {1, {0}};
     }
 }

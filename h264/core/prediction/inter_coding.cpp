@@ -48,8 +48,8 @@ constexpr int quadrant_parts(int block, quadrant_part (&parts)[QUADRANTS]) {
     }
 }
 
-// Codes the luma residual of a partition predicted at pred_buf with stride Width; a quadrant marked MB_SKIP keeps its
-// prediction. Leaves each block's count in `counts`, by block number.
+// Codes the luma residual of a partition predicted at pred_buf with stride Width; a quadrant marked SUB_NO_RESIDUAL
+// keeps its prediction. Leaves each block's count in `counts`, by block number.
 template <int Width, int Height>
 void code_partition_luma(enc_context& enc, int block, uint8_t (&counts)[LUMA_BLOCKS]) {
     mb_context& mb = enc.mb;
@@ -65,7 +65,7 @@ void code_partition_luma(enc_context& enc, int block, uint8_t (&counts)[LUMA_BLO
     for (int i = 0; i < count; ++i) {
         const quadrant_part& part = parts[i];
         const uint8_t* p = pred + part.y * Width + part.x;
-        if (record.sub_types[quadrant_of(part.block)] == MB_SKIP) {
+        if (record.sub_types[quadrant_of(part.block)] == SUB_NO_RESIDUAL) {
             recon_copy_8x8(p, Width, mb.rec_block(part.block), mb.rec_stride, &counts[part.block]);
         } else {
             partition_encode_8x8(mb.src_block(part.block), mb.src_stride, p, Width, qp, field, levels[part.block],
@@ -124,10 +124,10 @@ void store_partition(enc_context& enc, int block, const uint8_t (&counts)[LUMA_B
 }
 
 // A quadrant coded as a whole 8x8 partition: what it is called in the macroblock type's syntax afterwards.
-void settle_quadrant(mb_record& record, int block, mb_code kept_without_residual) {
-    mb_code& sub_type = record.sub_types[quadrant_of(block)];
-    if (sub_type == MB_SKIP) sub_type = kept_without_residual;
-    if (record.mb_type == MB_8X8 && sub_type != MB_DIRECT) sub_type = MB_8X8;
+void settle_quadrant(mb_record& record, int block, sub_code kept_without_residual) {
+    sub_code& sub_type = record.sub_types[quadrant_of(block)];
+    if (sub_type == SUB_NO_RESIDUAL) sub_type = kept_without_residual;
+    if (record.mb_type == MB_8X8 && sub_type != SUB_DIRECT) sub_type = SUB_8X8;
 }
 
 bool holds_motion(const trial_samples& kept, const partition_motion (&quadrants)[QUADRANTS]) {
@@ -178,7 +178,7 @@ void mc_predict_partition(enc_context& enc, int list, int ref, int block, motion
     uint8_t counts[LUMA_BLOCKS] = {};
     code_partition_luma<Width, Height>(enc, block, counts);
     const motion_vector predictor = mvp_partition<Width, Height>(mb, list, ref, block);
-    if constexpr (Width == 8 && Height == 8) settle_quadrant(*mb.record, block, MB_8X8);
+    if constexpr (Width == 8 && Height == 8) settle_quadrant(*mb.record, block, SUB_8X8);
     list_motion motion[LIST_COUNT] = {};
     motion[list] = motion_of_list(enc, list, ref, mv, predictor);
     motion[1 - list] = motion_of_list(enc, 1 - list, NO_REFERENCE, {}, {});
@@ -209,7 +209,7 @@ void mc_predict_partition_bi(enc_context& enc, int block, const partition_motion
         const motion_vector predictor = mvp_partition<Width, Height>(mb, list, motion.ref[list], block);
         stored[list] = motion_of_list(enc, list, motion.ref[list], motion.mv[list], predictor);
     }
-    if constexpr (Width == 8 && Height == 8) settle_quadrant(*mb.record, block, MB_DIRECT);
+    if constexpr (Width == 8 && Height == 8) settle_quadrant(*mb.record, block, SUB_DIRECT);
     store_partition<Width, Height>(enc, block, counts, stored);
 }
 
@@ -226,15 +226,15 @@ void mc_predict_bdirect8x8(enc_context& enc, int block) {
     const partition_motion decided = motion_of(*mb.blocks[block].entry);
     // A quadrant without residual is direct only where direct prediction gives exactly its motion, both lists'
     // references included: otherwise it is coded as the explicit prediction that was decided.
-    if (record.sub_types[quadrant_of(block)] == MB_SKIP && !(decided == derived)) {
+    if (record.sub_types[quadrant_of(block)] == SUB_NO_RESIDUAL && !(decided == derived)) {
         mc_predict_partition_bi<8, 8>(enc, block, decided);
-        record.sub_types[quadrant_of(block)] = MB_8X8;
+        record.sub_types[quadrant_of(block)] = SUB_8X8;
         return;
     }
     partition_motion clipped = derived;
     for (int list = LIST_0; list < LIST_COUNT; ++list) clipped.mv[list] = mv_clip(enc, derived.mv[list]);
     mc_predict_partition_bi<8, 8>(enc, block, clipped);
-    record.sub_types[quadrant_of(block)] = MB_DIRECT;
+    record.sub_types[quadrant_of(block)] = SUB_DIRECT;
     // A decoder predicts from the derived vectors, not from those clipped for fetching samples.
     for_each_block<8, 8>(block, [&](int b) {
         mv_entry& entry = *mb.blocks[b].entry;
@@ -279,7 +279,7 @@ void code_direct_luma(enc_context& enc, const direct_quadrants& d, bool tried, b
         } else {
             mc_luma<8, 8>(enc, block, d.clipped[q], mb.pred_buf, 8);
         }
-        if (coded && record.sub_types[q] != MB_SKIP) {
+        if (coded && record.sub_types[q] != SUB_NO_RESIDUAL) {
             partition_encode_8x8(mb.src_block(block), mb.src_stride, mb.pred_buf, 8, record.qp.luma, mb.field_scan(),
                                  mb.residual->levels[block], mb.residual->runs[block], &counts[block],
                                  mb.rec_block(block), mb.rec_stride);
@@ -353,7 +353,8 @@ void mc_predict_bdirect16x16(enc_context& enc) {
         mc_chroma_mb(enc, pred[PLANE_CB], pred[PLANE_CR]);
     }
     record.cbp |= code_chroma(enc, pred, coded);
-    for (mb_code& sub_type : record.sub_types) sub_type = record.mb_type;
+    // B_Skip keeps every quadrant's prediction without a residual; B_Direct_16x16 codes them as direct quadrants.
+    for (sub_code& sub_type : record.sub_types) sub_type = coded ? SUB_DIRECT : SUB_NO_RESIDUAL;
     for (int q = 0; q < QUADRANTS; ++q) {
         for_each_block<8, 8>(first_block_of(q), [&](int b) {
             for (int list = LIST_0; list < LIST_COUNT; ++list)

@@ -143,7 +143,7 @@ TEST(ModeDecision, IntraIsWeighedWhereTheRuleLooksAtItAndWinsOnlyWhenStrictlyChe
         inter_decision inter{};
         inter.cost = pcm + c.over_pcm;
         inter.mb_type = c.inter;
-        for (mb_code& sub_type : inter.sub_types) sub_type = MB_NONE;
+        for (sub_code& sub_type : inter.sub_types) sub_type = SUB_NONE;
         md_choose(s.enc(), {.inter = true, .intra = c.gate_intra, .activity = c.a, .preanalysis = 200}, &inter);
         EXPECT_EQ(mb.record->mb_type, c.intra_wins ? MB_PCM : c.inter) << c.what;
     }
@@ -154,20 +154,29 @@ TEST(ModeDecision, InterWritesEachPartitionsMotionAndTheSubTypesOfItsMask) {
                                                 single_list_motion(LIST_0, 0, {12, 0}),
                                                 {{0, 0}, {{-4, 4}, {8, 8}}},
                                                 single_list_motion(LIST_1, 0, {0, 16})};
-    constexpr mb_code kNone[QUADRANTS] = {MB_NONE, MB_NONE, MB_NONE, MB_NONE};
+    constexpr sub_code kNone[QUADRANTS] = {SUB_NONE, SUB_NONE, SUB_NONE, SUB_NONE};
     const struct {
         bool b_picture;
         inter_mask mask;
-        const mb_code* chosen;  // the B decision's sub-types
-        mb_code written[QUADRANTS];
+        const sub_code* chosen;  // the B decision's sub-types
+        sub_code written[QUADRANTS];
     } cases[] = {
-        // P: a kept residual makes the quadrant 8x8, a dropped one takes the skip sub-type.
-        {.b_picture = false, .mask = 0x5, .chosen = kNone, .written = {MB_8X8, MB_SKIP, MB_8X8, MB_SKIP}},
-        {.b_picture = false, .mask = 0xA, .chosen = kNone, .written = {MB_SKIP, MB_8X8, MB_SKIP, MB_8X8}},
+        // P: a kept residual makes the quadrant 8x8, a dropped one takes the no-residual sub-type.
+        {.b_picture = false,
+         .mask = 0x5,
+         .chosen = kNone,
+         .written = {SUB_8X8, SUB_NO_RESIDUAL, SUB_8X8, SUB_NO_RESIDUAL}},
+        {.b_picture = false,
+         .mask = 0xA,
+         .chosen = kNone,
+         .written = {SUB_NO_RESIDUAL, SUB_8X8, SUB_NO_RESIDUAL, SUB_8X8}},
         // B: a kept residual takes the B decision's own sub-type.
-        {.b_picture = true, .mask = 0x3, .chosen = nullptr, .written = {MB_DIRECT, MB_8X8, MB_SKIP, MB_SKIP}},
+        {.b_picture = true,
+         .mask = 0x3,
+         .chosen = nullptr,
+         .written = {SUB_DIRECT, SUB_8X8, SUB_NO_RESIDUAL, SUB_NO_RESIDUAL}},
     };
-    constexpr mb_code kBChosen[QUADRANTS] = {MB_DIRECT, MB_8X8, MB_8X8, MB_DIRECT};
+    constexpr sub_code kBChosen[QUADRANTS] = {SUB_DIRECT, SUB_8X8, SUB_8X8, SUB_DIRECT};
     for (const auto& c : cases) {
         motion_scene s(4, 3, 26, 3, kFeatures, kTexture, {{kTexture, 0}}, list1_if(c.b_picture));
         mb_context& mb = s.setup(kMb);
@@ -175,7 +184,7 @@ TEST(ModeDecision, InterWritesEachPartitionsMotionAndTheSubTypesOfItsMask) {
         inter.cost = 0;  // intra is never cheaper
         inter.mb_type = MB_8X8;
         inter.mask = c.mask;
-        const mb_code* chosen = c.chosen ? c.chosen : kBChosen;
+        const sub_code* chosen = c.chosen ? c.chosen : kBChosen;
         std::copy(chosen, chosen + QUADRANTS, inter.sub_types);
         std::copy(std::begin(motion), std::end(motion), inter.motion);
         md_choose(s.enc(), {.inter = true, .intra = true, .activity = 0, .preanalysis = 0}, &inter);
@@ -638,14 +647,14 @@ TEST(BDecision, RdDomainCandidatesPayTheirHeaderBitsAndTiesFallAsTheRuleSays) {
 // With intra neighbours direct predicts from both lists, with neighbours on list 0 from list 0 alone.
 TEST(BDecision, PartitionsPayTheirTypeAndSubTypeBits) {
     constexpr int kLambda = 16;
-    constexpr mb_code L = MB_8X8;
-    constexpr mb_code D = MB_DIRECT;
+    constexpr sub_code L = SUB_8X8;
+    constexpr sub_code D = SUB_DIRECT;
     const struct {
         const char* what;
         int upper;
         int lower;
         bool list0_neighbours = false;
-        mb_code sub_types[QUADRANTS];
+        sub_code sub_types[QUADRANTS];
         int bits_8x8;
         int bits_16x8 = -1;  // not held
     } cases[] = {

@@ -102,7 +102,7 @@ private:
     void skip(mb_record& rec) {
         rec.mb_type = MB_SKIP;
         rec.flags = MB_FLAG_SKIPPED | MB_FLAG_INTER | (slice_ == SLICE_B ? MB_FLAG_B : MB_FLAG_P);
-        for (mb_code& sub : rec.sub_types) sub = slice_ == SLICE_B ? MB_SKIP : MB_NONE;
+        for (sub_code& sub : rec.sub_types) sub = slice_ == SLICE_B ? SUB_NO_RESIDUAL : SUB_NONE;
         if (slice_ == SLICE_P) rec.blocks[0].motion[LIST_0].ref = 0;
     }
 
@@ -247,17 +247,17 @@ private:
                 for (int q = 0; q < QUADRANTS; ++q) {
                     const int first = first_block_of(q);
                     if (slice_ == SLICE_B && next(4) == 0) {
-                        rec.sub_types[q] = MB_DIRECT;
+                        rec.sub_types[q] = SUB_DIRECT;
                         continue;
                     }
-                    const mb_code shapes[] = {MB_8X8, MB_8X4, MB_4X8, MB_4X4};
-                    rec.sub_types[q] = pick == 3 ? MB_8X8 : shapes[next(4)];
+                    const sub_code shapes[] = {SUB_8X8, SUB_8X4, SUB_4X8, SUB_4X4};
+                    rec.sub_types[q] = pick == 3 ? SUB_8X8 : shapes[next(4)];
                     const int use = random_use();
                     // Every sub-partition shares the quadrant's references but has vectors of its own.
                     set_motion(rec, first, 8, 8, use);
                     const sub_partitions parts = sub_partitions_of(rec.sub_types[q]);
-                    const int w = rec.sub_types[q] == MB_8X4 || rec.sub_types[q] == MB_8X8 ? 8 : 4;
-                    const int h = rec.sub_types[q] == MB_4X8 || rec.sub_types[q] == MB_8X8 ? 8 : 4;
+                    const int w = rec.sub_types[q] == SUB_8X4 || rec.sub_types[q] == SUB_8X8 ? 8 : 4;
+                    const int h = rec.sub_types[q] == SUB_4X8 || rec.sub_types[q] == SUB_8X8 ? 8 : 4;
                     const int refs[LIST_COUNT] = {rec.blocks[first].motion[LIST_0].ref,
                                                   rec.blocks[first].motion[LIST_1].ref};
                     for (int s = 1; s < parts.count; ++s) {
@@ -273,7 +273,7 @@ private:
             }
             default:
                 rec.mb_type = MB_DIRECT;
-                for (mb_code& sub : rec.sub_types) sub = MB_DIRECT;
+                for (sub_code& sub : rec.sub_types) sub = SUB_DIRECT;
                 break;
         }
         rec.cbp = static_cast<uint8_t>(random_luma(rec, res) | random_chroma(rec, res, next(2)) << 4);

@@ -124,7 +124,7 @@ void test_stream::set_up_macroblock(int address) {
     rec = {};
     rec.address = address;
     rec.mb_type = MB_NONE;
-    for (mb_code& sub : rec.sub_types) sub = MB_NONE;
+    for (sub_code& sub : rec.sub_types) sub = SUB_NONE;
     for (mv_entry& block : rec.blocks) {
         block.intra_mode = I4X4_DC;
         block.predicted_intra_mode = I4X4_DC;

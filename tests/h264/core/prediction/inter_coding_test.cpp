@@ -181,9 +181,9 @@ struct direct_case {
         mb = &s.setup(0);
         mb->record->mb_type = MB_8X8;
         mb->record->flags |= MB_FLAG_B | MB_FLAG_INTER;
-        for (mb_code& sub_type : mb->record->sub_types) sub_type = MB_8X8;
+        for (sub_code& sub_type : mb->record->sub_types) sub_type = SUB_8X8;
     }
-    void decide(int quadrant, mb_code sub_type, const partition_motion& motion) {
+    void decide(int quadrant, sub_code sub_type, const partition_motion& motion) {
         mb->record->sub_types[quadrant] = sub_type;
         motion_scene::set_motion(*mb->blocks[first_block_of(quadrant)].entry, motion);
     }
@@ -192,15 +192,15 @@ struct direct_case {
 TEST(InterCoding, AQuadrantWithoutResidualIsDirectOnlyWithTheSameReferencesAndVectors) {
     // List 0 alone at (0, 0) has the direct vectors but not its references: it stays an explicit prediction.
     direct_case c(true);
-    c.decide(0, MB_SKIP, single_list_motion(LIST_0, 0, {}));
+    c.decide(0, SUB_NO_RESIDUAL, single_list_motion(LIST_0, 0, {}));
     mc_predict_bdirect8x8(c.s.enc(), 0);
-    EXPECT_EQ(c.mb->record->sub_types[0], MB_8X8);
+    EXPECT_EQ(c.mb->record->sub_types[0], SUB_8X8);
     EXPECT_EQ(c.mb->blocks[3].entry->motion[LIST_1].ref, NO_REFERENCE);
     EXPECT_EQ(c.mb->blocks[3].entry->coeff_count, 0);
 
-    c.decide(1, MB_SKIP, {{0, 0}, {}});
+    c.decide(1, SUB_NO_RESIDUAL, {{0, 0}, {}});
     mc_predict_bdirect8x8(c.s.enc(), 4);
-    EXPECT_EQ(c.mb->record->sub_types[1], MB_DIRECT);
+    EXPECT_EQ(c.mb->record->sub_types[1], SUB_DIRECT);
     EXPECT_EQ(c.mb->blocks[7].entry->motion[LIST_1].ref, 0);
 }
 
@@ -214,12 +214,12 @@ TEST(InterCoding, DirectVectorsAreClippedOnlyForTheirSamples) {
     ASSERT_EQ(derived.mv[LIST_0], (motion_vector{-200, 0}));
     ASSERT_NE(mv_clip(c.s.enc(), derived.mv[LIST_0]), derived.mv[LIST_0]);
 
-    c.decide(0, MB_DIRECT, {});
+    c.decide(0, SUB_DIRECT, {});
     mc_predict_bdirect8x8(c.s.enc(), 0);
     const list_motion& stored = c.mb->blocks[0].entry->motion[LIST_0];
     EXPECT_EQ(motion_vector(stored.mv), derived.mv[LIST_0]);
     EXPECT_EQ(motion_vector(stored.predictor), derived.mv[LIST_0]);
-    EXPECT_EQ(c.mb->record->sub_types[0], MB_DIRECT);
+    EXPECT_EQ(c.mb->record->sub_types[0], SUB_DIRECT);
     alignas(16) uint8_t expected[8 * 8];
     partition_motion clipped = derived;
     for (motion_vector& mv : clipped.mv) mv = mv_clip(c.s.enc(), mv);
