@@ -177,9 +177,12 @@ struct plane_block {
 };
 
 // The edges of one direction in one plane: the macroblock edge unless the picture ends there, then the inner ones.
-void filter_direction(const enc_context& enc, const mb_record& record, int direction, bool chroma,
+enum class edge_plane { luma, chroma };
+
+void filter_direction(const enc_context& enc, const mb_record& record, int direction, edge_plane kind,
                       const plane_block (&planes)[2], int plane_count, int own_qp, int neighbour_qp,
                       bool has_neighbour) {
+    const bool chroma = kind == edge_plane::chroma;
     const edge_thresholds outer = thresholds(enc, average_qp(own_qp, neighbour_qp));
     const edge_thresholds inner = thresholds(enc, own_qp);
     const int index_a[4] = {outer.index_a, inner.index_a, inner.index_a, inner.index_a};
@@ -244,10 +247,14 @@ void deblock_mb(const enc_context& enc, const mb_record& record) {
 
     const bool has_left = !record.is(MB_FLAG_FIRST_COLUMN);
     const bool has_top = !record.is(MB_FLAG_FIRST_ROW);
-    filter_direction(enc, record, EDGE_VERTICAL, false, luma, 1, record.qp.luma, record.left_qp.luma, has_left);
-    filter_direction(enc, record, EDGE_HORIZONTAL, false, luma, 1, record.qp.luma, record.top_qp.luma, has_top);
-    filter_direction(enc, record, EDGE_VERTICAL, true, chroma, 2, record.qp.chroma, record.left_qp.chroma, has_left);
-    filter_direction(enc, record, EDGE_HORIZONTAL, true, chroma, 2, record.qp.chroma, record.top_qp.chroma, has_top);
+    filter_direction(enc, record, EDGE_VERTICAL, edge_plane::luma, luma, 1, record.qp.luma, record.left_qp.luma,
+                     has_left);
+    filter_direction(enc, record, EDGE_HORIZONTAL, edge_plane::luma, luma, 1, record.qp.luma, record.top_qp.luma,
+                     has_top);
+    filter_direction(enc, record, EDGE_VERTICAL, edge_plane::chroma, chroma, 2, record.qp.chroma, record.left_qp.chroma,
+                     has_left);
+    filter_direction(enc, record, EDGE_HORIZONTAL, edge_plane::chroma, chroma, 2, record.qp.chroma,
+                     record.top_qp.chroma, has_top);
 }
 
 int deblock_bs_edge(const enc_context& enc, const mb_record& q_mb, const mv_entry& q, const mb_record* p_mb,

@@ -211,7 +211,7 @@ void find_neighbours(enc_context& enc, int address, uint32_t position) {
     n.top = within_slice(n.picture_top, first_mb);
     n.top_left = within_slice(coded(!first_row && !first_column, width_mbs + 1), first_mb);
     n.top_right = within_slice(coded(!first_row && !last_column, width_mbs - 1), first_mb);
-    n.previous = within_slice(coded(true, 1), first_mb);
+    n.previous = within_slice(record_back(enc.unfiltered, 1, address), first_mb);
 }
 
 // The macroblock's record, appended to the window: its address, its place and the neighbours it has.

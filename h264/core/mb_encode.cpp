@@ -31,9 +31,11 @@ void clear_sub_types(mb_record& record) {
 }
 
 // An intra block has no motion, and to the Intra 4x4 blocks around it counts as DC.
-void clear_motion(mv_entry& block, bool keep_intra_mode) {
+enum class intra_mode { reset, keep };
+
+void clear_motion(mv_entry& block, intra_mode mode) {
     for (list_motion& motion : block.motion) motion = {{}, {}, NO_REFERENCE, 0};
-    if (!keep_intra_mode) {
+    if (mode == intra_mode::reset) {
         block.intra_mode = I4X4_DC;
         block.predicted_intra_mode = I4X4_DC;
     }
@@ -58,7 +60,7 @@ void mb_encode_i16x16(enc_context& enc) {
     intra16x16_encode(mb, record.intra16x16_mode);
     intra_chroma_encode(mb, record.chroma_mode);
     deblock_bs_intra(enc);
-    for (int block = 0; block < LUMA_BLOCKS; ++block) clear_motion(*mb.blocks[block].entry, false);
+    for (int block = 0; block < LUMA_BLOCKS; ++block) clear_motion(*mb.blocks[block].entry, intra_mode::reset);
     clear_sub_types(record);
     enc.slice.qp = record.qp.luma;  // Intra 16x16 always sends mb_qp_delta
 }
@@ -69,7 +71,7 @@ void mb_encode_i4x4(enc_context& enc) {
     set_type(record, MB_I4X4, MB_FLAG_I | MB_FLAG_INTRA);
     for (int block = 0; block < LUMA_BLOCKS; ++block) {
         mv_entry& entry = *mb.blocks[block].entry;
-        clear_motion(entry, true);
+        clear_motion(entry, intra_mode::keep);
         intra_encode_4x4(mb, entry.intra_mode, block);
     }
     intra_chroma_encode(mb, record.chroma_mode);
@@ -87,7 +89,7 @@ void mb_encode_pcm(enc_context& enc) {
     record.dc_counts[PLANE_CB] = kPcmChromaDcCount;
     record.dc_counts[PLANE_CR] = kPcmChromaDcCount;
     for (mv_entry& block : record.blocks) {
-        clear_motion(block, false);
+        clear_motion(block, intra_mode::reset);
         block.coeff_count = kPcmBlockCount;
     }
     deblock_bs_intra(enc);

@@ -140,7 +140,7 @@ void write_mb_type_b(enc_context& enc, bs_writer& w) {
     decide(enc, w, CTX_MB_TYPE_B + inc, 1);
     // Bin 1, bin 2 after a 1, and every later bin.
     constexpr int kBin1 = CTX_MB_TYPE_B + 3, kBin2After1 = CTX_MB_TYPE_B + 4, kLater = CTX_MB_TYPE_B + 5;
-    const int code = is_intra_type(type) ? -1 : mb_type_code(enc, false);
+    const int code = is_intra_type(type) ? -1 : mb_type_code(enc, p8x8_ref0::unused);
     if (code == 1 || code == 2) {  // B_L0_16x16, B_L1_16x16
         decide(enc, w, kBin1, 0);
         decide(enc, w, kLater, code - 1);
@@ -193,10 +193,12 @@ int ref_idx_term(const enc_context& enc, const neighbour_block& n, int list) {
     return n.entry->motion[list].ref > 0;
 }
 
-int abs_mvd(const enc_context& enc, const neighbour_block& n, int list, bool vertical) {
+enum class mvd_component { x, y };
+
+int abs_mvd(const enc_context& enc, const neighbour_block& n, int list, mvd_component component) {
     if (!n.present() || neighbour_is_direct(enc, n) || n.entry->motion[list].ref < 0) return 0;
     const motion_vector d = mvd_of(*n.entry, list);
-    return std::abs(vertical ? d.y : d.x);
+    return std::abs(component == mvd_component::y ? d.y : d.x);
 }
 
 // A 4x4 block's coded_block_flag as a neighbour sees it. An absent neighbour counts as coded around intra macroblocks.
@@ -354,8 +356,10 @@ void cabac_write_mvd(enc_context& enc, bs_writer& w, int block, int list) {
     const motion_vector d = mvd_of(enc.mb.record->blocks[block], list);
     const neighbour_block a = left_of(enc, block);
     const neighbour_block b = above(enc, block);
-    cabac_write_mvd_component(enc, w, CTX_MVD_X, abs_mvd(enc, a, list, false) + abs_mvd(enc, b, list, false), d.x);
-    cabac_write_mvd_component(enc, w, CTX_MVD_Y, abs_mvd(enc, a, list, true) + abs_mvd(enc, b, list, true), d.y);
+    cabac_write_mvd_component(enc, w, CTX_MVD_X,
+                              abs_mvd(enc, a, list, mvd_component::x) + abs_mvd(enc, b, list, mvd_component::x), d.x);
+    cabac_write_mvd_component(enc, w, CTX_MVD_Y,
+                              abs_mvd(enc, a, list, mvd_component::y) + abs_mvd(enc, b, list, mvd_component::y), d.y);
 }
 
 void cabac_write_mb_qp_delta(enc_context& enc, bs_writer& w) {

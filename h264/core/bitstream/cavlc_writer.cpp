@@ -58,7 +58,7 @@ void write_partition_motion(const enc_context& enc, bs_writer& w, const int* fir
 bool write_8x8(enc_context& enc, bs_writer& w) {
     const mb_record& rec = *enc.mb.record;
     const slice_kind slice = enc.slice.slice_type;
-    const int type = mb_type_code(enc, true);
+    const int type = mb_type_code(enc, p8x8_ref0::where_possible);
     bs_put_ue(w, static_cast<uint32_t>(type));
     for (int q = 0; q < QUADRANTS; ++q) bs_put_ue(w, static_cast<uint32_t>(sub_mb_type_code(rec, q, slice)));
     const bool ref0 = slice == SLICE_P && type == 4;
@@ -127,7 +127,7 @@ bool cavlc_write_chroma(enc_context& enc, bs_writer& w) {
 
 bool cavlc_write_mb_i16x16(enc_context& enc, bs_writer& w) {
     const mb_record& rec = *enc.mb.record;
-    bs_put_ue(w, static_cast<uint32_t>(mb_type_code(enc, false)));
+    bs_put_ue(w, static_cast<uint32_t>(mb_type_code(enc, p8x8_ref0::unused)));
     bs_put_ue(w, static_cast<uint32_t>(rec.chroma_mode));
     bs_put_se(w, rec.qp_delta);
     const bool luma = cavlc_write_luma16x16(enc, w);
@@ -136,7 +136,7 @@ bool cavlc_write_mb_i16x16(enc_context& enc, bs_writer& w) {
 
 bool cavlc_write_mb_i4x4(enc_context& enc, bs_writer& w) {
     const mb_record& rec = *enc.mb.record;
-    bs_put_ue(w, static_cast<uint32_t>(mb_type_code(enc, false)));
+    bs_put_ue(w, static_cast<uint32_t>(mb_type_code(enc, p8x8_ref0::unused)));
     for (int b = 0; b < LUMA_BLOCKS; ++b) {
         const int mode = rec.blocks[b].intra_mode;
         const int predicted = rec.blocks[b].predicted_intra_mode;
@@ -158,14 +158,14 @@ bool cavlc_write_mb_i4x4(enc_context& enc, bs_writer& w) {
 }
 
 bool cavlc_write_mb_16x16(enc_context& enc, bs_writer& w) {
-    bs_put_ue(w, static_cast<uint32_t>(mb_type_code(enc, false)));
+    bs_put_ue(w, static_cast<uint32_t>(mb_type_code(enc, p8x8_ref0::unused)));
     constexpr int kFirst[] = {0};
     write_partition_motion(enc, w, kFirst, 1);
     return write_inter_residual(enc, w);
 }
 
 bool cavlc_write_mb_16x8(enc_context& enc, bs_writer& w) {
-    bs_put_ue(w, static_cast<uint32_t>(mb_type_code(enc, false)));
+    bs_put_ue(w, static_cast<uint32_t>(mb_type_code(enc, p8x8_ref0::unused)));
     const int first[] = {0, second_partition(enc.mb.record->mb_type)};
     write_partition_motion(enc, w, first, 2);
     return write_inter_residual(enc, w);

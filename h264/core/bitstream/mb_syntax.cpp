@@ -18,7 +18,7 @@ constexpr int kBSub4x4[4] = {-1, 10, 11, 12};
 
 }  // namespace
 
-int mb_type_code(const enc_context& enc, bool allow_8x8ref0) {
+int mb_type_code(const enc_context& enc, p8x8_ref0 ref0) {
     const mb_record& rec = *enc.mb.record;
     const slice_kind slice = enc.slice.slice_type;
     const int intra = kIntraBase[slice];
@@ -36,7 +36,7 @@ int mb_type_code(const enc_context& enc, bool allow_8x8ref0) {
         case MB_8X8:
         case MB_8X8_SUB:
             if (slice == SLICE_B) return 22;
-            return allow_8x8ref0 && all_refs_zero(rec) ? 4 : 3;
+            return ref0 == p8x8_ref0::where_possible && all_refs_zero(rec) ? 4 : 3;
         case MB_DIRECT: return 0;
         default: return -1;
     }

@@ -41,7 +41,9 @@ inline sub_partitions sub_partitions_of(sub_code sub_type) {
 }
 
 // The mb_type of the current macroblock in its slice; -1 for a skipped one. CAVLC writes P_8x8ref0 when allowed.
-int mb_type_code(const enc_context& enc, bool allow_8x8ref0);
+// Whether a P 8x8 macroblock whose references are all 0 is written as P_8x8ref0, which only CAVLC's mb_type uses.
+enum class p8x8_ref0 { unused, where_possible };
+int mb_type_code(const enc_context& enc, p8x8_ref0 ref0);
 
 // sub_mb_type of a quadrant of an 8x8 macroblock.
 int sub_mb_type_code(const mb_record& rec, int quadrant, slice_kind slice);

@@ -26,7 +26,7 @@ bool mb_write_pcm(enc_context& enc, bs_writer& w) {
     if (enc.cur_picture->is(PIC_CABAC)) {
         cabac_write_mb_type(enc, w);  // ends the arithmetic code
     } else {
-        bs_put_ue(w, static_cast<uint32_t>(mb_type_code(enc, false)));
+        bs_put_ue(w, static_cast<uint32_t>(mb_type_code(enc, p8x8_ref0::unused)));
     }
     bs_align(w, false);  // pcm_alignment_zero_bit
     enc.mb.bits.residual = w.bits_left;

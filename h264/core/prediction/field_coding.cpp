@@ -20,8 +20,12 @@ constexpr int kFieldShareScale = 200;
 constexpr int16_t halve(int v) { return static_cast<int16_t>(v / 2); }
 constexpr int16_t twice(int v) { return static_cast<int16_t>(2 * v); }
 
+// Which way a macroblock's analysis is carried: vertical components halve and references double into a field.
+enum class carried { to_field, to_frame };
+
 // The pre-analysis part: its vector, reference and cost.
-void copy_analysis(const mb_info& from, mb_info& to, bool to_field) {
+void copy_analysis(const mb_info& from, mb_info& to, carried way) {
+    const bool to_field = way == carried::to_field;
     to.analysis_cost = from.analysis_cost;
     to.analysis_mv.x = from.analysis_mv.x;
     to.analysis_mv.y = to_field ? halve(from.analysis_mv.y) : twice(from.analysis_mv.y);
@@ -29,7 +33,8 @@ void copy_analysis(const mb_info& from, mb_info& to, bool to_field) {
 }
 
 // A quadrant's corner motion; reference indices shift, so that -1 (intra) stays -1.
-void copy_corner(const mb_info& from, int from_q, mb_info& to, int to_q, bool to_field) {
+void copy_corner(const mb_info& from, int from_q, mb_info& to, int to_q, carried way) {
+    const bool to_field = way == carried::to_field;
     const int ref = from.corner_refs[from_q];
     to.corner_refs[to_q] = static_cast<int8_t>(to_field ? ref * 2 : ref >> 1);
     to.corner_mvs[to_q].x = from.corner_mvs[from_q].x;
@@ -89,16 +94,16 @@ void colocated_frame_to_field(picture& frame) {
             const mb_info& lower = frame.mb_infos[(2 * k + 1) * w + c];
             mb_info& t = top->mb_infos[k * w + c];
             mb_info& b = bottom->mb_infos[k * w + c];
-            copy_analysis(upper, t, true);
-            copy_analysis(lower, b, true);
-            copy_corner(upper, 0, t, 0, true);
-            copy_corner(upper, 1, t, 1, true);
-            copy_corner(upper, 2, b, 0, true);
-            copy_corner(upper, 3, b, 1, true);
-            copy_corner(lower, 0, t, 2, true);
-            copy_corner(lower, 1, t, 3, true);
-            copy_corner(lower, 2, b, 2, true);
-            copy_corner(lower, 3, b, 3, true);
+            copy_analysis(upper, t, carried::to_field);
+            copy_analysis(lower, b, carried::to_field);
+            copy_corner(upper, 0, t, 0, carried::to_field);
+            copy_corner(upper, 1, t, 1, carried::to_field);
+            copy_corner(upper, 2, b, 0, carried::to_field);
+            copy_corner(upper, 3, b, 1, carried::to_field);
+            copy_corner(lower, 0, t, 2, carried::to_field);
+            copy_corner(lower, 1, t, 3, carried::to_field);
+            copy_corner(lower, 2, b, 2, carried::to_field);
+            copy_corner(lower, 3, b, 3, carried::to_field);
             t.zero_motion_mask = static_cast<uint16_t>((upper.zero_motion_mask & 0xFF) | (lower.zero_motion_mask << 8));
             b.zero_motion_mask =
                 static_cast<uint16_t>((upper.zero_motion_mask >> 8) | (lower.zero_motion_mask & 0xFF00));
@@ -115,14 +120,14 @@ void colocated_field_to_frame(picture& field) {
     for (int r = 0; r < field.height_mbs(); ++r) {
         for (int c = 0; c < w; ++c) {
             const mb_info& f = field.mb_infos[r * w + c];
-            copy_analysis(f, frame.mb_infos[(2 * r + parity) * w + c], false);
+            copy_analysis(f, frame.mb_infos[(2 * r + parity) * w + c], carried::to_frame);
             // The bottom field gives only the pre-analysis of the odd rows.
             if (!top) continue;
             mb_info& upper = frame.mb_infos[2 * r * w + c];
             mb_info& lower = frame.mb_infos[(2 * r + 1) * w + c];
             for (int q = 0; q < QUADRANTS; ++q) {
-                copy_corner(f, q & 1, upper, q, false);
-                copy_corner(f, 2 + (q & 1), lower, q, false);
+                copy_corner(f, q & 1, upper, q, carried::to_frame);
+                copy_corner(f, 2 + (q & 1), lower, q, carried::to_frame);
             }
             const int low = f.zero_motion_mask & 0xFF;
             const int high = f.zero_motion_mask >> 8;
