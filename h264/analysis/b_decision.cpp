@@ -281,7 +281,6 @@ bool md_bdirect_chroma_skip_test(enc_context& enc) {
     alignas(16) uint8_t pred[PLANE_COUNT][CHROMA_MB_SIZE * CHROMA_MB_SIZE];
     mc_predict_direct16x16_chroma(enc, pred[PLANE_CB], pred[PLANE_CR], kChromaStride);
     const int qp = mb.record->qp.luma;  // the luma QP, as the test was tuned
-    const int qbits = 15 + qp / 6;
     const int src_stride = mb.src_stride / 2;
     for (int plane = PLANE_CB; plane <= PLANE_CR; ++plane) {
         int counted = 0;
@@ -289,10 +288,8 @@ bool md_bdirect_chroma_skip_test(enc_context& enc) {
             mb.src[plane], src_stride, pred[plane], kChromaStride, qp, [&](const int16_t* coefs) {
                 for (int s = 0; s < kChromaScanPositions; ++s) {
                     const int pos = scan4x4_zigzag_cm_tab[s];
-                    const int magnitude = std::abs(coefs[pos]);
-                    if (magnitude < quant_threshold_inter_tab[qp][pos]) continue;
-                    const int64_t level =
-                        (int64_t{magnitude} * quant_mf_tab[qp][pos] + quant_round_inter_tab[qp][pos]) >> qbits;
+                    const int level = me_inter_level(std::abs(coefs[pos]), qp, pos);
+                    if (level == ME_BELOW_THRESHOLD) continue;
                     if (level > 1 || s == 0 || ++counted > kChromaLevelsAllowed) return false;
                 }
                 return true;

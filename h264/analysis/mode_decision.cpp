@@ -19,6 +19,7 @@ constexpr int kPcmCostBits = 2048;  // what an I_PCM candidate is charged, in la
 constexpr int kMinActivityForIntraOnly = 255;
 // The gate's ratios between activity and pre-analysis cost, in 1024ths: inter is left out where the cost exceeds
 // twice the activity, intra where it stays below two thirds of it.
+constexpr int64_t kRatioScale = 1024;
 constexpr int64_t kInterOffBelow = 512;
 constexpr int64_t kIntraOffBelow = 682;
 
@@ -140,8 +141,8 @@ analysis_gate md_analysis_gate(const enc_context& enc) {
         const int64_t a = gate.activity;
         const int64_t b = gate.preanalysis;
         // A busy source that the pre-analysis predicted badly is left to intra; a well predicted one to inter.
-        if (1024 * a < kInterOffBelow * b && a >= kMinActivityForIntraOnly) gate.inter = false;
-        if (1024 * b < kIntraOffBelow * a) gate.intra = false;
+        if (kRatioScale * a < kInterOffBelow * b && a >= kMinActivityForIntraOnly) gate.inter = false;
+        if (kRatioScale * b < kIntraOffBelow * a) gate.intra = false;
     }
     return gate;
 }

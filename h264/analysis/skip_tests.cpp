@@ -28,21 +28,18 @@ template <typename Weigh>
 bool luma_residual_passes(enc_context& enc, const uint8_t* pred, Weigh weigh) {
     const mb_context& mb = enc.mb;
     const int qp = mb.record->qp.luma;
-    const int qbits = 15 + qp / 6;
     const scan4x4_table& scan = mb.field_scan() ? scan4x4_field_cm_tab : scan4x4_zigzag_cm_tab;
-    return me_for_each_levelled_block<4, 4>(
-        mb.src[PLANE_Y], mb.src_stride, pred, kPredStride, qp, [&](const int16_t* coefs) {
-            for (int s = 0; s < BLOCK_COEFS; ++s) {
-                const int pos = scan[s];
-                const int magnitude = std::abs(coefs[pos]);
-                if (magnitude < quant_threshold_inter_tab[qp][pos]) continue;
-                const int level =
-                    int((int64_t{magnitude} * quant_mf_tab[qp][pos] + quant_round_inter_tab[qp][pos]) >> qbits);
-                if (level >= 2) return false;
-                if (level == 1 && !weigh(s)) return false;
-            }
-            return true;
-        });
+    return me_for_each_levelled_block<4, 4>(mb.src[PLANE_Y], mb.src_stride, pred, kPredStride, qp,
+                                            [&](const int16_t* coefs) {
+                                                for (int s = 0; s < BLOCK_COEFS; ++s) {
+                                                    const int pos = scan[s];
+                                                    const int level = me_inter_level(std::abs(coefs[pos]), qp, pos);
+                                                    if (level == ME_BELOW_THRESHOLD) continue;
+                                                    if (level >= 2) return false;
+                                                    if (level == 1 && !weigh(s)) return false;
+                                                }
+                                                return true;
+                                            });
 }
 
 }  // namespace

@@ -18,6 +18,16 @@ bool me_pskip_test(enc_context& enc);
 // `cost` receives the SAD of the direct prediction plus its header, whatever the answer.
 bool me_bdirect8x8_skip_test(enc_context& enc, int& cost);
 
+// What me_inter_level gives a magnitude below the inter quantiser's threshold, which it does not quantise at all.
+constexpr int ME_BELOW_THRESHOLD = -1;
+
+// The level that the inter quantiser gives a coefficient of `magnitude` at position `pos` of its block.
+inline int me_inter_level(int magnitude, int qp, int pos) {
+    if (magnitude < quant_threshold_inter_tab[qp][pos]) return ME_BELOW_THRESHOLD;
+    const int qbits = 15 + qp / 6;
+    return static_cast<int>((int64_t{magnitude} * quant_mf_tab[qp][pos] + quant_round_inter_tab[qp][pos]) >> qbits);
+}
+
 // Calls visit(coefs) with the transform of each 4x4 residual block of a Columns x Rows region, in raster order, that
 // quantises to some inter level at `qp`, and stops with false as soon as visit does. Each block is transformed one
 // block ahead of its test, so that the test's wide reads do not wait for the transform's stores to reach memory.
@@ -34,7 +44,7 @@ bool me_for_each_levelled_block(const uint8_t* src, int src_stride, const uint8_
     for (int k = 0; k < kBlocks; ++k) {
         int16_t* current = coefs[k & 1];
         if (k + 1 < kBlocks) transform(k + 1, coefs[(k + 1) & 1]);
-        if (block_has_levels(current, qp, true) && !visit(current)) return false;
+        if (block_has_levels(current, qp, /*inter=*/true) && !visit(current)) return false;
     }
     return true;
 }
