@@ -297,35 +297,37 @@ void md_search_p_partitions(enc_context& enc, p_decision& d, bool chroma_switch)
     }
 }
 
-void md_decide_p_mb(enc_context& enc, p_decision& d) {
+namespace {
+
+void take_skip(p_decision& d) {
+    d.cost = 0;
+    d.mb_type = MB_SKIP;
+    d.mask = 0;
+}
+
+// The P_Skip candidate. From speed level 4 up its distortion is measured for the choice among the shapes; below, the
+// skip tests decide at once, and true says that they took skip.
+bool skip_decided_at_once(enc_context& enc, p_decision& d, bool chroma_switch) {
     mb_context& mb = enc.mb;
-    const int speed = enc.speed_level();
-    const bool chroma_switch = md_p_chroma_switch(enc);
-    d = {};
-    d.skip_distortion = MAX_COST;
-    d.skip_chroma_distortion = 0;
-
-    if (speed >= RD_FROM_SPEED) {
-        mc_predict_trial16x16_luma(enc, single_list_motion(LIST_0, 0, skip_vector_in_window(enc)), mb.pred_buf,
-                                   MB_SIZE);
-        d.skip_distortion = ssd_16x16(mb.src[PLANE_Y], mb.src_stride, mb.pred_buf, MB_SIZE);
-        const int chroma = md_pskip_chroma_ssd(enc);
-        if (chroma_switch) {
-            d.skip_chroma_distortion = chroma;
-        } else if (chroma > kSkipChromaLimit) {
-            d.skip_distortion = MAX_COST;
-        }
-    } else if (me_pskip_test(enc) && md_pskip_chroma_ssd(enc) <= kSkipChromaLimit) {
-        d.cost = 0;
-        d.mb_type = MB_SKIP;
-        d.mask = 0;
-        return;
+    if (enc.speed_level() < RD_FROM_SPEED) {
+        if (!me_pskip_test(enc) || md_pskip_chroma_ssd(enc) > kSkipChromaLimit) return false;
+        take_skip(d);
+        return true;
     }
+    mc_predict_trial16x16_luma(enc, single_list_motion(LIST_0, 0, skip_vector_in_window(enc)), mb.pred_buf, MB_SIZE);
+    d.skip_distortion = ssd_16x16(mb.src[PLANE_Y], mb.src_stride, mb.pred_buf, MB_SIZE);
+    const int chroma = md_pskip_chroma_ssd(enc);
+    if (chroma_switch) {
+        d.skip_chroma_distortion = chroma;
+    } else if (chroma > kSkipChromaLimit) {
+        d.skip_distortion = MAX_COST;
+    }
+    return false;
+}
 
-    d.ref = 0;
-    md_search_p_partitions(enc, d, chroma_switch);
-    if (d.mb_type == MB_SKIP && speed < EXHAUSTIVE_SPEED) return;
-
+// Every shape of the later references replaces that of the first where strictly cheaper; a reference whose search
+// ends with skip offers nothing.
+void search_later_references(enc_context& enc, p_decision& d, bool chroma_switch) {
     for (int ref = 1; ref < enc.lists.search_refs_l0; ++ref) {
         p_decision other{};
         other.ref = ref;
@@ -341,12 +343,15 @@ void md_decide_p_mb(enc_context& enc, p_decision& d) {
         keep_cheaper(d.p16x8, other.p16x8);
         keep_cheaper(d.p8x16, other.p8x16);
     }
+}
 
+// 16x16, then skip at the top speed, then the partitioned shapes, each replacing the choice when strictly cheaper.
+void choose_shape(const enc_context& enc, p_decision& d) {
     d.cost = d.p16x16.cost;
     d.mb_type = MB_16X16;
     d.mask = d.p16x16.mask;
     // Skip competes here only at the top speed, chroma included on both sides.
-    if (speed >= EXHAUSTIVE_SPEED &&
+    if (enc.speed_level() >= EXHAUSTIVE_SPEED &&
         int64_t{d.skip_distortion} + d.skip_chroma_distortion < int64_t{d.p16x16.cost} + d.chroma_cost_16x16) {
         d.cost = d.skip_distortion;
         d.mb_type = MB_SKIP;
@@ -357,6 +362,22 @@ void md_decide_p_mb(enc_context& enc, p_decision& d) {
                                      {d.p16x8.cost, MB_16X8, d.p16x8.mask},
                                      {d.p8x16.cost, MB_8X16, d.p8x16.mask}};
     md_take_cheaper(shapes, d.cost, d.mb_type, d.mask);
+}
+
+}  // namespace
+
+void md_decide_p_mb(enc_context& enc, p_decision& d) {
+    const bool chroma_switch = md_p_chroma_switch(enc);
+    d = {};
+    d.skip_distortion = MAX_COST;
+    d.skip_chroma_distortion = 0;
+    if (skip_decided_at_once(enc, d, chroma_switch)) return;
+
+    d.ref = 0;
+    md_search_p_partitions(enc, d, chroma_switch);
+    if (d.mb_type == MB_SKIP && enc.speed_level() < EXHAUSTIVE_SPEED) return;
+    search_later_references(enc, d, chroma_switch);
+    choose_shape(enc, d);
 }
 
 }  // namespace orbu
