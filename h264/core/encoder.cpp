@@ -18,6 +18,11 @@ constexpr char kBuildDate[] = __DATE__;
 
 bool output_pending(const enc_context& enc) { return !ring_buffer_empty(enc.nal_queue); }
 
+// Behind a reference that is already queued, the held pictures stay B pictures.
+held_b held_b_rule(const enc_context& enc) {
+    return output_pending(enc) ? held_b::all_stay_b : held_b::last_becomes_reference;
+}
+
 void select_kernels() {
     dsp_init_emms();
     dsp_dispatch_init(dsp_registry);
@@ -47,7 +52,7 @@ bool ends_stream(const enc_context& enc, const orbu_picture_in& in) {
 }
 
 void end_stream(enc_context& enc) {
-    bqueue_flush(enc, output_pending(enc));
+    bqueue_flush(enc, held_b_rule(enc));
     if (output_pending(enc)) {
         nal_queue_end_of_sequence(enc);
         nal_queue_end_of_stream(enc);
@@ -189,7 +194,6 @@ int orbu_reset(orbu_handle handle) {
 int orbu_flush(orbu_handle handle) {
     enc_context* enc = context_of(handle);
     if (!enc) return ORBU_ERR_BAD_HANDLE;
-    // Behind a reference that is already queued, the held pictures stay B pictures.
-    bqueue_flush(*enc, output_pending(*enc));
+    bqueue_flush(*enc, held_b_rule(*enc));
     return ORBU_OK;
 }

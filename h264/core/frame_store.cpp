@@ -148,7 +148,7 @@ void dpb_remove_all(enc_context& enc) {
 
 void picture_dispatch(enc_context& enc) {
     picture* pic = enc.cur_picture;
-    if (pic->is(PIC_IDR)) bqueue_flush(enc, false);
+    if (pic->is(PIC_IDR)) bqueue_flush(enc, held_b::last_becomes_reference);
     if (pic->is(PIC_HELD) && (!pic->first_field || !pic->first_field->is(PIC_CODED))) {
         frame_store& store = enc.store;
         store.bqueue[store.bqueue_count++] = pic;
@@ -156,7 +156,7 @@ void picture_dispatch(enc_context& enc) {
         return;
     }
     if (pic->rc_info->state == RC_STATE_DROP) {
-        bqueue_flush(enc, false);
+        bqueue_flush(enc, held_b::last_becomes_reference);
         dpb_release_picture(enc, pic);
         enc.cur_picture = nullptr;
         return;
@@ -164,9 +164,9 @@ void picture_dispatch(enc_context& enc) {
     nal_queue_picture(enc, pic);
 }
 
-void bqueue_flush(enc_context& enc, bool keep_b) {
+void bqueue_flush(enc_context& enc, held_b rule) {
     frame_store& store = enc.store;
-    if (!keep_b && store.bqueue_count > 0) {
+    if (rule == held_b::last_becomes_reference && store.bqueue_count > 0) {
         picture* last = store.bqueue[--store.bqueue_count];
         pic_set_flags(*last, PIC_P | PIC_REFERENCE, PIC_B | PIC_HELD);
         last->rc_info->type = RC_TYPE_P;

@@ -48,7 +48,8 @@ void picture_dispatch(enc_context& enc);
 
 // Queues the held pictures for output. Unless they are to stay B pictures behind a reference that is queued or coded
 // already, the last one becomes that reference.
-void bqueue_flush(enc_context& enc, bool keep_b);
+enum class held_b { last_becomes_reference, all_stay_b };
+void bqueue_flush(enc_context& enc, held_b rule);
 void bqueue_release_all(enc_context& enc);
 
 }  // namespace orbu
