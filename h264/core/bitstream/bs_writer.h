@@ -101,16 +101,21 @@ inline void bs_put_te(bs_writer& w, int range, int v) {
     }
 }
 
-inline void bs_align(bs_writer& w, bool ones) {
+// The bit that fills a byte up to its end.
+enum class fill_bit { zero, one };
+
+inline void bs_align(bs_writer& w, fill_bit fill) {
     const int used = w.bits_written & 7;
-    if (used) bs_put_bits(w, ones ? (1u << (8 - used)) - 1 : 0, 8 - used);
+    if (used) bs_put_bits(w, fill == fill_bit::one ? (1u << (8 - used)) - 1 : 0, 8 - used);
 }
 
-// rbsp_trailing_bits; with `only_unaligned`, the alignment that ends an SEI payload.
-inline void bs_put_trailing_bits(bs_writer& w, bool only_unaligned) {
-    if (only_unaligned && bs_aligned(w)) return;
+// rbsp_trailing_bits, always; or only where the writer is unaligned, the alignment that ends an SEI payload.
+enum class trailing_bits { always, only_unaligned };
+
+inline void bs_put_trailing_bits(bs_writer& w, trailing_bits when) {
+    if (when == trailing_bits::only_unaligned && bs_aligned(w)) return;
     bs_put_bit(w, 1);
-    bs_align(w, false);
+    bs_align(w, fill_bit::zero);
 }
 
 void bs_put_run(bs_writer& w, int count, int bit);

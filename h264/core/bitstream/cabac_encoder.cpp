@@ -13,7 +13,7 @@ void cabac_init_contexts(cabac_encoder& cabac, int model_row, int qp, bs_writer&
     const cabac_init_pair* pairs = cabac_init_tab[model_row];
     for (int ctx = 0; ctx < CABAC_CONTEXTS; ++ctx) cabac.states[ctx] = cabac_context_state(pairs[ctx], qp);
     cabac_reset(cabac);
-    bs_align(w, true);  // cabac_alignment_one_bit
+    bs_align(w, fill_bit::one);  // cabac_alignment_one_bit
 }
 
 void cabac_put_bit(cabac_encoder& cabac, int bit, bs_writer& w) {

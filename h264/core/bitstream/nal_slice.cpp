@@ -49,7 +49,7 @@ nal_result nal_write_slice(enc_context& enc, bs_writer& w) {
         slice_header_write(enc, w, nal_ref_idc);
         slice_data_encode(enc, w);
         if (!enc.cur_picture->is(PIC_CABAC)) bs_put_bit(w, 1);  // rbsp_stop_one_bit; CABAC's flush has sent it
-        bs_align(w, false);
+        bs_align(w, fill_bit::zero);
         bs_emulation_prevention(w);
         pic->slice_bytes += bs_bytes(w);
 

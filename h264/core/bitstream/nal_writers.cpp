@@ -31,7 +31,7 @@ void put_u32(bs_writer& w, uint32_t value) {
 
 // Ends every NAL unit but the slices, whose data are scanned while they are written.
 nal_result finish(enc_context& enc, bs_writer& w, bool trailing = true) {
-    if (trailing) bs_put_trailing_bits(w, false);
+    if (trailing) bs_put_trailing_bits(w, trailing_bits::always);
     bs_emulation_prevention(w);
     enc.output.desc.category = nal_category_of(enc.output.entry.code);
     return NAL_FINISHED;
@@ -221,7 +221,7 @@ nal_result nal_write_sei_user(enc_context& enc, bs_writer& w) {
     for (int i = 0; i < ORBU_UUID_SIZE; ++i) bs_put_byte(w, payload.uuid[i]);
     const uint8_t* data = static_cast<const uint8_t*>(payload.data);
     for (int32_t i = 0; i < payload.length; ++i) bs_put_byte(w, data[i]);
-    bs_put_trailing_bits(w, true);
+    bs_put_trailing_bits(w, trailing_bits::only_unaligned);
     return finish(enc, w);
 }
 
@@ -236,7 +236,7 @@ nal_result nal_write_sei_recovery(enc_context& enc, bs_writer& w) {
     bs_put_bit(w, 1);      // exact_match_flag
     bs_put_bit(w, 0);      // broken_link_flag
     bs_put_bits(w, 0, 2);  // changing_slice_group_idc
-    bs_put_trailing_bits(w, true);
+    bs_put_trailing_bits(w, trailing_bits::only_unaligned);
     return finish(enc, w);
 }
 
@@ -249,7 +249,7 @@ nal_result nal_write_sei_timing(enc_context& enc, bs_writer& w) {
     bs_put_byte(w, 1);
     bs_put_bits(w, u(pic_struct), 4);
     bs_put_bit(w, 0);  // clock_timestamp_flag
-    bs_put_trailing_bits(w, true);
+    bs_put_trailing_bits(w, trailing_bits::only_unaligned);
     return finish(enc, w);
 }
 

@@ -28,7 +28,7 @@ bool mb_write_pcm(enc_context& enc, bs_writer& w) {
     } else {
         bs_put_ue(w, static_cast<uint32_t>(mb_type_code(enc, p8x8_ref0::unused)));
     }
-    bs_align(w, false);  // pcm_alignment_zero_bit
+    bs_align(w, fill_bit::zero);  // pcm_alignment_zero_bit
     enc.mb.bits.residual = w.bits_left;
     const mb_context& mb = enc.mb;
     write_samples(w, mb.src[PLANE_Y], mb.src_stride, mb.rec[PLANE_Y], mb.rec_stride, MB_SIZE);

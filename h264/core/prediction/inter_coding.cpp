@@ -430,7 +430,7 @@ void mc_predict_inter_chroma(enc_context& enc) {
         }
     }
 
-    record.cbp = static_cast<uint8_t>((record.cbp & ~CBP_CHROMA) | code_chroma(enc, pred, true));
+    record.cbp = static_cast<uint8_t>((record.cbp & ~CBP_CHROMA) | code_chroma(enc, pred, /*coded=*/true));
 }
 
 namespace {

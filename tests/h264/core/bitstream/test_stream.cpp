@@ -234,7 +234,7 @@ void test_stream::write_picture(const test_picture_kind& kind, const decider& de
         if (skip_run) bs_put_ue(w, static_cast<uint32_t>(skip_run));
         bs_put_bit(w, 1);
     }
-    bs_align(w, false);
+    bs_align(w, fill_bit::zero);
     bs_emulation_prevention(w);
     append_nal(nal_buffer_.data(), bs_bytes(w));
 }
