@@ -315,7 +315,7 @@ uint8_t code_chroma(enc_context& enc, uint8_t* const (&pred)[PLANE_COUNT], bool 
         uint8_t ac_counts[CHROMA_BLOCKS] = {};
         if (coded) {
             // Inter chroma is quantised with the intra rounding, as intra chroma is.
-            chroma_encode(mb.src[plane], src_stride, pred[plane], CHROMA_MB_SIZE, record.qp.chroma, false,
+            chroma_encode(mb.src[plane], src_stride, pred[plane], CHROMA_MB_SIZE, record.qp.chroma, /*inter=*/false,
                           mb.field_scan(), mb.residual->dc_levels[plane], mb.residual->dc_runs[plane],
                           &record.dc_counts[plane], mb.residual->levels[first], mb.residual->runs[first], ac_counts,
                           mb.rec[plane], rec_stride);

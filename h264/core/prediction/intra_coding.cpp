@@ -67,9 +67,10 @@ void intra_chroma_encode(mb_context& mb, int mode) {
         intra_chroma_pred_tab[mb.intra_avail][mode](mb.rec[plane], rec_stride, mb.pred_buf);
         const int first = first_chroma_block(plane);
         uint8_t ac_counts[CHROMA_BLOCKS];
-        chroma_encode(mb.src[plane], src_stride, mb.pred_buf, CHROMA_MB_SIZE, record.qp.chroma, false, mb.field_scan(),
-                      mb.residual->dc_levels[plane], mb.residual->dc_runs[plane], &record.dc_counts[plane],
-                      mb.residual->levels[first], mb.residual->runs[first], ac_counts, mb.rec[plane], rec_stride);
+        chroma_encode(mb.src[plane], src_stride, mb.pred_buf, CHROMA_MB_SIZE, record.qp.chroma, /*inter=*/false,
+                      mb.field_scan(), mb.residual->dc_levels[plane], mb.residual->dc_runs[plane],
+                      &record.dc_counts[plane], mb.residual->levels[first], mb.residual->runs[first], ac_counts,
+                      mb.rec[plane], rec_stride);
         any_dc |= record.dc_counts[plane] != 0;
         for (int block = 0; block < CHROMA_BLOCKS; ++block) {
             mb.blocks[first + block].entry->coeff_count = ac_counts[block];
