@@ -182,6 +182,17 @@ candidate partition_bi(enc_context& enc, int block, const candidate& l0, const c
     return c;
 }
 
+// In the order both lists, list 0, list 1, direct, a kind wins when strictly cheaper than every kind after it.
+int quadrant_kind(const candidate (&c)[KIND_COUNT]) {
+    if (c[KIND_BI].cost < c[KIND_L0].cost && c[KIND_BI].cost < c[KIND_L1].cost &&
+        c[KIND_BI].cost < c[KIND_DIRECT].cost) {
+        return KIND_BI;
+    }
+    if (c[KIND_L0].cost < c[KIND_L1].cost && c[KIND_L0].cost < c[KIND_DIRECT].cost) return KIND_L0;
+    if (c[KIND_L1].cost < c[KIND_DIRECT].cost) return KIND_L1;
+    return KIND_DIRECT;
+}
+
 void search_8x8(enc_context& enc, b_decision& d, const motion_vector (&seeds)[LIST_COUNT],
                 motion_vector (&explicit_mvs)[LIST_COUNT][QUADRANTS]) {
     mb_context& mb = enc.mb;
@@ -203,16 +214,7 @@ void search_8x8(enc_context& enc, b_decision& d, const motion_vector (&seeds)[LI
         kinds[KIND_DIRECT].counts.save(mb);
         for (int k = 0; k < KIND_COUNT; ++k) add_bits(kinds[k], int64_t{lambda} * kSubTypeBits[k]);
 
-        const auto& c = kinds;
-        int chosen = KIND_DIRECT;
-        if (c[KIND_BI].cost < c[KIND_L0].cost && c[KIND_BI].cost < c[KIND_L1].cost &&
-            c[KIND_BI].cost < c[KIND_DIRECT].cost) {
-            chosen = KIND_BI;
-        } else if (c[KIND_L0].cost < c[KIND_L1].cost && c[KIND_L0].cost < c[KIND_DIRECT].cost) {
-            chosen = KIND_L0;
-        } else if (c[KIND_L1].cost < c[KIND_DIRECT].cost) {
-            chosen = KIND_L1;
-        }
+        const int chosen = quadrant_kind(kinds);
         const candidate& winner = kinds[chosen];
         winner.counts.restore(mb);
         d.p8x8.motion[q] = winner.motion;
@@ -223,6 +225,13 @@ void search_8x8(enc_context& enc, b_decision& d, const motion_vector (&seeds)[LI
     }
     total += int64_t{lambda} * (d.p8x8.mask ? kPartitionedBitsWithResidual : kPartitionedBitsWithout);
     d.p8x8.cost = saturate_cost(total);
+}
+
+// The same among both lists, list 0 and list 1.
+int half_kind(const candidate (&c)[kHalfKinds]) {
+    if (c[KIND_BI].cost < c[KIND_L0].cost && c[KIND_BI].cost < c[KIND_L1].cost) return KIND_BI;
+    if (c[KIND_L0].cost < c[KIND_L1].cost) return KIND_L0;
+    return KIND_L1;
 }
 
 template <int Width, int Height>
@@ -246,12 +255,7 @@ void search_b_halves(enc_context& enc, b_shape<2>& shape, const motion_vector (&
                                     : bits_ue(kHalvesType[first_kind][k] + type_step) - kFirstHalfBits[first_kind];
             add_bits(kinds[k], int64_t{lambda} * bits);
         }
-        int chosen = KIND_L1;
-        if (kinds[KIND_BI].cost < kinds[KIND_L0].cost && kinds[KIND_BI].cost < kinds[KIND_L1].cost) {
-            chosen = KIND_BI;
-        } else if (kinds[KIND_L0].cost < kinds[KIND_L1].cost) {
-            chosen = KIND_L0;
-        }
+        const int chosen = half_kind(kinds);
         if (p == 0) first_kind = chosen;
         const candidate& winner = kinds[chosen];
         winner.counts.restore(mb);

@@ -57,6 +57,24 @@ int lowest(const int (&scores)[Modes]) {
     return best;
 }
 
+// Predicts a 4x4 block in every mode its neighbours admit, mode m into slot m of pred_buf, and scores each by SAD and
+// its mode bits; MAX_COST for the others.
+void score_4x4_modes(mb_context& mb, int block, int predicted, int (&scores)[I4X4_MODES]) {
+    const mb_block_desc& desc = mb.blocks[block];
+    const uint8_t* rec = mb.rec_block(block);
+    const uint8_t* src = mb.src_block(block);
+    for (int mode = 0; mode < I4X4_MODES; ++mode) {
+        const intra_predictor predict = intra4x4_pred_tab[desc.intra_avail][mode];
+        if (!predict) {
+            scores[mode] = MAX_COST;
+            continue;
+        }
+        uint8_t* slot = mb.pred_buf + BLOCK_COEFS * mode;
+        predict(rec, mb.rec_stride, slot);
+        scores[mode] = sad_4x4(src, mb.src_stride, slot, 4) + mb.lambda_sad * mode_bits(mode, predicted);
+    }
+}
+
 }  // namespace
 
 int rd_intra4x4_block_cost(enc_context& enc, int block, const uint8_t* pred, int mode) {
@@ -80,20 +98,8 @@ void rd_intra4x4_decide(enc_context& enc, int (&modes)[16], int& cost) {
         mb_block_desc& desc = mb.blocks[block];
         const int predicted = intra_pred_mode_predicted(desc);
         desc.entry->predicted_intra_mode = static_cast<uint8_t>(predicted);
-        const uint8_t* rec = mb.rec_block(block);
-        const uint8_t* src = mb.src_block(block);
-
         int scores[I4X4_MODES];
-        for (int mode = 0; mode < I4X4_MODES; ++mode) {
-            const intra_predictor predict = intra4x4_pred_tab[desc.intra_avail][mode];
-            if (!predict) {
-                scores[mode] = MAX_COST;
-                continue;
-            }
-            uint8_t* slot = mb.pred_buf + BLOCK_COEFS * mode;
-            predict(rec, mb.rec_stride, slot);
-            scores[mode] = sad_4x4(src, mb.src_stride, slot, 4) + mb.lambda_sad * mode_bits(mode, predicted);
-        }
+        score_4x4_modes(mb, block, predicted, scores);
         int chosen = lowest(scores);
         int chosen_cost = scores[chosen];
         const auto rd_cost = [&](int mode) {
