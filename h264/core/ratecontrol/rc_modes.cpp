@@ -19,8 +19,8 @@ struct tracker_speeds {
     int near_above;  // above 1 x
     int below;       // not above
 };
-constexpr tracker_speeds kAverageSpeeds = {8, 4, 2, 1};
-constexpr tracker_speeds kConstantSpeeds = {1, 2, 4, 2};
+constexpr tracker_speeds kAverageSpeeds = {.far_above = 8, .above = 4, .near_above = 2, .below = 1};
+constexpr tracker_speeds kConstantSpeeds = {.far_above = 1, .above = 2, .near_above = 4, .below = 2};
 
 void track(const rc_context& rc, rc_trackers& trackers, int type, int qp, const tracker_speeds& speeds) {
     const int16_t* table = rc.model(type).table;
@@ -56,24 +56,141 @@ int64_t take_average(rc_frame_info& picture, int64_t rate_bits) {
     return rate_bits;
 }
 
-// Near the end of a sequence of known length the balance left over is paid back faster.
-int end_game_correction(const rc_context& rc, const rc_frame_info& picture, int64_t k) {
+// Near the end of a sequence of known length the balance left over is paid back faster. The first row whose last
+// pictures hold this one and whose excess the balance passes moves the QP by the balance over `per_step`, plus 1, and
+// by at most `most`; excess and step are in units of about an average picture.
+struct end_game_row {
+    int64_t last_pictures;
+    int64_t excess;
+    int64_t per_step;
+    int64_t most;
+};
+constexpr end_game_row kEndGame[] = {
+    {.last_pictures = 256, .excess = 1, .per_step = 1, .most = 5},
+    {.last_pictures = 1024, .excess = 1, .per_step = 2, .most = 3},
+    {.last_pictures = 2048, .excess = 2, .per_step = 4, .most = 2},
+    {.last_pictures = 2500, .excess = 4, .per_step = 8, .most = 1},
+};
+
+int end_game_correction(const rc_context& rc, const rc_frame_info& picture, int64_t rate_units) {
     const int64_t total = rc.params.total_frames;
     if (total <= 0) return 0;
     const int64_t balance = rc.abr.balance;
-    const int64_t e = rc_abs(balance) / 8;
-    const int64_t u = k * 128;
-    const int64_t r = picture.frame_number;
-    int64_t d = 0;
-    if (r > total - 256 && e > u)
-        d = std::min<int64_t>(e / u + 1, 5);
-    else if (r > total - 1024 && e > u)
-        d = std::min<int64_t>(e / (2 * u) + 1, 3);
-    else if (r > total - 2048 && e > 2 * u)
-        d = std::min<int64_t>(e / (4 * u) + 1, 2);
-    else if (r > total - 2500 && e > 4 * u)
-        d = std::min<int64_t>(e / (8 * u) + 1, 1);
-    return static_cast<int>(balance > 0 ? d : -d);
+    const int64_t excess = rc_abs(balance) / 8;
+    const int64_t unit = rate_units * 128;
+    for (const end_game_row& row : kEndGame) {
+        if (picture.frame_number <= total - row.last_pictures || excess <= row.excess * unit) continue;
+        const int64_t d = std::min<int64_t>(excess / (row.per_step * unit) + 1, row.most);
+        return static_cast<int>(balance > 0 ? d : -d);
+    }
+    return 0;
+}
+
+// The psychovisual target of the average-rate modes serves only the last pictures of a sequence of known length.
+constexpr int64_t kPsyLastPictures = 256;
+
+// The caller's target, or the picture's share of the average less a part of the balance, half as much of an
+// overspend as of an underspend, so that it stays between half and twice the share.
+int64_t abr_target(const rc_context& rc, rc_frame_info& picture, int64_t average, int64_t rate_units) {
+    if (picture.target_bits >= 0) return picture.target_bits;
+    const int64_t target = rc_share_target(rc, picture, average);
+    const int64_t balance = rc.abr.balance;
+    int64_t pay_back = balance / 512 * 256 / rate_units;
+    if (balance > 0) pay_back /= 2;
+    pay_back = rc_bound(pay_back, -target, target / 2);
+    picture.target_bits = rc_saturate(target - pay_back);
+    return target - pay_back;
+}
+
+// The first size limit of a constant-rate picture: this many average pictures, and at most this share of the buffer.
+constexpr int64_t kFirstLimitAverages = 6;
+constexpr int64_t kFirstLimitBufferPercent = 15;
+
+// A constant-rate picture keeps the buffer between these shares of its size.
+constexpr int64_t kBufferLowPercent = 10;
+constexpr int64_t kBufferHighPercent = 85;
+
+// The most bits of a constant-rate picture, in eighths of the average picture, by type.
+constexpr int kMostEighths[RC_TYPE_COUNT] = {32, 16, 12};
+
+// A P picture pays for the next intra picture over at most this many P pictures.
+constexpr int kIntraSharePictures = 50;
+
+// The caller's target, or the picture's share of the average; a P picture also gives up its part of the next intra
+// picture.
+int64_t cbr_target(const rc_context& rc, const rc_frame_info& picture, int64_t average) {
+    if (picture.target_bits >= 0) return picture.target_bits;
+    const rc_params& params = rc.params;
+    int64_t target = rc_share_target(rc, picture, average);
+    if (picture.type == RC_TYPE_P && params.max_gop > 1) {
+        target -= rc.model(RC_TYPE_I).weight * average / std::min(params.max_gop - 1, kIntraSharePictures) / 256;
+        if (target < average / 2) target = average;
+    }
+    return target;
+}
+
+// Scales the target so that the buffer drifts toward its target fullness: by about `pull` when it is empty, 1 at
+// that fullness and 1 / `pull` when it is full. The fuller the buffer, the harder it pulls.
+int64_t drift_target(const rc_context& rc, int64_t target) {
+    const int64_t size = rc.params.vbv_size;
+    const int64_t fullness = rc.cbr.fullness;
+    const int64_t percent = rc.params.vbv_occupancy_percent;
+    const int64_t size_units = size / 256;           // bytes, by 256
+    const int64_t fullness_units = fullness / 2048;  // bits, by 8 x 256
+    int64_t pull = 2;
+    if (fullness >= percent * size_units / 100) {
+        if (fullness / 8 > 2 * size / 3) pull = 3;
+        if (fullness / 8 > 3 * size / 4) ++pull;
+    }
+    int64_t factor = (100 - percent) * fullness_units / percent + (size_units - fullness_units) * pull;
+    const int64_t divisor =
+        rc_floor_div((100 - percent) * pull * fullness_units / percent - fullness_units + size_units, 256);
+    if (divisor > 0) factor /= divisor;  // now of 256
+    return rc_floor_div(factor * target, 256);
+}
+
+struct target_bounds {
+    int64_t lower;
+    int64_t upper;
+};
+
+// What the picture may take for the buffer, which drains an average picture with each picture, to end between its
+// low and high shares; the top is also held within multiples of the average picture and of the scaled target.
+target_bounds buffer_bounds(const rc_context& rc, const rc_frame_info& picture, int64_t average, int64_t scaled) {
+    const int64_t size = rc.params.vbv_size;
+    const int64_t fullness = rc.cbr.fullness;
+    const int64_t carried = picture.carried_count;
+    const int64_t lower = std::max(size * kBufferLowPercent / 100 * 8 - fullness - carried + average, average / 4);
+    int64_t upper = size * kBufferHighPercent / 100 * 8 - fullness - carried + average;
+    upper = std::min(upper, std::max(2 * scaled, average));
+    if (upper < 0) upper = scaled / 2;
+    upper = std::min(upper, average * kMostEighths[picture.type] / 8);
+    return {lower, upper};
+}
+
+// The QP may come down from its reference by a step only, and an intra picture among P pictures by a few QPs below
+// the P tracker; an intra picture among inter pictures is held by the second rule alone.
+int cbr_corrections(const rc_context& rc, const rc_frame_info& picture, int qp) {
+    const int reference = rc_qp_reference(rc, picture, qp);
+    const int step = rc_qp_step(rc, reference);
+    const bool intra = picture.type == RC_TYPE_I;
+    if (!intra || !rc.inter_pictures()) qp = std::max(qp, reference - step);
+    if (intra && rc.params.p_pictures != 0) qp = std::max(qp, rc.cbr.trackers.qp(RC_TYPE_P) - RC_INTRA_BELOW_P);
+    return qp;
+}
+
+// The QP of a picture after the first: the target, scaled for the buffer and bounded by it, and the model's QP for it.
+int cbr_qp(rc_context& rc, rc_frame_info& picture, int64_t average) {
+    int64_t scaled = drift_target(rc, cbr_target(rc, picture, average));
+    const target_bounds bounds = buffer_bounds(rc, picture, average, scaled);
+    if (picture.size_limit < bounds.upper) picture.size_limit = rc_saturate(bounds.upper);
+    scaled = rc_bound(scaled, bounds.lower, bounds.upper);
+    picture.target_bits = rc_saturate(scaled);
+
+    const int q0 = rc.cbr.trackers.qp(picture.type);
+    const bool psy = rc.params.psy_level > 0;
+    const int qp = rc_qp_for_target(rc, q0, scaled, picture, psy, bounds.lower, bounds.upper);
+    return cbr_corrections(rc, picture, qp);
 }
 
 }  // namespace
@@ -144,6 +261,15 @@ int rc_qp_step(const rc_context& rc, int reference) {
     return reference / 3 + 1;
 }
 
+int rc_step_limit(const rc_context& rc, rc_frame_info& picture, int qp, int reference) {
+    const int step = rc_qp_step(rc, reference);
+    picture.qp_high = std::min(reference + RC_HIGH_ABOVE_REFERENCE, rc.range.highest);
+    picture.qp_low = std::max(reference - step, rc.range.lowest);
+    return rc_bound(qp, reference - step, reference + step);
+}
+
+int rc_bound_intra(int qp, int p_qp) { return rc_bound(qp, p_qp - RC_INTRA_BELOW_P, p_qp + RC_INTRA_ABOVE_P); }
+
 int64_t rc_share_target(const rc_context& rc, const rc_frame_info& picture, int64_t bits) {
     const int64_t weight = rc.inter_pictures() ? rc.model(picture.type).weight : rc.model(RC_TYPE_P).weight;
     const int64_t target = (weight * bits + 128) / 256;
@@ -169,7 +295,7 @@ int rc_abr_analyse_qp(const rc_context& rc, const rc_frame_info& picture) {
 void rc_abr_picture_qp(rc_context& rc, rc_frame_info& picture) {
     const rc_params& params = rc.params;
     const int64_t rate_bits = rc_rate_bits(rc, picture.duration);
-    const int64_t k = std::max<int64_t>(rate_bits * 256 / 32000, 1);
+    const int64_t rate_units = std::max<int64_t>(rate_bits * 256 / 32000, 1);  // of 125 bits, at least 1
     const int64_t average = take_average(picture, rate_bits);
     if (picture.size_limit < 1) picture.size_limit = rc_saturate(8 * average);
     if (picture.frame_number == 0) {
@@ -179,94 +305,29 @@ void rc_abr_picture_qp(rc_context& rc, rc_frame_info& picture) {
 
     const int type = picture.type;
     const int q0 = rc.abr.trackers.qp(type);
-
-    int64_t target = picture.target_bits;
-    if (target < 0) {
-        target = rc_share_target(rc, picture, average);
-        const int64_t balance = rc.abr.balance;
-        int64_t r = balance / 512 * 256 / k;
-        if (balance > 0) r /= 2;
-        r = rc_bound(r, -target, target / 2);
-        target -= r;
-        picture.target_bits = rc_saturate(target);
-    }
-
-    const bool psy =
-        params.total_frames > 0 && picture.frame_number > int64_t{params.total_frames} - 256 && params.psy_level > 0;
+    const int64_t target = abr_target(rc, picture, average, rate_units);
+    const bool psy = params.total_frames > 0 &&
+                     picture.frame_number > int64_t{params.total_frames} - kPsyLastPictures && params.psy_level > 0;
     const bool pinned_intra = type == RC_TYPE_I && rc.inter_pictures();
     const int64_t bound = pinned_intra ? target : 0;
     int qp = rc_qp_for_target(rc, q0, target, picture, psy, bound, bound);
     picture.predicted_bits = rc_saturate(pinned_intra ? target : rc_predicted_bits(rc, picture, qp, average));
 
-    if (type == RC_TYPE_I && params.p_pictures != 0) {
-        const int p = rc.abr.trackers.qp(RC_TYPE_P);
-        qp = rc_bound(qp, p - 5, p + 3);
-    }
-    qp += end_game_correction(rc, picture, k);
-
-    const int reference = rc_qp_reference(rc, picture, qp);
-    const int step = rc_qp_step(rc, reference);
-    qp = rc_bound(qp, reference - step, reference + step);
-    picture.qp_high = std::min(reference + 8, rc.range.highest);
-    picture.qp_low = std::max(reference - step, rc.range.lowest);
+    if (type == RC_TYPE_I && params.p_pictures != 0) qp = rc_bound_intra(qp, rc.abr.trackers.qp(RC_TYPE_P));
+    qp += end_game_correction(rc, picture, rate_units);
+    qp = rc_step_limit(rc, picture, qp, rc_qp_reference(rc, picture, qp));
     picture.qp = clamp_qp(rc, qp);
 }
 
 void rc_cbr_picture_qp(rc_context& rc, rc_frame_info& picture) {
-    const rc_params& params = rc.params;
-    const int64_t size = params.vbv_size;
-    const int64_t fullness = rc.cbr.fullness;
-    const int64_t percent = params.vbv_occupancy_percent;
+    const int64_t size = rc.params.vbv_size;
     const int64_t average = take_average(picture, rc_rate_bits(rc, picture.duration));
-    if (picture.size_limit < 1) picture.size_limit = rc_saturate(std::min(6 * average, 8 * (size * 15 / 100)));
+    if (picture.size_limit < 1)
+        picture.size_limit =
+            rc_saturate(std::min(kFirstLimitAverages * average, 8 * (size * kFirstLimitBufferPercent / 100)));
 
-    int qp = params.qp;
-    if (picture.frame_number != 0) {
-        const int type = picture.type;
-        const int q0 = rc.cbr.trackers.qp(type);
-
-        int64_t target = picture.target_bits;
-        if (target < 0) {
-            target = rc_share_target(rc, picture, average);
-            if (type == RC_TYPE_P && params.max_gop > 1) {
-                // Each P picture gives up its share of the next intra picture.
-                target -= rc.model(RC_TYPE_I).weight * average / std::min(params.max_gop - 1, 50) / 256;
-                if (target < average / 2) target = average;
-            }
-        }
-
-        // Scale the target so that the buffer drifts toward its target fullness.
-        const int64_t s8 = size / 256;
-        const int64_t f11 = fullness / 2048;
-        int64_t k = 2;
-        if (fullness >= percent * s8 / 100) {
-            if (fullness / 8 > 2 * size / 3) k = 3;
-            if (fullness / 8 > 3 * size / 4) ++k;
-        }
-        int64_t n = (100 - percent) * f11 / percent + (s8 - f11) * k;
-        const int64_t m = rc_floor_div((100 - percent) * k * f11 / percent - f11 + s8, 256);
-        if (m > 0) n /= m;
-        int64_t scaled = rc_floor_div(n * target, 256);
-
-        const int64_t carried = picture.carried_count;
-        const int64_t lower = std::max(size * 10 / 100 * 8 - fullness - carried + average, average / 4);
-        int64_t upper = size * 85 / 100 * 8 - fullness - carried + average;
-        upper = std::min(upper, std::max(2 * scaled, average));
-        if (upper < 0) upper = scaled / 2;
-        static constexpr int kUpperEighths[RC_TYPE_COUNT] = {32, 16, 12};
-        upper = std::min(upper, average * kUpperEighths[type] / 8);
-        if (picture.size_limit < upper) picture.size_limit = rc_saturate(upper);
-        scaled = rc_bound(scaled, lower, upper);
-        picture.target_bits = rc_saturate(scaled);
-
-        qp = rc_qp_for_target(rc, q0, scaled, picture, params.psy_level > 0, lower, upper);
-        const int reference = rc_qp_reference(rc, picture, qp);
-        const int step = rc_qp_step(rc, reference);
-        if (type != RC_TYPE_I || !rc.inter_pictures()) qp = std::max(qp, reference - step);
-        if (type == RC_TYPE_I && params.p_pictures != 0) qp = std::max(qp, rc.cbr.trackers.qp(RC_TYPE_P) - 5);
-    }
-
-    const int64_t filler = (average - picture.carried_count - fullness + 2048) / 8;
+    const int qp = picture.frame_number == 0 ? rc.params.qp : cbr_qp(rc, picture, average);
+    const int64_t filler = (average - picture.carried_count - rc.cbr.fullness + 2048) / 8;
     picture.filler_bytes = filler < 1 ? 0 : rc_saturate(filler);
     picture.qp = clamp_qp(rc, qp);
 }
@@ -284,13 +345,13 @@ void rc_abr_update(rc_context& rc, const rc_frame_info& picture, const rc_pictur
         const int64_t target = picture.target_bits;
         int32_t push = 0;
         if (bits > 16 * target)
-            push = 0x20000;
+            push = 2 * kTrackerOne;
         else if (bits > 8 * target)
-            push = 0x10000;
+            push = kTrackerOne;
         else if (bits > 4 * target)
-            push = 0x8000;
+            push = kTrackerOne / 2;
         else if (bits > 2 * target)
-            push = 0x4000;
+            push = kTrackerOne / 4;
         abr.trackers.qp_x65536[RC_TYPE_P] += push;
     }
     order_trackers(params, abr.trackers);
@@ -315,11 +376,11 @@ void rc_cbr_update(rc_context& rc, const rc_frame_info& picture, const rc_pictur
         const int64_t target = picture.target_bits;
         int32_t& tracker = cbr.trackers.qp_x65536[RC_TYPE_P];
         if (bits > 8 * target)
-            tracker += 1 << (17 + shift);
+            tracker += (2 * kTrackerOne) << shift;
         else if (bits > 4 * target)
-            tracker += 1 << (16 + shift);
+            tracker += kTrackerOne << shift;
         else if (2 * bits > 3 * target && tracker < (picture.qp - 1) * kTrackerOne)
-            tracker += 1 << (14 + shift);
+            tracker += (kTrackerOne / 4) << shift;
     }
     order_trackers(params, cbr.trackers);
 

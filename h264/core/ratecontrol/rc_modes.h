@@ -57,6 +57,18 @@ int64_t rc_predicted_bits(const rc_context& rc, const rc_frame_info& picture, in
 int rc_qp_reference(const rc_context& rc, const rc_frame_info& picture, int own_qp);
 int rc_qp_step(const rc_context& rc, int reference);
 
+// The top of the QP range that a mode allows a picture, above its reference.
+constexpr int RC_HIGH_ABOVE_REFERENCE = 8;
+
+// Bounds the QP to a step around `reference`, and sets the picture's qp_high and qp_low: RC_HIGH_ABOVE_REFERENCE
+// above the reference and a step below it, within the codec's range.
+int rc_step_limit(const rc_context& rc, rc_frame_info& picture, int qp, int reference);
+
+// An intra picture among P pictures takes a QP at most this far below, and above, the P pictures' QP.
+constexpr int RC_INTRA_BELOW_P = 5;
+constexpr int RC_INTRA_ABOVE_P = 3;
+int rc_bound_intra(int qp, int p_qp);
+
 int rc_abr_analyse_qp(const rc_context& rc, const rc_frame_info& picture);
 void rc_abr_picture_qp(rc_context& rc, rc_frame_info& picture);
 void rc_cbr_picture_qp(rc_context& rc, rc_frame_info& picture);
