@@ -73,6 +73,10 @@ void follow_fade(rc_context& rc, rc_frame_info& picture, rc_line_fit fit) {
 }
 
 // How far a macroblock's QP moves: up where busy texture hides coarser coding, down where smooth areas show it.
+// In H.264 the steps reach the QPs at which the macroblock takes these shares of its bits, of RC_UNITY.
+constexpr int32_t kCoarserShare = 700;
+constexpr int32_t kFinerShare = 1300;
+
 struct psy_steps {
     int up;
     int down;
@@ -85,8 +89,8 @@ psy_steps mb_offset_steps(const rc_context& rc, const rc_frame_info& picture) {
             const int16_t* table = rc.model(picture.type).table;
             const int length = rc.model(picture.type).table_length;
             const int64_t value = rc_table_value(table, rc.range, int64_t{picture.qp} * 100);
-            const int coarser = (rc_table_position(table, length, value * 700 >> 10) + 50) / 100;
-            const int finer = (rc_table_position(table, length, value * 1300 >> 10) + 50) / 100;
+            const int coarser = rc_nearest_qp(rc_share_position(table, length, value, kCoarserShare));
+            const int finer = rc_nearest_qp(rc_share_position(table, length, value, kFinerShare));
             return {std::clamp(coarser - picture.qp, 1, 3), std::clamp(picture.qp - finer, 1, 3)};
         }
         case RC_CODEC_OTHER: break;

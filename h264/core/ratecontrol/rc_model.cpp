@@ -50,12 +50,17 @@ void rc_model_fit(rc_model& model, rc_qp_range range, int window) {
     model.ratio = rc_ratio_fit(used, a, b);
 }
 
-// Flags the older entries of the window that lie outside 0.7 .. 1.33 of what the fit expects for their QP.
+// The bits per complexity that an entry may show against what the fit expects for its QP, of RC_UNITY: 0.7 to 1.33.
+constexpr int64_t kFewestExpected = 716;
+constexpr int64_t kMostExpected = 1365;
+
+// Flags the older entries of the window that lie outside kFewestExpected .. kMostExpected of the fit.
 void flag_outliers(rc_model& model, rc_qp_range range, int window) {
     for (int i = 1; i < window; ++i) {
         rc_model_entry& entry = model.entries[i];
         const int64_t expected = int64_t{model.table[table_index(model, range, entry.qp)]} * model.ratio / 1024;
-        if (entry.bits_per_complexity < (expected * 716 >> 10) || entry.bits_per_complexity > (expected * 1365 >> 10))
+        if (entry.bits_per_complexity < (expected * kFewestExpected >> 10) ||
+            entry.bits_per_complexity > (expected * kMostExpected >> 10))
             entry.outlier = 1;
     }
 }
@@ -94,7 +99,7 @@ int rc_model_predict_qp(const rc_model& model, rc_qp_range range, int64_t comple
     if (!has_fit) return range.clamp(newest.qp);
     const int64_t texture = std::max<int64_t>(bits - newest.header_bits, 0);
     const int64_t value = texture * 1024 * 1024 / complexity / model.ratio;
-    return range.clamp((rc_table_position(model.table, model.table_length, value) + 50) / 100);
+    return range.clamp(rc_nearest_qp(rc_table_position(model.table, model.table_length, value)));
 }
 
 }  // namespace
@@ -122,6 +127,10 @@ int32_t rc_table_position(const int16_t* table, int length, int64_t value) {
         return rc_saturate(step > 0 ? (numerator + step / 2) / step : (numerator - step / 2) / step);
     }
     return value > table[0] ? 0 : 100 * (length - 1);
+}
+
+int32_t rc_share_position(const int16_t* table, int length, int64_t value, int32_t share) {
+    return rc_table_position(table, length, value * share >> 10);
 }
 
 int32_t rc_ratio_fit(int count, const int64_t* a, const int64_t* b) {

@@ -20,6 +20,28 @@ constexpr int kSampleThreshold = 8192;
 constexpr int kEstimateRounds = 3;
 constexpr int kLookAheadBins = 2048;
 constexpr int kMaxQpEstimate = 5100;
+constexpr int kSpreadPictures = 4096;  // the most pictures over which the second pass pays back what it overspent
+constexpr int kPsyLastBins = 128;      // the bins at the end of the plan that the psychovisual target leaves alone
+
+// The second pass's first picture, the intra picture that the rest predict from, starts at this share of the
+// estimate's QP, of RC_UNITY.
+constexpr int kFirstQpShare = 716;
+
+// The plan keeps its QPs between those at which a picture takes these shares of the bits that it takes at the QP
+// of the plan, of RC_UNITY: the most bits at the lowest QP, the fewest at the highest.
+constexpr int32_t kWindowMostBits = 1800;
+constexpr int32_t kWindowFewestBits = 800;
+
+struct qp_window {
+    int low;
+    int high;
+};
+
+// The window around the QP at which the table holds `value`.
+qp_window window_around(const int16_t* table, int length, int64_t value) {
+    return {.low = rc_share_position(table, length, value, kWindowMostBits) / 100,
+            .high = rc_nearest_qp(rc_share_position(table, length, value, kWindowFewestBits))};
+}
 
 int64_t ceil_div(int64_t a, int64_t b) { return (a + b - 1) / b; }
 
@@ -79,6 +101,33 @@ int32_t qp_estimate(const rc_context& rc, int bins, int64_t budget, int32_t esti
         estimate = rc_table_position(rc_general_table, RC_TABLE_LENGTH, rc_mul_saturate(scale, value) / 1000);
     }
     return estimate;
+}
+
+// One of the two whole QPs around the current one, in turn, so that their mean is the current QP.
+int dithered_qp(rc_second_pass& pass) {
+    int q = pass.current_qp / 100;
+    if (pass.fraction < 1) {
+        ++q;
+        pass.fraction += 100;
+    }
+    pass.fraction -= pass.current_qp % 100;
+    return q;
+}
+
+// What has been spent beyond the plan, spread over the pictures that are left (over at most kSpreadPictures), in bits
+// a picture, and at most a quarter of the average either way.
+int64_t overspend(const rc_second_pass& pass, int64_t average) {
+    const int64_t per_bin = pass.pictures_per_bin;
+    const int bin = pass.current_bin;
+    const int64_t into_next =
+        bin + 1 < pass.bins ? (int64_t{pass.targets[bin + 1]} - pass.targets[bin]) * pass.pictures_in_bin / per_bin : 0;
+    const int64_t left = int64_t{pass.pictures} - per_bin * bin - pass.pictures_in_bin;
+    int64_t over = (pass.spent_units - pass.targets[bin] - into_next) * 8;
+    if (left > kSpreadPictures)
+        over /= kSpreadPictures;
+    else if (left > 0)
+        over /= left;
+    return rc_bound(8 * over, -average / 4, average / 4);
 }
 
 int64_t duration_bits(const rc_context& rc, int64_t scale_numerator, int64_t divisor) {
@@ -167,10 +216,9 @@ void rc_stats_finalise(rc_context& rc) {
     // Each bin's share of the budget, drawn toward the mean and kept within a QP range around the estimate.
     const int64_t per_bin_bytes = pictures > 0 ? budget / pictures * per_bin * 8 : per_bin * budget * 8;
     const int64_t value = rc_table_value(rc_general_table, rc.range, estimate);
-    const int high_qp =
-        std::min((rc_table_position(rc_general_table, RC_TABLE_LENGTH, value * 800 >> 10) + 50) / 100, params.max_qp);
-    const int low_qp =
-        std::max(rc_table_position(rc_general_table, RC_TABLE_LENGTH, value * 1800 >> 10) / 100, params.min_qp);
+    const qp_window window = window_around(rc_general_table, RC_TABLE_LENGTH, value);
+    const int high_qp = std::min(window.high, params.max_qp);
+    const int low_qp = std::max(window.low, params.min_qp);
     const int64_t high_value = rc_table_value(rc_general_table, rc.range, int64_t{high_qp} * 100);
     const int64_t low_value = rc_table_value(rc_general_table, rc.range, int64_t{low_qp} * 100);
     for (int b = 0; b < bins; ++b) {
@@ -237,7 +285,7 @@ int rc_second_pass_analyse_qp(const rc_context& rc, const rc_frame_info& picture
     if (pass.pictures_in_bin < 0) {
         // The first picture starts below the estimate: it is the intra picture that the rest predict from.
         const int whole = pass.qp_estimate / 100;
-        qp = rc.params.codec_id == RC_CODEC_H264 ? whole * 716 >> 10 : whole / 110;
+        qp = rc.params.codec_id == RC_CODEC_H264 ? whole * kFirstQpShare >> 10 : whole / 110;
     } else if (rc.model(picture.type).count == 0) {
         qp = rc.model(RC_TYPE_I).newest().qp;
     } else {
@@ -265,32 +313,12 @@ void rc_second_pass_picture_qp(rc_context& rc, rc_frame_info& picture) {
         return;
     }
 
-    // Dither between the two whole QPs around the current one.
-    int q = pass.current_qp / 100;
-    if (pass.fraction < 1) {
-        ++q;
-        pass.fraction += 100;
-    }
-    pass.fraction -= pass.current_qp % 100;
-
-    // What has been spent beyond the plan, spread over the pictures that are left.
-    const int64_t per_bin = pass.pictures_per_bin;
-    const int bin = pass.current_bin;
-    const int64_t into_next =
-        bin + 1 < pass.bins ? (int64_t{pass.targets[bin + 1]} - pass.targets[bin]) * pass.pictures_in_bin / per_bin : 0;
-    const int64_t left = int64_t{pass.pictures} - per_bin * bin - pass.pictures_in_bin;
-    int64_t over = (pass.spent_units - pass.targets[bin] - into_next) * 8;
-    if (left > 4096)
-        over /= 4096;
-    else if (left > 0)
-        over /= left;
-    over = rc_bound(8 * over, -average / 4, average / 4);
-
+    const int q = dithered_qp(pass);
     const int type = picture.type;
-    const int64_t target = rc_share_target(rc, picture, average - over);
+    const int64_t target = rc_share_target(rc, picture, average - overspend(pass, average));
     picture.target_bits = rc_saturate(target);
 
-    const bool psy = bin < pass.bins - 128 && params.psy_level > 0;
+    const bool psy = pass.current_bin < pass.bins - kPsyLastBins && params.psy_level > 0;
     const bool pinned_intra = type == RC_TYPE_I && rc.inter_pictures();
     int qp =
         rc_qp_for_target(rc, q, target, picture, psy, pinned_intra ? target / 2 : 0, pinned_intra ? 2 * target : 0);
@@ -298,26 +326,18 @@ void rc_second_pass_picture_qp(rc_context& rc, rc_frame_info& picture) {
     picture.predicted_bits = rc_saturate(pinned_intra ? target : rc_predicted_bits(rc, picture, qp, average));
 
     const int current = pass.current_qp / 100;
-    if (type == RC_TYPE_I && params.p_pictures != 0) qp = rc_bound(qp, current - 5, current + 3);
+    if (type == RC_TYPE_I && params.p_pictures != 0) qp = rc_bound_intra(qp, current);
     const int reference = type == RC_TYPE_P && picture.first_p != 0 ? current : model.newest().qp;
-    const int step = rc_qp_step(rc, reference);
-    qp = rc_bound(qp, reference - step, reference + step);
-
+    qp = rc_step_limit(rc, picture, qp, reference);
     if (type == RC_TYPE_P) {
+        // A P picture also stays within the plan's window around the current QP, which becomes its range.
         const int16_t* table = rc_type_tables[RC_TYPE_P];
-        const int length = model.table_length;
-        const int64_t value = rc_table_value(table, rc.range, pass.current_qp);
-        const int high = (rc_table_position(table, length, value * 800 >> 10) + 50) / 100;
-        const int low = rc_table_position(table, length, value * 1800 >> 10) / 100;
-        qp = rc_bound(qp, low, high);
-        picture.qp_high = high;
-        picture.qp_low = low;
-    } else {
-        picture.qp_high = reference + 8;
-        picture.qp_low = reference - step;
+        const qp_window window =
+            window_around(table, model.table_length, rc_table_value(table, rc.range, pass.current_qp));
+        qp = rc_bound(qp, window.low, window.high);
+        picture.qp_high = std::min(window.high, rc.range.highest);
+        picture.qp_low = std::max(window.low, rc.range.lowest);
     }
-    picture.qp_high = std::min(picture.qp_high, rc.range.highest);
-    picture.qp_low = std::max(picture.qp_low, rc.range.lowest);
     picture.qp = rc.range.clamp(rc_bound(qp, params.min_qp, params.max_qp));
 }
 
