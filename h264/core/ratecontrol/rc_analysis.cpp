@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 
 #include "h264/core/ratecontrol/rc_context.h"
 #include "h264/core/ratecontrol/rc_integer.h"
@@ -16,6 +17,51 @@ constexpr int kIntraMargin = 250;
 // Sampled first passes code runs of this many pictures, one in every kSamplePeriod.
 constexpr int kSampleRun = 256;
 constexpr int kSamplePeriod = 1536;
+
+// A fade starts with a fit of at least this, of RC_UNITY, and a change of mean luma of at most kFadeStep; it goes on
+// while the mean changes by less than kFadeStep a picture. A steep fade, by a weight beyond these, starts with a run
+// of two.
+constexpr int32_t kFadeLeastFit = 700;
+constexpr int kFadeStep = 35;
+constexpr int32_t kSteepBrightening = 1200;
+constexpr int32_t kSteepDarkening = 873;
+
+// The fade tests pass a fit whose weight and r2 pass one of their rows, of RC_UNITY: the steeper the change of
+// brightness, the looser the fit may be. Brightening needs at least both; darkening a weight below and an r2 above.
+struct fade_row {
+    int32_t weight;
+    int32_t r2;
+};
+constexpr fade_row kBrightening[] = {{1501, 701}, {1201, 801}, {1101, 901}, {1051, 991}};
+constexpr fade_row kDarkening[] = {{700, 700}, {873, 800}, {953, 900}, {999, 990}};
+
+// A scene cut: a fit of the means that collapses (to below a quarter of a previous fit above kCutFitBefore, or below
+// kCutLeastFit) where many macroblocks prefer intra coding, a jump in mean luma, or a jump in the inter cost.
+constexpr int32_t kCutIntraShare = 300;  // of RC_UNITY
+constexpr int64_t kCutFitDrop = 4;
+constexpr int32_t kCutFitBefore = 250;
+constexpr int32_t kCutLeastFit = 50;
+constexpr int64_t kCutLumaJump = 100;
+constexpr int64_t kCutCostGrowth = 5;
+
+// B pictures only for pictures that the one before predicts almost perfectly: every B picture needs a fit of
+// kLeastBFit, of RC_UNITY, and a run has at most kMostBRun. A second and a third B picture in a run need the fits of
+// the picture and of the one before to reach these, and no more than this share of the macroblocks to prefer intra
+// coding.
+constexpr int32_t kLeastBFit = 750;
+constexpr int kMostBRun = 3;
+struct b_extension {
+    int32_t fit;
+    int32_t previous_fit;
+    int32_t intra_share;
+};
+constexpr b_extension kSecondB = {.fit = 1020, .previous_fit = 1018, .intra_share = 15};
+constexpr b_extension kThirdB = {.fit = 1023, .previous_fit = 1023, .intra_share = 1};
+
+bool falls_short(const b_extension& need, const rc_frame_info& picture, const rc_scene_memory& previous) {
+    return picture.luma_fit < need.fit || previous.luma_fit < need.previous_fit ||
+           picture.intra_share > need.intra_share;
+}
 
 bool prefers_intra(const rc_mb_entry& entry) { return entry.act4 < entry.inter_cost - kIntraMargin; }
 
@@ -51,19 +97,20 @@ void follow_fade(rc_context& rc, rc_frame_info& picture, rc_line_fit fit) {
     rc_fade_state& fade = rc.fade;
 
     if (fade.kind == RC_FADE_NONE) {
-        const bool may_start = mean != previous && fit.r2 >= 700 && change <= 35;
+        const bool may_start = mean != previous && fit.r2 >= kFadeLeastFit && change <= kFadeStep;
         if (may_start && brightening) {
             fade = {mean > previous ? RC_FADE_BRIGHTENING_RISING : RC_FADE_BRIGHTENING_FALLING,
-                    fit.weight > 1200 ? 2 : 1};
+                    fit.weight > kSteepBrightening ? 2 : 1};
         } else if (may_start && darkening) {
-            fade = {mean > previous ? RC_FADE_DARKENING_RISING : RC_FADE_DARKENING_FALLING, fit.weight < 873 ? 2 : 1};
+            fade = {mean > previous ? RC_FADE_DARKENING_RISING : RC_FADE_DARKENING_FALLING,
+                    fit.weight < kSteepDarkening ? 2 : 1};
         } else {
             fade = {RC_FADE_NONE, 0};
             picture.fade_end = 0;
         }
         return;
     }
-    if (change < 35 && fade_goes_on(fade.kind, brightening, darkening, fade.run, previous, mean)) {
+    if (change < kFadeStep && fade_goes_on(fade.kind, brightening, darkening, fade.run, previous, mean)) {
         ++fade.run;
         picture.fade_end = 0;
     } else {
@@ -96,6 +143,37 @@ psy_steps mb_offset_steps(const rc_context& rc, const rc_frame_info& picture) {
         case RC_CODEC_OTHER: break;
     }
     return {2, 2};
+}
+
+// The psychovisual offsets run from -kPsyOffsetMost (spend more) to kPsyOffsetMost (spend less).
+constexpr int kPsyOffsetMost = 2;
+
+// A picture's activity a macroblock below which it is quiet, and above which it is busy.
+constexpr int64_t kQuietActivity = 256;
+constexpr int64_t kBusyActivity = 4095;
+
+// Coarse coding shows least in dark and in bright areas.
+constexpr int kMidLumaLowest = 64;
+constexpr int kMidLumaHighest = 192;
+
+bool mid_luma(int mean) { return mean >= kMidLumaLowest && mean <= kMidLumaHighest; }
+
+// A macroblock whose act4 is above this has busy texture.
+constexpr int kBusyAct4 = 1536;
+
+// Busy texture hides coarser coding, smooth areas show it.
+enum class texture_kind { busy, plain, smooth };
+
+// A mid-luma macroblock with busy texture that falls between the two tests keeps the kind of the one before.
+texture_kind classify_texture(const rc_mb_entry& entry, int x, int y, int64_t area, texture_kind before) {
+    if (!mid_luma(entry.mean_luma)) return entry.act4 > kBusyAct4 ? texture_kind::busy : texture_kind::plain;
+    if (entry.act4 <= kBusyAct4) return texture_kind::smooth;
+    // Texture matters less toward the edges of the picture, and in darker areas.
+    const int64_t left = (512 * area - int64_t{x} * x - int64_t{y} * y) * entry.mean_luma;
+    const int64_t right = (256 * area / 4) * (entry.act4 / 8);
+    if (left < 2 * right) return texture_kind::busy;
+    if (left > 5 * right) return texture_kind::smooth;
+    return before;
 }
 
 }  // namespace
@@ -139,13 +217,13 @@ rc_line_fit rc_mean_fit(const uint8_t* a, const uint8_t* b, int count) {
 }
 
 bool rc_fade_brightening(rc_line_fit fit) {
-    return (fit.weight >= 1501 && fit.r2 >= 701) || (fit.weight >= 1201 && fit.r2 >= 801) ||
-           (fit.weight >= 1101 && fit.r2 >= 901) || (fit.weight >= 1051 && fit.r2 >= 991);
+    return std::any_of(std::begin(kBrightening), std::end(kBrightening),
+                       [fit](const fade_row& row) { return fit.weight >= row.weight && fit.r2 >= row.r2; });
 }
 
 bool rc_fade_darkening(rc_line_fit fit) {
-    return (fit.weight < 700 && fit.r2 > 700) || (fit.weight < 873 && fit.r2 > 800) ||
-           (fit.weight < 953 && fit.r2 > 900) || (fit.weight < 999 && fit.r2 > 990);
+    return std::any_of(std::begin(kDarkening), std::end(kDarkening),
+                       [fit](const fade_row& row) { return fit.weight < row.weight && fit.r2 > row.r2; });
 }
 
 bool rc_fade_test(rc_line_fit fit) { return rc_fade_brightening(fit) || rc_fade_darkening(fit); }
@@ -256,11 +334,12 @@ void rc_scene_cut(const rc_context& rc, rc_frame_info& picture) {
 
     const rc_scene_memory& previous = rc.previous;
     const bool fit_collapsed =
-        picture.intra_share > 300 && picture.luma_fit != RC_UNKNOWN &&
-        ((4 * int64_t{picture.luma_fit} < previous.luma_fit && previous.luma_fit > 250) || picture.luma_fit < 50);
+        picture.intra_share > kCutIntraShare && picture.luma_fit != RC_UNKNOWN &&
+        ((kCutFitDrop * picture.luma_fit < previous.luma_fit && previous.luma_fit > kCutFitBefore) ||
+         picture.luma_fit < kCutLeastFit);
     const bool cut = params.gop_range > 0 && rc.gop.since_intra >= params.min_gop &&
-                     (fit_collapsed || std::abs(int64_t{picture.mean_luma} - previous.mean_luma) > 100 ||
-                      5 * int64_t{previous.inter_cost_sum} < picture.inter_cost_sum);
+                     (fit_collapsed || std::abs(int64_t{picture.mean_luma} - previous.mean_luma) > kCutLumaJump ||
+                      kCutCostGrowth * previous.inter_cost_sum < picture.inter_cost_sum);
     if (cut) {
         picture.type = RC_TYPE_I;
         picture.scene_cut = 1;
@@ -268,14 +347,13 @@ void rc_scene_cut(const rc_context& rc, rc_frame_info& picture) {
     }
     if (!b_allowed) return;
 
-    // B pictures only for pictures that the one before predicts almost perfectly.
     const int run = rc.gop.b_run;
-    const int fit = picture.luma_fit;
     bool reference = false;
     if (run >= params.min_b_run) {
-        reference = run > 2 || run >= params.max_b_run || (params.weighted_prediction != 0 && picture.fade != 0) ||
-                    fit < 750 || (run > 1 && (fit < 1023 || previous.luma_fit < 1023 || picture.intra_share > 1)) ||
-                    (run > 0 && (fit < 1020 || previous.luma_fit < 1018 || picture.intra_share > 15));
+        reference = run >= kMostBRun || run >= params.max_b_run ||
+                    (params.weighted_prediction != 0 && picture.fade != 0) || picture.luma_fit < kLeastBFit ||
+                    (run >= 2 && falls_short(kThirdB, picture, previous)) ||
+                    (run >= 1 && falls_short(kSecondB, picture, previous));
     }
     picture.type = reference ? RC_TYPE_P : RC_TYPE_B;
 }
@@ -315,12 +393,14 @@ int rc_psy_picture_offset(const rc_context& rc, rc_frame_info& picture) {
     const int recency = picture.type == RC_TYPE_P ? std::clamp(rc.gop.since_intra / 2 - 2, -2, 0) : 0;
 
     const int64_t activity = picture.activity / mbs;
-    const int busyness = activity < 256 ? -2 : activity > 4095 ? 2 : 0;
+    const int busyness = activity < kQuietActivity ? -2 : activity > kBusyActivity ? 2 : 0;
 
+    // Texture in units of 256 a macroblock: faint texture shows coarse coding, and so does texture faint for its
+    // brightness.
     const int64_t texture = std::max<int64_t>((picture.act4_sum / mbs + 128) / 256, 1);
     const int mean = picture.mean_luma;
     int contrast = 0;
-    if (mean < 64 || mean > 192) {
+    if (!mid_luma(mean)) {
         contrast = texture > 8 ? 1 : 0;
     } else if (texture < 5) {
         contrast = -2;
@@ -335,7 +415,7 @@ int rc_psy_picture_offset(const rc_context& rc, rc_frame_info& picture) {
                         picture.fade_end != 0;
     const int fade = fading ? -4 : 0;
 
-    return picture.psy_offset = std::clamp((recency + busyness + contrast + fade) / 2, -2, 2);
+    return picture.psy_offset = std::clamp((recency + busyness + contrast + fade) / 2, -kPsyOffsetMost, kPsyOffsetMost);
 }
 
 void rc_psy_mb_offsets(const rc_context& rc, rc_frame_info& picture) {
@@ -344,26 +424,14 @@ void rc_psy_mb_offsets(const rc_context& rc, rc_frame_info& picture) {
     const psy_steps steps = mb_offset_steps(rc, picture);
     const int64_t side = std::max(params.width_mbs, params.height_mbs);
     const int64_t area = side * side;
-    int kind = 0;
+    texture_kind kind = texture_kind::plain;
     for (int y = 0, address = 0; y < params.height_mbs; ++y) {
         for (int x = 0; x < params.width_mbs; ++x, ++address) {
             rc_mb_entry& entry = picture.mb_entries[address];
-            if (entry.mean_luma < 64 || entry.mean_luma > 192) {
-                kind = entry.act4 > 1536 ? -1 : 0;
-            } else if (entry.act4 <= 1536) {
-                kind = 1;
-            } else {
-                // Texture matters less toward the edges of the picture, and in darker areas.
-                const int64_t left = (512 * area - int64_t{x} * x - int64_t{y} * y) * entry.mean_luma;
-                const int64_t right = (256 * area / 4) * (entry.act4 / 8);
-                if (left < 2 * right)
-                    kind = -1;
-                else if (left > 5 * right)
-                    kind = 1;
-            }
+            kind = classify_texture(entry, x, y, area, kind);
             int offset = 0;
-            if (kind == -1 && picture.psy_offset < 2) offset = steps.up;
-            if (kind == 1 && picture.psy_offset > -2) offset = -steps.down;
+            if (kind == texture_kind::busy && picture.psy_offset < kPsyOffsetMost) offset = steps.up;
+            if (kind == texture_kind::smooth && picture.psy_offset > -kPsyOffsetMost) offset = -steps.down;
             if (picture.qp + offset > params.max_qp) offset = params.max_qp - picture.qp;
             if (picture.qp + offset < params.min_qp) offset = params.min_qp - picture.qp;
             entry.qp_offset = static_cast<int8_t>(std::clamp(offset, -128, 127));
