@@ -14,10 +14,6 @@ namespace {
 // A macroblock prefers intra coding when its texture costs clearly less than its best motion-compensated match.
 constexpr int kIntraMargin = 250;
 
-// Sampled first passes code runs of this many pictures, one in every kSamplePeriod.
-constexpr int kSampleRun = 256;
-constexpr int kSamplePeriod = 1536;
-
 // A fade starts with a fit of at least this, of RC_UNITY, and a change of mean luma of at most kFadeStep; it goes on
 // while the mean changes by less than kFadeStep a picture. A steep fade, by a weight beyond these, starts with a run
 // of two.
@@ -241,8 +237,8 @@ int32_t rc_next_frame(rc_context& rc, int32_t frame_number) {
     if (rc.params.mode == RC_MODE_SAMPLED_FIRST_PASS) {
         if (frame_number < sampling.next_frame) return sampling.next_frame;
         next = int64_t{sampling.next_frame} + 1;
-        if (!sampling.ended && int64_t{sampling.run_start} + kSampleRun <= next) {
-            next = int64_t{sampling.run_start} + kSamplePeriod;
+        if (!sampling.ended && int64_t{sampling.run_start} + RC_SAMPLE_RUN <= next) {
+            next = int64_t{sampling.run_start} + RC_SAMPLE_PERIOD;
             sampling.ended = int64_t{rc.params.total_frames} - sampling.tail <= next;
             sampling.run_start = rc_saturate(next);
         }

@@ -45,7 +45,11 @@ struct rc_fade_state {
     int run;
 };
 
-// Of a long first pass over a known length, only runs of pictures are coded until the tail, which is coded whole.
+// Of a long first pass over a known length, only runs of RC_SAMPLE_RUN pictures, one run in every RC_SAMPLE_PERIOD
+// pictures, are coded until the tail, which is coded whole.
+constexpr int RC_SAMPLE_RUN = 256;
+constexpr int RC_SAMPLE_PERIOD = 1536;
+
 struct rc_sampling {
     int32_t next_frame;
     int32_t run_start;

@@ -13,10 +13,9 @@ namespace orbu {
 namespace {
 
 constexpr int kFirstPassPicturesPerBin = 4;
-constexpr int kSampleWeight = 6;  // a coded picture of a sampled run stands for itself and five dropped ones
-constexpr int kSampleRun = 256;
-constexpr int kSamplePeriod = 1536;
-constexpr int kSampleThreshold = 8192;
+// A coded picture of a sampled run stands for itself and the dropped ones a run, two runs, ... later: six in all.
+constexpr int kSampleWeight = RC_SAMPLE_PERIOD / RC_SAMPLE_RUN;
+constexpr int kSampleThreshold = 8192;  // the least tail that a sampled pass codes whole
 constexpr int kEstimateRounds = 3;
 constexpr int kLookAheadBins = 2048;
 constexpr int kMaxQpEstimate = 5100;
@@ -168,11 +167,11 @@ void rc_first_pass_setup(rc_context& rc) {
     pass.current_bin = static_cast<int>(ceil_div(total, pass.pictures_per_bin) - 1);
 
     rc_sampling& sampling = rc.sampling;
-    const int64_t runs = (total - kSampleThreshold) / kSamplePeriod;
+    const int64_t runs = (total - kSampleThreshold) / RC_SAMPLE_PERIOD;
     sampling.next_frame = 0;
     sampling.run_start = 0;
-    sampling.ended = runs * kSamplePeriod <= 0;
-    sampling.tail = static_cast<int32_t>(sampling.ended ? total : total - kSamplePeriod * runs);
+    sampling.ended = runs * RC_SAMPLE_PERIOD <= 0;
+    sampling.tail = static_cast<int32_t>(sampling.ended ? total : total - RC_SAMPLE_PERIOD * runs);
 }
 
 void rc_first_pass_account(rc_context& rc, const rc_frame_info& picture, int64_t mb_bytes, int64_t overhead_bytes) {
@@ -195,7 +194,7 @@ void rc_first_pass_account(rc_context& rc, const rc_frame_info& picture, int64_t
     pass.total_duration += int64_t{weight} * picture.duration;
     pass.pictures += weight;
     for (int j = 0; j < weight; ++j) {
-        const int64_t bin = (int64_t{picture.frame_number} + kSampleRun * j) / pass.pictures_per_bin;
+        const int64_t bin = (int64_t{picture.frame_number} + RC_SAMPLE_RUN * j) / pass.pictures_per_bin;
         add_to_bin(pass.bins[std::clamp<int64_t>(bin, 0, RC_BIN_COUNT - 1)], qp, mb_bytes, overhead_bytes);
     }
 }
