@@ -128,7 +128,12 @@ int32_t picture_duration(const enc_context& enc, const picture& pic) {
 }
 
 rc_mb_class_result class_result(const orbu_mb_statistics& mbs) {
-    return {mbs.count, 0, mbs.total_bits, mbs.header_bits, mbs.qp_sum, mbs.count};
+    return {.count = mbs.count,
+            .reserved = 0,
+            .total_bits = mbs.total_bits,
+            .non_residual_bits = mbs.header_bits,
+            .qp_sum = mbs.qp_sum,
+            .qp_count = mbs.count};
 }
 
 }  // namespace
@@ -138,7 +143,10 @@ int twopass_io_setup(enc_context& enc) {
     twopass_buffer& store = enc.rate.twopass;
     twopass_callbacks& in_use = enc.rate.callbacks;
     store = {};
-    in_use = {p.pStatsWriteCallback, p.pStatsWriteContext, p.pStatsReadCallback, p.pStatsReadContext};
+    in_use = {.write = p.pStatsWriteCallback,
+              .write_context = p.pStatsWriteContext,
+              .read = p.pStatsReadCallback,
+              .read_context = p.pStatsReadContext};
     const bool two_pass = p.RateMode == ORBU_RATE_TWO_PASS;
     if (in_use.write != nullptr && in_use.read != nullptr && !two_pass) return ORBU_OK;
 

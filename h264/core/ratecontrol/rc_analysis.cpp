@@ -303,10 +303,18 @@ void rc_wp_estimate(rc_context& rc, rc_frame_info& picture) {
         int32_t rc_frame_info::*offset;
     };
     static constexpr plane_fit kPlanes[] = {
-        {&rc_mb_entry::ref_mean_luma, &rc_mb_entry::mean_luma, &rc_frame_info::luma_weight,
-         &rc_frame_info::luma_offset},
-        {&rc_mb_entry::ref_mean_cb, &rc_mb_entry::mean_cb, &rc_frame_info::cb_weight, &rc_frame_info::cb_offset},
-        {&rc_mb_entry::ref_mean_cr, &rc_mb_entry::mean_cr, &rc_frame_info::cr_weight, &rc_frame_info::cr_offset},
+        {.reference = &rc_mb_entry::ref_mean_luma,
+         .current = &rc_mb_entry::mean_luma,
+         .weight = &rc_frame_info::luma_weight,
+         .offset = &rc_frame_info::luma_offset},
+        {.reference = &rc_mb_entry::ref_mean_cb,
+         .current = &rc_mb_entry::mean_cb,
+         .weight = &rc_frame_info::cb_weight,
+         .offset = &rc_frame_info::cb_offset},
+        {.reference = &rc_mb_entry::ref_mean_cr,
+         .current = &rc_mb_entry::mean_cr,
+         .weight = &rc_frame_info::cr_weight,
+         .offset = &rc_frame_info::cr_offset},
     };
     const int mbs = rc.mb_count();
     uint8_t* a = rc.means.work;

@@ -62,8 +62,12 @@ void merge_bins(rc_first_pass& pass) {
     for (int i = 0; i < RC_BIN_COUNT / 2; ++i) {
         const rc_bin& a = pass.bins[2 * i];
         const rc_bin& b = pass.bins[2 * i + 1];
-        pass.bins[i] = {a.qp_sum + b.qp_sum,     a.qp_square_sum + b.qp_square_sum,   0,
-                        a.mb_bytes + b.mb_bytes, a.overhead_bytes + b.overhead_bytes, 0};
+        pass.bins[i] = {.qp_sum = a.qp_sum + b.qp_sum,
+                        .qp_square_sum = a.qp_square_sum + b.qp_square_sum,
+                        .mean_qp_x100 = 0,
+                        .mb_bytes = a.mb_bytes + b.mb_bytes,
+                        .overhead_bytes = a.overhead_bytes + b.overhead_bytes,
+                        .target = 0};
     }
     std::fill(pass.bins + RC_BIN_COUNT / 2, pass.bins + RC_BIN_COUNT, rc_bin{});
     pass.current_bin = RC_BIN_COUNT / 2;
