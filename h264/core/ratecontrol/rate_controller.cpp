@@ -100,6 +100,22 @@ int reencode_qp(const rc_context& rc, const rc_frame_info& picture, const rc_pic
     return rc.range.clamp(qp);
 }
 
+// What rc_get_statistics reports.
+void count_picture(rc_counters& counters, const rc_frame_info& picture, const rc_picture_result& result) {
+    counters.last_type = picture.type;
+    counters.last_state = picture.state;
+    counters.last_qp = picture.qp;
+    counters.last_bits = result.bits;
+    counters.last_frame_number = picture.frame_number;
+    counters.total_duration += picture.duration;
+    rc_type_counters& type = counters.types[picture.type];
+    ++type.count;
+    type.bytes += result.bits / 8;
+    if (type.highest_qp == RC_UNKNOWN || picture.qp > type.highest_qp) type.highest_qp = picture.qp;
+    if (type.lowest_qp == RC_UNKNOWN || picture.qp < type.lowest_qp) type.lowest_qp = picture.qp;
+    type.qp_sum += picture.qp;
+}
+
 void account(rc_context& rc, const rc_frame_info& picture, const rc_picture_result& result) {
     rc_model_update(rc.models[picture.type], rc.range, picture, result);
     if (rc.has_peak_limit()) rc_peak_window_push(rc.peak, result.bits, picture.duration);
@@ -125,20 +141,7 @@ void account(rc_context& rc, const rc_frame_info& picture, const rc_picture_resu
         rc.non_b_qp[0] = rc.non_b_qp[1];
         rc.non_b_qp[1] = picture.qp;
     }
-
-    rc_counters& counters = rc.counters;
-    counters.last_type = picture.type;
-    counters.last_state = picture.state;
-    counters.last_qp = picture.qp;
-    counters.last_bits = result.bits;
-    counters.last_frame_number = picture.frame_number;
-    counters.total_duration += picture.duration;
-    rc_type_counters& type = counters.types[picture.type];
-    ++type.count;
-    type.bytes += result.bits / 8;
-    if (type.highest_qp == RC_UNKNOWN || picture.qp > type.highest_qp) type.highest_qp = picture.qp;
-    if (type.lowest_qp == RC_UNKNOWN || picture.qp < type.lowest_qp) type.lowest_qp = picture.qp;
-    type.qp_sum += picture.qp;
+    count_picture(rc.counters, picture, result);
 }
 
 int64_t per_second(int64_t amount, const rc_context& rc) {

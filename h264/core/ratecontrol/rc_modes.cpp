@@ -25,10 +25,14 @@ constexpr tracker_speeds kConstantSpeeds = {.far_above = 1, .above = 2, .near_ab
 void track(const rc_context& rc, rc_trackers& trackers, int type, int qp, const tracker_speeds& speeds) {
     const int16_t* table = rc.model(type).table;
     int32_t& tracker = trackers.qp_x65536[type];
-    const int64_t a = rc_table_value(table, rc.range, int64_t{qp} * 100);
-    const int64_t b = rc_table_value(table, rc.range, int64_t{tracker} * 100 / kTrackerOne);
-    const int s = b > 4 * a ? speeds.far_above : b > 2 * a ? speeds.above : b > a ? speeds.near_above : speeds.below;
-    const int divisor = type == RC_TYPE_I ? std::max(128 / s / 16, 1) : 128 / s;
+    const int64_t picture_value = rc_table_value(table, rc.range, int64_t{qp} * 100);
+    const int64_t tracker_value = rc_table_value(table, rc.range, int64_t{tracker} * 100 / kTrackerOne);
+    const int speed = tracker_value > 4 * picture_value   ? speeds.far_above
+                      : tracker_value > 2 * picture_value ? speeds.above
+                      : tracker_value > picture_value     ? speeds.near_above
+                                                          : speeds.below;
+    // An intra tracker moves sixteen times as fast.
+    const int divisor = type == RC_TYPE_I ? std::max(128 / speed / 16, 1) : 128 / speed;
     tracker = rc_saturate(tracker + (int64_t{qp} * kTrackerOne - tracker) / divisor);
 }
 
@@ -210,6 +214,12 @@ int64_t rc_rate_bits(const rc_context& rc, int64_t duration) {
     return (int64_t{rc.params.bit_rate} * duration + time_scale / 2) / time_scale;
 }
 
+int64_t rc_damp(int64_t from, int64_t to) {
+    if (to < from) return from + (to - from) / 3;
+    if (to > from) return from + 2 * (to - from) / 5;
+    return from;
+}
+
 int rc_qp_for_target(rc_context& rc, int q0, int64_t target, rc_frame_info& picture, bool psy, int64_t lower,
                      int64_t upper) {
     if (upper < 1) upper = 4 * target;
@@ -226,13 +236,7 @@ int rc_qp_for_target(rc_context& rc, int q0, int64_t target, rc_frame_info& pict
     if (p0 < 0) {
         q = rc.range.lowest;
     } else if (target != 0 && p0 != 0) {
-        // Move a third of the way toward a smaller target, two fifths toward a larger one.
-        int64_t damped = target;
-        if (target < p0)
-            damped = p0 + (target - p0) / 3;
-        else if (target > p0)
-            damped = p0 + 2 * (target - p0) / 5;
-        damped = rc_bound(damped, lower, upper);
+        const int64_t damped = rc_bound(rc_damp(p0, target), lower, upper);
 
         bool found = false;
         q = static_cast<int>(rc_model_predict(model, rc.range, complexity, std::nullopt, damped, &found));

@@ -47,6 +47,9 @@ void rc_modes_init(rc_context& rc);
 // Bits per picture of this duration at the target rate.
 int64_t rc_rate_bits(const rc_context& rc, int64_t duration);
 
+// Moves a third of the way from `from` toward a smaller `to`, and two fifths toward a larger one.
+int64_t rc_damp(int64_t from, int64_t to);
+
 int rc_qp_for_target(rc_context& rc, int q0, int64_t target, rc_frame_info& picture, bool psy, int64_t lower,
                      int64_t upper);
 

@@ -139,6 +139,35 @@ int64_t duration_bits(const rc_context& rc, int64_t scale_numerator, int64_t div
     return rc_add_saturate(bits, scale_numerator * time_scale) / (divisor * time_scale);
 }
 
+// Each bin's bytes at the estimate, drawn toward the mean and kept within the window around the estimate, in units of
+// 8 bytes.
+void set_bin_targets(rc_context& rc, int bins, int32_t estimate, int64_t per_bin_bytes) {
+    const int64_t value = rc_table_value(rc_general_table, rc.range, estimate);
+    const qp_window window = window_around(rc_general_table, RC_TABLE_LENGTH, value);
+    const int high_qp = std::min(window.high, rc.params.max_qp);
+    const int low_qp = std::max(window.low, rc.params.min_qp);
+    const int64_t high_value = rc_table_value(rc_general_table, rc.range, int64_t{high_qp} * 100);
+    const int64_t low_value = rc_table_value(rc_general_table, rc.range, int64_t{low_qp} * 100);
+    for (int b = 0; b < bins; ++b) {
+        rc_bin& bin = rc.first_pass.bins[b];
+        const int64_t bytes = bin_bytes_at(rc, bin, value);
+        const int64_t damped =
+            rc_bound(rc_damp(bytes, per_bin_bytes), bytes * value / low_value, bytes * value / high_value);
+        bin.target = std::max<int64_t>((damped + 4) / 8, 0);
+    }
+}
+
+// Scales the cumulative targets so that the last one is the budget.
+void scale_to_budget(rc_context& rc, int bins) {
+    rc_bin* targets = rc.first_pass.bins;
+    const int64_t last = targets[bins - 1].target;
+    if (last == 0) return;
+    const int64_t budget_bytes = duration_bits(rc, 4, 8);
+    const int64_t factor = rc_add_saturate(rc_mul_saturate(budget_bytes, 125000), last / 2) / last;
+    for (int b = 0; b < bins; ++b)
+        targets[b].target = rc_add_saturate(rc_mul_saturate(factor, targets[b].target), 500000) / 1000000;
+}
+
 }  // namespace
 
 uint32_t rc_stats_fold(const void* words, int count) {
@@ -205,7 +234,6 @@ void rc_first_pass_account(rc_context& rc, const rc_frame_info& picture, int64_t
 
 void rc_stats_finalise(rc_context& rc) {
     rc_first_pass& pass = rc.first_pass;
-    const rc_params& params = rc.params;
     const int64_t per_bin = pass.pictures_per_bin;
     const int64_t pictures = pass.pictures;
     const int current = std::min(pass.current_bin, RC_BIN_COUNT - 1);
@@ -215,35 +243,10 @@ void rc_stats_finalise(rc_context& rc) {
 
     const int64_t budget = duration_bits(rc, 32, 64);  // units of 8 bytes
     const int32_t estimate = qp_estimate(rc, bins, budget, start_estimate(pass, bins));
-
-    // Each bin's share of the budget, drawn toward the mean and kept within a QP range around the estimate.
     const int64_t per_bin_bytes = pictures > 0 ? budget / pictures * per_bin * 8 : per_bin * budget * 8;
-    const int64_t value = rc_table_value(rc_general_table, rc.range, estimate);
-    const qp_window window = window_around(rc_general_table, RC_TABLE_LENGTH, value);
-    const int high_qp = std::min(window.high, params.max_qp);
-    const int low_qp = std::max(window.low, params.min_qp);
-    const int64_t high_value = rc_table_value(rc_general_table, rc.range, int64_t{high_qp} * 100);
-    const int64_t low_value = rc_table_value(rc_general_table, rc.range, int64_t{low_qp} * 100);
-    for (int b = 0; b < bins; ++b) {
-        const int64_t bytes = bin_bytes_at(rc, pass.bins[b], value);
-        int64_t damped = bytes;
-        if (bytes > per_bin_bytes)
-            damped = bytes + (per_bin_bytes - bytes) / 3;
-        else if (bytes < per_bin_bytes)
-            damped = bytes + 2 * (per_bin_bytes - bytes) / 5;
-        damped = rc_bound(damped, bytes * value / low_value, bytes * value / high_value);
-        pass.bins[b].target = std::max<int64_t>((damped + 4) / 8, 0);
-    }
+    set_bin_targets(rc, bins, estimate, per_bin_bytes);
     for (int b = 1; b < bins; ++b) pass.bins[b].target += pass.bins[b - 1].target;
-
-    // Scale the targets so that the last one is the budget.
-    const int64_t last = pass.bins[bins - 1].target;
-    if (last != 0) {
-        const int64_t budget_bytes = duration_bits(rc, 4, 8);
-        const int64_t factor = rc_add_saturate(rc_mul_saturate(budget_bytes, 125000), last / 2) / last;
-        for (int b = 0; b < bins; ++b)
-            pass.bins[b].target = rc_add_saturate(rc_mul_saturate(factor, pass.bins[b].target), 500000) / 1000000;
-    }
+    scale_to_budget(rc, bins);
 
     rc_stats_block& block = rc.block;
     std::memset(&block, 0, sizeof block);
