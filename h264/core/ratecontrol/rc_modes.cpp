@@ -12,6 +12,14 @@ namespace {
 constexpr int32_t kTrackerOne = 65536;  // one QP in a tracker
 constexpr int64_t kBalanceLimit = int64_t{1} << 30;
 
+// How far the QP search of the modes other than constant bit rate may move from the previous QP, down and up; constant
+// bit rate may halve it and has no upward limit.
+constexpr int kMostQpFall = 4;
+constexpr int kMostQpRise = 5;
+
+// The QP range of the peak limit reaches this far around the newest QP of the picture's type.
+constexpr int kPeakReach = 6;
+
 // How much of the distance to a picture's QP a tracker covers, by how far apart their table values lie.
 struct tracker_speeds {
     int far_above;   // the tracker's value above 4 x the picture's
@@ -226,6 +234,7 @@ int rc_qp_for_target(rc_context& rc, int q0, int64_t target, rc_frame_info& pict
     if (lower < 1) lower = 0;
     const int64_t complexity = std::max<int64_t>(rc_picture_complexity(picture), 0);
     if (picture.type == RC_TYPE_P && rc.params.psy_level > 0 && psy) {
+        // An offset d scales the target by 2 / (2 + d) when positive, and by (2 - d) / 2 otherwise.
         const int d = rc_psy_picture_offset(rc, picture);
         target = d > 0 ? target * 100 / ((d + 2) * 50) : (2 - d) * target * 50 / 100;
     }
@@ -247,7 +256,7 @@ int rc_qp_for_target(rc_context& rc, int q0, int64_t target, rc_frame_info& pict
     }
 
     if (rc.params.mode == RC_MODE_CBR) return std::max(q, q0 / 2);
-    return rc_bound(q, q0 - 4, q0 + 5);
+    return rc_bound(q, q0 - kMostQpFall, q0 + kMostQpRise);
 }
 
 int64_t rc_predicted_bits(const rc_context& rc, const rc_frame_info& picture, int qp, int64_t average) {
@@ -436,7 +445,7 @@ int rc_peak_limit(rc_context& rc, rc_frame_info& picture, int qp) {
     picture.size_limit = rc_saturate(peak.budget);
     if (constant_qp) {
         if (peak.limited) picture.average_bits = picture.predicted_bits = rc_saturate(peak.average);
-        picture.qp_high = picture.qp_low = newest > qp ? std::max(newest - 6, qp) : qp;
+        picture.qp_high = picture.qp_low = newest > qp ? std::max(newest - kPeakReach, qp) : qp;
     }
 
     const int64_t complexity = std::max<int64_t>(rc_picture_complexity(picture), 0);
@@ -453,8 +462,8 @@ int rc_peak_limit(rc_context& rc, rc_frame_info& picture, int qp) {
     int q = static_cast<int>(rc_model_predict(model, rc.range, complexity, std::nullopt, target)) + 1;
     if (q < qp && target < predicted) q = qp;
     picture.predicted_bits = rc_saturate(target);
-    picture.qp_high = (constant_qp ? rc.last_qp : newest) + 6;
-    picture.qp_low = newest - 6;
+    picture.qp_high = (constant_qp ? rc.last_qp : newest) + kPeakReach;
+    picture.qp_low = newest - kPeakReach;
     q = std::min(q, picture.qp_high);
     q = std::max(q, qp);
     return rc.range.clamp(q);

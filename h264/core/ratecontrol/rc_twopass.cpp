@@ -18,6 +18,12 @@ constexpr int kSampleWeight = RC_SAMPLE_PERIOD / RC_SAMPLE_RUN;
 constexpr int kSampleThreshold = 8192;  // the least tail that a sampled pass codes whole
 constexpr int kEstimateRounds = 3;
 constexpr int kLookAheadBins = 2048;
+
+// The second pass steers by the ratio of what is left to spend to what the plan leaves, of RC_UNITY, held within
+// these; the window follows the QP with this margin, in hundredths.
+constexpr int64_t kLeastSteering = 300;
+constexpr int64_t kMostSteering = 3000;
+constexpr int32_t kWindowMargin = 150;
 constexpr int kMaxQpEstimate = 5100;
 constexpr int kSpreadPictures = 4096;  // the most pictures over which the second pass pays back what it overspent
 constexpr int kPsyLastBins = 128;      // the bins at the end of the plan that the psychovisual target leaves alone
@@ -362,20 +368,23 @@ void rc_second_pass_account(rc_context& rc, int64_t bytes) {
     const int64_t now = pass.targets[bin];
     int64_t ratio;
     if (far - pass.spent_units < 1)
-        ratio = 300;
+        ratio = kLeastSteering;
     else if (far == now)
-        ratio = 1024;
+        ratio = RC_UNITY;
     else
-        ratio = 1024 * (far - pass.spent_units) / (far - now);
+        ratio = RC_UNITY * (far - pass.spent_units) / (far - now);
+    // Steer half as hard at the start of the plan as the ratio says, and twice as hard at its end.
     const int64_t bins = pass.bins;
-    ratio = rc_bound<int64_t>(1024 + (ratio - 1024) * (3 * bin + bins) / (2 * bins), 300, 3000);
+    ratio =
+        rc_bound<int64_t>(RC_UNITY + (ratio - RC_UNITY) * (3 * bin + bins) / (2 * bins), kLeastSteering, kMostSteering);
 
     const int32_t lowest = 100 * rc.range.lowest;
     const int32_t highest = 100 * rc.range.highest;
     int32_t position = rc_table_position(rc_general_table, RC_TABLE_LENGTH, ratio * value / 1024);
     position = rc_bound(position, pass.window_low, pass.window_high);
-    pass.window_high = std::clamp(pass.window_high + (position - pass.window_high + 150) / 4, lowest, highest);
-    pass.window_low = std::clamp(pass.window_low + (position - pass.window_low - 150) / 4, lowest, highest);
+    pass.window_high =
+        std::clamp(pass.window_high + (position - pass.window_high + kWindowMargin) / 4, lowest, highest);
+    pass.window_low = std::clamp(pass.window_low + (position - pass.window_low - kWindowMargin) / 4, lowest, highest);
     pass.current_qp = std::clamp(position, lowest, highest);
 
     pass.pictures_in_bin = 0;
