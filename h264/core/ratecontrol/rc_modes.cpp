@@ -180,8 +180,8 @@ target_bounds buffer_bounds(const rc_context& rc, const rc_frame_info& picture, 
     return {lower, upper};
 }
 
-// The QP may come down from its reference by a step only, and an intra picture among P pictures by a few QPs below
-// the P tracker; an intra picture among inter pictures is held by the second rule alone.
+// The QP may come down from its reference by a step only, except an intra picture among inter pictures; an intra
+// picture among P pictures comes down to RC_INTRA_BELOW_P below the P tracker at most.
 int cbr_corrections(const rc_context& rc, const rc_frame_info& picture, int qp) {
     const int reference = rc_qp_reference(rc, picture, qp);
     const int step = rc_qp_step(rc, reference);
