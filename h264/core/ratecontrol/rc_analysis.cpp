@@ -132,8 +132,8 @@ psy_steps mb_offset_steps(const rc_context& rc, const rc_frame_info& picture) {
             const int16_t* table = rc.model(picture.type).table;
             const int length = rc.model(picture.type).table_length;
             const int64_t value = rc_table_value(table, rc.range, int64_t{picture.qp} * 100);
-            const int coarser = rc_nearest_qp(rc_share_position(table, length, value, kCoarserShare));
-            const int finer = rc_nearest_qp(rc_share_position(table, length, value, kFinerShare));
+            const int coarser = rc_nearest_qp(rc_scaled_position(table, length, value, kCoarserShare));
+            const int finer = rc_nearest_qp(rc_scaled_position(table, length, value, kFinerShare));
             return {std::clamp(coarser - picture.qp, 1, 3), std::clamp(picture.qp - finer, 1, 3)};
         }
         case RC_CODEC_OTHER: break;

@@ -129,7 +129,7 @@ int32_t rc_table_position(const int16_t* table, int length, int64_t value) {
     return value > table[0] ? 0 : 100 * (length - 1);
 }
 
-int32_t rc_share_position(const int16_t* table, int length, int64_t value, int32_t share) {
+int32_t rc_scaled_position(const int16_t* table, int length, int64_t value, int32_t share) {
     return rc_table_position(table, length, value * share >> 10);
 }
 

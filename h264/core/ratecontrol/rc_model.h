@@ -42,7 +42,7 @@ int32_t rc_table_position(const int16_t* table, int length, int64_t value);
 
 // Where they take `share` (of RC_UNITY, applied as a shift) of `value`: the QP, in hundredths, at which a picture
 // takes that share of the bits that it takes where the table holds `value`.
-int32_t rc_share_position(const int16_t* table, int length, int64_t value, int32_t share);
+int32_t rc_scaled_position(const int16_t* table, int length, int64_t value, int32_t share);
 
 // A QP in hundredths, to the nearest whole QP.
 constexpr int rc_nearest_qp(int32_t qp_x100) { return (qp_x100 + 50) / 100; }

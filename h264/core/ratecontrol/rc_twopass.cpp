@@ -44,8 +44,8 @@ struct qp_window {
 
 // The window around the QP at which the table holds `value`.
 qp_window window_around(const int16_t* table, int length, int64_t value) {
-    return {.low = rc_share_position(table, length, value, kWindowMostBits) / 100,
-            .high = rc_nearest_qp(rc_share_position(table, length, value, kWindowFewestBits))};
+    return {.low = rc_scaled_position(table, length, value, kWindowMostBits) / 100,
+            .high = rc_nearest_qp(rc_scaled_position(table, length, value, kWindowFewestBits))};
 }
 
 int64_t ceil_div(int64_t a, int64_t b) { return (a + b - 1) / b; }
@@ -165,13 +165,13 @@ void set_bin_targets(rc_context& rc, int bins, int32_t estimate, int64_t per_bin
 
 // Scales the cumulative targets so that the last one is the budget.
 void scale_to_budget(rc_context& rc, int bins) {
-    rc_bin* targets = rc.first_pass.bins;
-    const int64_t last = targets[bins - 1].target;
+    rc_bin* plan = rc.first_pass.bins;
+    const int64_t last = plan[bins - 1].target;
     if (last == 0) return;
     const int64_t budget_bytes = duration_bits(rc, 4, 8);
     const int64_t factor = rc_add_saturate(rc_mul_saturate(budget_bytes, 125000), last / 2) / last;
     for (int b = 0; b < bins; ++b)
-        targets[b].target = rc_add_saturate(rc_mul_saturate(factor, targets[b].target), 500000) / 1000000;
+        plan[b].target = rc_add_saturate(rc_mul_saturate(factor, plan[b].target), 500000) / 1000000;
 }
 
 }  // namespace
