@@ -10,6 +10,11 @@ namespace orbu {
 
 namespace {
 
+// In constant-QP mode a picture's QP comes down at most this far below the newest QP of its type; a B picture lies at
+// most this far above the finer of the last two reference QPs, unless it is coded again.
+constexpr int kConstantQpFall = 3;
+constexpr int kBAboveReference = 3;
+
 bool picture_acceptable(const rc_frame_info* picture) {
     return picture != nullptr && picture->size == sizeof(rc_frame_info) && picture->frame_number >= 0 &&
            picture->duration >= 1;
@@ -266,10 +271,10 @@ rc_result rc_picture_qp(rc_context* context, rc_frame_info* picture) {
     int qp = picture->qp;
 
     if (params.mode == RC_MODE_CONSTANT_QP)
-        qp = std::max(qp, std::max(params.qp, rc.model(picture->type).newest().qp - 3));
+        qp = std::max(qp, std::max(params.qp, rc.model(picture->type).newest().qp - kConstantQpFall));
     if (picture->type == RC_TYPE_B) {
         qp = std::max(qp, std::max(rc.non_b_qp[0], rc.non_b_qp[1]));
-        if (picture->reencoded == 0) qp = std::min(qp, std::min(rc.non_b_qp[0], rc.non_b_qp[1]) + 3);
+        if (picture->reencoded == 0) qp = std::min(qp, std::min(rc.non_b_qp[0], rc.non_b_qp[1]) + kBAboveReference);
     }
     if (picture->reencoded == 0) {
         if (params.mode != RC_MODE_CONSTANT_QP && picture->type == RC_TYPE_P && picture->first_p != 0) {
