@@ -36,8 +36,8 @@
 #include <windows.h>
 
 #include "pages/base_property_page.h"
+#include "pages/labels.h"
 #include "pages/page_messages.h"
-#include "pages/page_parts.h"
 #include "platform/dialog.h"
 
 class CProfileSubPageBase : public platform::Dialog {

@@ -1,7 +1,9 @@
 #include "pages/general/encoder_page.h"
 
 #include "h264/orbu.h"
+#include "pages/combo_lists.h"
 #include "pages/general/rate_mode_lists.h"
+#include "pages/labels.h"
 
 namespace {
 

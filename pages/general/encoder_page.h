@@ -2,7 +2,7 @@
 // deblocking choice. It edits the H.264 parameter block for an H.264 profile and the MPEG-4 block otherwise.
 #pragma once
 
-#include "pages/page_parts.h"
+#include "pages/bitrate_row.h"
 #include "pages/profile_sub_page.h"
 #include "resources/resource.h"
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "localisation/localized_string.h"
-#include "pages/page_parts.h"
+#include "pages/labels.h"
 #include "platform/bstr.h"
 #include "platform/wide_text.h"
 

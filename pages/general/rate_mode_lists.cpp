@@ -2,6 +2,7 @@
 
 #include "h264/orbu.h"
 #include "mpeg4/asp_params.h"
+#include "pages/combo_lists.h"
 #include "resources/resource.h"
 
 namespace {

@@ -6,7 +6,7 @@
 
 #include <span>
 
-#include "pages/page_parts.h"
+#include "pages/combo_lists.h"
 
 // Which of the lists the two bits choose.
 enum class RateModeList { Full, TwoChoices, OnePass };

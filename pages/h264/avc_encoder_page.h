@@ -1,7 +1,7 @@
 // The root of the H.264 section. It carries only the encoder thread's priority, in controls that stay hidden.
 #pragma once
 
-#include "pages/page_parts.h"
+#include "pages/priority_list.h"
 #include "pages/profile_sub_page.h"
 #include "resources/resource.h"
 

@@ -5,8 +5,9 @@
 
 #include "h264/orbu.h"
 #include "localisation/localized_string.h"
+#include "pages/combo_lists.h"
 #include "pages/h264/track_bar.h"
-#include "pages/page_parts.h"
+#include "pages/labels.h"
 
 namespace {
 

@@ -1,4 +1,7 @@
 #include "pages/h264/avc_rate_mode_pages.h"
+#include "pages/labels.h"
+#include "pages/quantiser_range.h"
+#include "pages/stats_file_row.h"
 
 namespace {
 

@@ -3,8 +3,9 @@
 // loads a mode page when it shows it and stores it when it hides it or is stored itself.
 #pragma once
 
-#include "pages/page_parts.h"
+#include "pages/bitrate_row.h"
 #include "pages/profile_sub_page.h"
+#include "pages/stats_file_row.h"
 #include "resources/resource.h"
 
 // What the mode pages share: the bit-rate row with the H.264 limits, its visibility, and the statistics-file row

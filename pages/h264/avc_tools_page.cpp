@@ -1,8 +1,10 @@
 #include "pages/h264/avc_tools_page.h"
 
 #include "h264/orbu.h"
+#include "pages/combo_lists.h"
+#include "pages/flag_boxes.h"
 #include "pages/h264/track_bar.h"
-#include "pages/page_parts.h"
+#include "pages/labels.h"
 
 namespace {
 

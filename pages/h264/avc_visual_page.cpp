@@ -1,7 +1,7 @@
 #include "pages/h264/avc_visual_page.h"
 
 #include "h264/orbu.h"
-#include "pages/page_parts.h"
+#include "pages/labels.h"
 
 bool CAvcVisualPage::OnPageMessage(UINT message, WPARAM wparam, LPARAM, LRESULT& result) {
     static constexpr Label kLabels[] = {

@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "localisation/localized_string.h"
+#include "pages/labels.h"
 #include "pages/matrices/qmatrix_file.h"
-#include "pages/page_parts.h"
 
 namespace {
 

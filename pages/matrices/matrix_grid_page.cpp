@@ -1,8 +1,8 @@
 #include "pages/matrices/matrix_grid_page.h"
 
+#include "pages/labels.h"
 #include "pages/matrices/inter_matrix_page.h"
 #include "pages/matrices/intra_matrix_page.h"
-#include "pages/page_parts.h"
 
 namespace {
 

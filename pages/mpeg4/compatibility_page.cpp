@@ -2,7 +2,8 @@
 
 #include <dshow.h>
 
-#include "pages/page_parts.h"
+#include "pages/combo_lists.h"
+#include "pages/labels.h"
 #include "platform/com_ptr.h"
 #include "profiles/template_record.h"
 

@@ -1,6 +1,8 @@
 #include "pages/mpeg4/encoding_method_page.h"
 
+#include "pages/combo_lists.h"
 #include "pages/general/rate_mode_lists.h"
+#include "pages/labels.h"
 
 namespace {
 

@@ -1,7 +1,8 @@
 #include "pages/mpeg4/error_resilience_page.h"
 
 #include "mpeg4/asp_params.h"
-#include "pages/page_parts.h"
+#include "pages/flag_boxes.h"
+#include "pages/labels.h"
 
 namespace {
 

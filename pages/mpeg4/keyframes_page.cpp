@@ -1,6 +1,6 @@
 #include "pages/mpeg4/keyframes_page.h"
 
-#include "pages/page_parts.h"
+#include "pages/labels.h"
 
 namespace {
 

@@ -1,7 +1,9 @@
 #include "pages/mpeg4/mpeg4_advanced_page.h"
 
 #include "mpeg4/asp_params.h"
-#include "pages/page_parts.h"
+#include "pages/combo_lists.h"
+#include "pages/flag_boxes.h"
+#include "pages/labels.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The root page of the MPEG-4 section: the encoder thread's priority, in a list that the template keeps hidden.
 #pragma once
 
-#include "pages/page_parts.h"
+#include "pages/priority_list.h"
 #include "pages/profile_sub_page.h"
 #include "resources/resource.h"
 

@@ -1,4 +1,6 @@
 #include "pages/mpeg4/mpeg4_mode_pages.h"
+#include "pages/labels.h"
+#include "pages/stats_file_row.h"
 
 namespace {
 

@@ -7,8 +7,10 @@
 #include <span>
 
 #include "mpeg4/asp_params.h"
-#include "pages/page_parts.h"
+#include "pages/bitrate_row.h"
+#include "pages/labels.h"
 #include "pages/profile_sub_page.h"
+#include "pages/stats_file_row.h"
 #include "resources/resource.h"
 
 // A numeric edit and the field of the MPEG-4 block that it shows. Quantiser edits are held to 1..31.

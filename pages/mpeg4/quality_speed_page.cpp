@@ -5,7 +5,9 @@
 #include <cstdio>
 
 #include "mpeg4/asp_params.h"
-#include "pages/page_parts.h"
+#include "pages/combo_lists.h"
+#include "pages/flag_boxes.h"
+#include "pages/labels.h"
 
 namespace {
 

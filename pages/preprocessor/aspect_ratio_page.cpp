@@ -1,6 +1,6 @@
 #include "pages/preprocessor/aspect_ratio_page.h"
 
-#include "pages/page_parts.h"
+#include "pages/labels.h"
 #include "pages/preprocessor/preprocessor_rules.h"
 
 using namespace preprocessor;

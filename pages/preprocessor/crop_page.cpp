@@ -1,6 +1,6 @@
 #include "pages/preprocessor/crop_page.h"
 
-#include "pages/page_parts.h"
+#include "pages/labels.h"
 #include "pages/preprocessor/page_picture.h"
 #include "pages/preprocessor/preprocessor_rules.h"
 

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "pages/page_parts.h"
+#include "pages/labels.h"
 #include "pages/preprocessor/preprocessor_rules.h"
 
 using namespace preprocessor;

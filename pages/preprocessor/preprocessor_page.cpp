@@ -1,6 +1,6 @@
 #include "pages/preprocessor/preprocessor_page.h"
 
-#include "pages/page_parts.h"
+#include "pages/labels.h"
 #include "pages/preprocessor/preprocessor_rules.h"
 
 using namespace preprocessor;

@@ -1,6 +1,7 @@
 #include "pages/preprocessor/resize_page.h"
 
-#include "pages/page_parts.h"
+#include "pages/combo_lists.h"
+#include "pages/labels.h"
 #include "pages/preprocessor/page_picture.h"
 #include "pages/preprocessor/preprocessor_rules.h"
 

@@ -6,7 +6,7 @@
 
 #include "localisation/localized_string.h"
 #include "module/log/check_hresult.h"
-#include "pages/page_parts.h"
+#include "pages/labels.h"
 #include "resources/resource.h"
 
 namespace {

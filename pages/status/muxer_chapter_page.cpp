@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-#include "pages/page_parts.h"
+#include "pages/labels.h"
 #include "pages/status/report_list.h"
 #include "platform/bstr.h"
 #include "resources/resource.h"

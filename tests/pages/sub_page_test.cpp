@@ -9,7 +9,8 @@
 #include <string>
 
 #include "pages/base_property_page.h"
-#include "pages/page_parts.h"
+#include "pages/bitrate_row.h"
+#include "pages/combo_lists.h"
 #include "pages/profile_sub_page.h"
 #include "platform/com_ptr.h"
 #include "resources/type_library.h"

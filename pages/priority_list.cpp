@@ -1,0 +1,62 @@
+#include "pages/priority_list.h"
+
+#include "pages/base_property_page.h"
+#include "pages/combo_lists.h"
+#include "pages/labels.h"
+#include "pages/page_messages.h"
+#include "resources/resource.h"
+
+namespace {
+
+constexpr ComboItem kPriorities[] = {
+    {IDS_PRIORITY_IDLE, static_cast<uint32_t>(THREAD_PRIORITY_IDLE)},
+    {IDS_PRIORITY_LOWEST, static_cast<uint32_t>(THREAD_PRIORITY_LOWEST)},
+    {IDS_PRIORITY_BELOW_NORMAL, static_cast<uint32_t>(THREAD_PRIORITY_BELOW_NORMAL)},
+    {IDS_PRIORITY_NORMAL, THREAD_PRIORITY_NORMAL},
+    {IDS_PRIORITY_ABOVE_NORMAL, THREAD_PRIORITY_ABOVE_NORMAL},
+    {IDS_PRIORITY_HIGHEST, THREAD_PRIORITY_HIGHEST},
+    {IDS_PRIORITY_TIME_CRITICAL, THREAD_PRIORITY_TIME_CRITICAL},
+};
+
+}  // namespace
+
+void PriorityList::Attach(HWND page, const CBasePropertyPage& data) {
+    static constexpr Label kLabels[] = {{IDC_THREAD_PRIORITY_LABEL, IDS_THREAD_PRIORITY}};
+    SetLabels(page, kLabels);
+    m_list = GetDlgItem(page, IDC_THREAD_PRIORITY);
+    FillCombo(m_list, kPriorities);
+    m_listed = SelectComboByData(m_list, static_cast<uint32_t>(data.m_lPriority), false);
+}
+
+void PriorityList::Load(const CBasePropertyPage& data) {
+    m_listed = SelectComboByData(m_list, static_cast<uint32_t>(data.m_lPriority), false);
+    EnableWindow(m_list, data.m_vbReadOnly == VARIANT_FALSE);
+}
+
+void PriorityList::Store(CBasePropertyPage& data) const {
+    if (m_listed) data.m_lPriority = static_cast<LONG>(GetComboSelData(m_list));
+}
+
+void PriorityList::OnSelectionChange(CBasePropertyPage& data) {
+    if (SendMessageW(m_list, CB_GETCURSEL, 0, 0) == CB_ERR) return;
+    m_listed = true;
+    data.m_lPriority = static_cast<LONG>(GetComboSelData(m_list));
+}
+
+bool PriorityList::OnPageMessage(HWND page, CBasePropertyPage& data, UINT message, WPARAM wparam, LRESULT& result) {
+    switch (message) {
+        case WM_INITDIALOG: Attach(page, data); return false;
+        case WM_PAGE_EXCHANGE:
+            if (wparam != PAGE_STORE) {
+                Load(data);
+            } else {
+                Store(data);
+            }
+            result = 0;
+            return true;
+        case WM_COMMAND:
+            if (LOWORD(wparam) == IDC_THREAD_PRIORITY && HIWORD(wparam) == CBN_SELCHANGE) OnSelectionChange(data);
+            return false;
+        default: return false;
+    }
+}

@@ -1,0 +1,26 @@
+// The encoder thread's priority on the root pages of both encoder sections: list IDC_THREAD_PRIORITY with its label
+// IDC_THREAD_PRIORITY_LABEL, both hidden in the templates. A priority that the list does not hold stays as it is, since
+// nobody can see the list.
+#pragma once
+
+#include <windows.h>
+
+class CBasePropertyPage;
+
+class PriorityList {
+public:
+    // Takes the page's IDC_THREAD_PRIORITY list, sets its label and fills it with the platform's seven thread
+    // priorities.
+    void Attach(HWND page, const CBasePropertyPage& data);
+    // Selects the page data's priority; the list is enabled unless the profile is read-only.
+    void Load(const CBasePropertyPage& data);
+    void Store(CBasePropertyPage& data) const;
+    // After the list's selection changed: the chosen priority goes into the page data at once.
+    void OnSelectionChange(CBasePropertyPage& data);
+    // The whole message handling of a page that shows nothing but the list.
+    bool OnPageMessage(HWND page, CBasePropertyPage& data, UINT message, WPARAM wparam, LRESULT& result);
+
+private:
+    HWND m_list = nullptr;
+    bool m_listed = false;
+};

@@ -1,0 +1,41 @@
+#include "pages/stats_file_row.h"
+
+#include <commdlg.h>
+
+#include <cstring>
+#include <initializer_list>
+
+#include "pages/base_property_page.h"
+#include "platform/dialog.h"
+
+void LoadStatsFile(HWND page, const StatsFileRow& row, const CBasePropertyPage& data) {
+    SetDlgItemTextA(page, row.edit, data.m_szStatsFile);
+}
+
+void StoreStatsFile(HWND page, const StatsFileRow& row, CBasePropertyPage& data) {
+    platform::GetItemText(page, row.edit, data.m_szStatsFile, kStatsFileSize);
+}
+
+bool BrowseStatsFile(HWND page, const StatsFileRow& row, CBasePropertyPage& data) {
+    char path[MAX_PATH] = {};
+    static constexpr char kFilters[] = "Bin Files (*.bin)\0*.bin\0All Files (*.*)\0*.*\0";
+    OPENFILENAMEA dialog{};
+    dialog.lStructSize = sizeof(dialog);
+    dialog.hwndOwner = GetActiveWindow();
+    dialog.lpstrFilter = kFilters;
+    dialog.nFilterIndex = 1;
+    dialog.lpstrFile = path;
+    dialog.nMaxFile = MAX_PATH;
+    dialog.Flags = OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT | OFN_EXPLORER | OFN_ENABLESIZING;
+    BOOL chosen = row.for_writing ? GetSaveFileNameA(&dialog) : GetOpenFileNameA(&dialog);
+    if (!chosen) return false;
+    std::memcpy(data.m_szStatsFile, path, kStatsFileSize);
+    data.m_szStatsFile[kStatsFileSize - 1] = '\0';
+    SetDlgItemTextA(page, row.edit, data.m_szStatsFile);
+    return true;
+}
+
+void ShowStatsFileRow(HWND page, const StatsFileRow& row, bool show) {
+    for (int control : {row.label, row.edit, row.browse})
+        ShowWindow(GetDlgItem(page, control), show ? SW_SHOW : SW_HIDE);
+}
