@@ -3,7 +3,6 @@
 #include "pages/base_property_page.h"
 #include "pages/combo_lists.h"
 #include "pages/labels.h"
-#include "pages/page_messages.h"
 #include "resources/resource.h"
 
 namespace {
@@ -43,20 +42,8 @@ void PriorityList::OnSelectionChange(CBasePropertyPage& data) {
     data.m_lPriority = static_cast<LONG>(GetComboSelData(m_list));
 }
 
-bool PriorityList::OnPageMessage(HWND page, CBasePropertyPage& data, UINT message, WPARAM wparam, LRESULT& result) {
-    switch (message) {
-        case WM_INITDIALOG: Attach(page, data); return false;
-        case WM_PAGE_EXCHANGE:
-            if (wparam != PAGE_STORE) {
-                Load(data);
-            } else {
-                Store(data);
-            }
-            result = 0;
-            return true;
-        case WM_COMMAND:
-            if (LOWORD(wparam) == IDC_THREAD_PRIORITY && HIWORD(wparam) == CBN_SELCHANGE) OnSelectionChange(data);
-            return false;
-        default: return false;
-    }
+void PriorityList::OnPageMessage(HWND page, CBasePropertyPage& data, UINT message, WPARAM wparam) {
+    if (message == WM_INITDIALOG) Attach(page, data);
+    if (message == WM_COMMAND && LOWORD(wparam) == IDC_THREAD_PRIORITY && HIWORD(wparam) == CBN_SELCHANGE)
+        OnSelectionChange(data);
 }

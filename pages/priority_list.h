@@ -17,8 +17,8 @@ public:
     void Store(CBasePropertyPage& data) const;
     // After the list's selection changed: the chosen priority goes into the page data at once.
     void OnSelectionChange(CBasePropertyPage& data);
-    // The whole message handling of a page that shows nothing but the list.
-    bool OnPageMessage(HWND page, CBasePropertyPage& data, UINT message, WPARAM wparam, LRESULT& result);
+    // The message handling of a page that shows nothing but the list: WM_INITDIALOG and the list's selection.
+    void OnPageMessage(HWND page, CBasePropertyPage& data, UINT message, WPARAM wparam);
 
 private:
     HWND m_list = nullptr;

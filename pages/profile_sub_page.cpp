@@ -33,16 +33,6 @@ void CProfileSubPageBase::NotifyChanged() {
 
 void CProfileSubPageBase::ValidateEdits(int, int) {}
 
-bool CProfileSubPageBase::AnswerExchange(WPARAM direction, LRESULT& result) {
-    if (direction == PAGE_STORE) {
-        Store();
-    } else {
-        Load();
-    }
-    result = 0;
-    return true;
-}
-
 LONG CProfileSubPageBase::EditInt(int control, bool is_signed) const {
     char text[64];
     platform::GetItemText(m_hWnd, control, text, sizeof(text));
@@ -108,7 +98,17 @@ bool CProfileSubPageBase::FrameworkMessage(UINT message, WPARAM wparam, LPARAM l
             }
             return false;
         }
-        case WM_PAGE_EXCHANGE: ValidateEdits(wparam == PAGE_STORE ? 1 : 0, -1); return false;
+        case WM_PAGE_EXCHANGE:
+            if (wparam == PAGE_STORE) {
+                ValidateEdits(1, -1);
+                Store();
+            } else {
+                ValidateEdits(0, -1);
+                Load();
+            }
+            // Always answered: left to the dialog manager it would be DM_SETDEFID.
+            result = 0;
+            return true;
         case WM_INITDIALOG: platform::SetDefaultGuiFont(m_hWnd); return false;
         default: return false;
     }
@@ -116,11 +116,5 @@ bool CProfileSubPageBase::FrameworkMessage(UINT message, WPARAM wparam, LPARAM l
 
 bool CProfileSubPageBase::ProcessWindowMessage(UINT message, WPARAM wparam, LPARAM lparam, LRESULT& result) {
     if (FrameworkMessage(message, wparam, lparam, result)) return true;
-    if (OnPageMessage(message, wparam, lparam, result)) return true;
-    if (message == WM_PAGE_EXCHANGE) {
-        // Left to the dialog manager it would be DM_SETDEFID.
-        result = 0;
-        return true;
-    }
-    return false;
+    return OnPageMessage(message, wparam, lparam, result);
 }

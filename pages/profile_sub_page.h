@@ -14,17 +14,12 @@
 //         static constexpr Label kLabels[] = {{IDC_CROP_TOP_LABEL, IDS_CROP_TOP}, {IDC_CROP_LEFT_LABEL,
 //         IDS_CROP_LEFT}};
 //
-//         bool OnPageMessage(UINT message, WPARAM wparam, LPARAM, LRESULT& result) override {
+//         bool OnPageMessage(UINT message, WPARAM, LPARAM, LRESULT&) override {
 //             if (message == WM_INITDIALOG) SetLabels(Window(), kLabels);
-//             if (message != WM_PAGE_EXCHANGE) return false;
-//             if (wparam == PAGE_LOAD) {
-//                 SetEditInt(IDC_CROP_TOP, Data().m_preproc.lCropUp);
-//             } else {
-//                 Data().m_preproc.lCropUp = EditInt(IDC_CROP_TOP);
-//             }
-//             result = 0;
-//             return true;
+//             return false;
 //         }
+//         void Load() override { SetEditInt(IDC_CROP_TOP, Data().m_preproc.lCropUp); }
+//         void Store() override { Data().m_preproc.lCropUp = EditInt(IDC_CROP_TOP); }
 //         // A validating page clamps its fields when one loses the focus and before every exchange.
 //         void ValidateEdits(int, int) override { ClampEditValue(IDC_CROP_TOP, TRUE, 0, 2048, 2); }
 //     };
@@ -60,14 +55,12 @@ public:
 protected:
     CBasePropertyPage& Data() const { return *m_pData; }
 
-    // The page's own message map, after the framework.
+    // The page's own message map, after the framework. WM_PAGE_EXCHANGE never reaches it.
     virtual bool OnPageMessage(UINT message, WPARAM wparam, LPARAM lparam, LRESULT& result) = 0;
-    // The exchange with the shared data of a page that answers WM_PAGE_EXCHANGE with AnswerExchange: fill the
-    // controls from the data, or write them back to it.
+    // The exchange with the page data, the framework's answer to WM_PAGE_EXCHANGE once the edits are validated: Load
+    // fills the controls from the data (PAGE_LOAD, or any value but PAGE_STORE), Store writes them back to it.
     virtual void Load() {}
     virtual void Store() {}
-    // Answers WM_PAGE_EXCHANGE: Store when `direction` is PAGE_STORE, else Load.
-    bool AnswerExchange(WPARAM direction, LRESULT& result);
     // A validating page clamps its numeric edits here: all of them when `control` is -1, else only that one.
     // `storing` is 1 after a lost focus and on a store, 0 on a load.
     virtual void ValidateEdits(int storing, int control);

@@ -21,10 +21,9 @@ constexpr uint32_t kVariableBitrateStep = 400;
 
 }  // namespace
 
-bool CEncoderPage::OnPageMessage(UINT message, WPARAM wparam, LPARAM lparam, LRESULT& result) {
+bool CEncoderPage::OnPageMessage(UINT message, WPARAM wparam, LPARAM lparam, LRESULT&) {
     switch (message) {
         case WM_INITDIALOG: OnInitDialog(); return false;
-        case WM_PAGE_EXCHANGE: ShowBitrateControls(); return AnswerExchange(wparam, result);
         case WM_HSCROLL:
             if (reinterpret_cast<HWND>(lparam) != Item(IDC_BITRATE_TRACK)) return false;
             FollowMethodRounding();
@@ -63,6 +62,7 @@ void CEncoderPage::FillMethodList() {
 }
 
 void CEncoderPage::Load() {
+    ShowBitrateControls();
     CBasePropertyPage& data = Data();
     FillMethodList();
     uint32_t bitrate;
@@ -82,6 +82,7 @@ void CEncoderPage::Load() {
 }
 
 void CEncoderPage::Store() {
+    ShowBitrateControls();
     CBasePropertyPage& data = Data();
     // A rate typed without leaving the edit counts too.
     FollowMethodRounding();

@@ -50,10 +50,9 @@ platform::Bstr ToBstr(const std::string& text) { return platform::Bstr(platform:
 
 }  // namespace
 
-bool CProfileGeneralPage::OnPageMessage(UINT message, WPARAM wparam, LPARAM, LRESULT& result) {
+bool CProfileGeneralPage::OnPageMessage(UINT message, WPARAM wparam, LPARAM, LRESULT&) {
     switch (message) {
         case WM_INITDIALOG: SetLabels(m_hWnd, kLabels); return false;
-        case WM_PAGE_EXCHANGE: return AnswerExchange(wparam, result);
         case WM_COMMAND:
             if (HIWORD(wparam) != BN_CLICKED) return false;
             if (LOWORD(wparam) == IDC_READ_ONLY) {

@@ -12,6 +12,8 @@ public:
 
 private:
     bool OnPageMessage(UINT message, WPARAM wparam, LPARAM lparam, LRESULT& result) override;
+    void Load() override { m_priority.Load(Data()); }
+    void Store() override { m_priority.Store(Data()); }
 
     PriorityList m_priority;
 };

@@ -37,13 +37,12 @@ constexpr ComboItem kVectorRanges[] = {{IDS_AVC_RANGE_32, 32},
 
 }  // namespace
 
-bool CAvcGeneralPage::OnPageMessage(UINT message, WPARAM wparam, LPARAM lparam, LRESULT& result) {
+bool CAvcGeneralPage::OnPageMessage(UINT message, WPARAM, LPARAM lparam, LRESULT&) {
     switch (message) {
         case WM_INITDIALOG:
             SetTrackRange(Item(IDC_AVC_QUALITY), kLowestQuality, kHighestQuality);
             SetLabels(m_hWnd, kGeneralLabels);
             return false;
-        case WM_PAGE_EXCHANGE: return AnswerExchange(wparam, result);
         case WM_HSCROLL:
             if (reinterpret_cast<HWND>(lparam) != Item(IDC_AVC_QUALITY)) return false;
             ShowQualityName();

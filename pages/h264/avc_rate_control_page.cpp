@@ -24,10 +24,9 @@ CAvcRateControlPage::CAvcRateControlPage(CBasePropertyPage* data)
               {ORBU_RATE_SAMPLED_FIRST_PASS, &m_analysisPass},
               {ORBU_RATE_SECOND_PASS, &m_secondPass}} {}
 
-bool CAvcRateControlPage::OnPageMessage(UINT message, WPARAM wparam, LPARAM, LRESULT& result) {
+bool CAvcRateControlPage::OnPageMessage(UINT message, WPARAM wparam, LPARAM, LRESULT&) {
     switch (message) {
         case WM_INITDIALOG: OnInitDialog(); return false;
-        case WM_PAGE_EXCHANGE: return AnswerExchange(wparam, result);
         case WM_COMMAND:
             if (LOWORD(wparam) == IDC_AVC_RATE_CONTROL && HIWORD(wparam) == CBN_SELCHANGE) OnModeSelected();
             return false;

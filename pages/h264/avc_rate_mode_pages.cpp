@@ -28,18 +28,6 @@ bool CAvcRateModePage::OnPageMessage(UINT message, WPARAM wparam, LPARAM lparam,
             if (!m_bitrate.Exists() || reinterpret_cast<HWND>(lparam) != Item(IDC_BITRATE_TRACK)) return false;
             m_bitrate.OnScroll();
             return true;
-        case WM_PAGE_EXCHANGE:
-            if (wparam != PAGE_STORE) {
-                InitBitrateRange();
-                // A page shown before the switch changed is loaded again without being shown again.
-                ShowBitrateControls();
-            } else {
-                // A rate typed without leaving the edit counts too.
-                m_bitrate.ReadEdit();
-            }
-            Exchange(wparam != PAGE_STORE);
-            result = 0;
-            return true;
         case WM_COMMAND: {
             if (LOWORD(wparam) == IDC_BITRATE_EDIT && HIWORD(wparam) == EN_KILLFOCUS) {
                 m_bitrate.ReadEdit();
@@ -54,6 +42,19 @@ bool CAvcRateModePage::OnPageMessage(UINT message, WPARAM wparam, LPARAM lparam,
         }
         default: return false;
     }
+}
+
+void CAvcRateModePage::Load() {
+    InitBitrateRange();
+    // A page shown before the switch changed is loaded again without being shown again.
+    ShowBitrateControls();
+    Exchange(1);
+}
+
+void CAvcRateModePage::Store() {
+    // A rate typed without leaving the edit counts too.
+    m_bitrate.ReadEdit();
+    Exchange(0);
 }
 
 void CAvcRateModePage::InitBitrateRange() {

@@ -18,7 +18,7 @@ public:
     void ShowFileRow(bool show) const;
 
 protected:
-    // Load (non-zero) or store the page's own fields.
+    // Load (non-zero) or store the page's own fields, after the row has taken its limits or read its edit.
     virtual void Exchange(int load) = 0;
     virtual void InitLabels() = 0;
     // The page's statistics-file row, or null.
@@ -28,6 +28,8 @@ protected:
 
 private:
     bool OnPageMessage(UINT message, WPARAM wparam, LPARAM lparam, LRESULT& result) override;
+    void Load() override;
+    void Store() override;
     void InitBitrateRange();
     void ShowBitrateControls() const;
 };

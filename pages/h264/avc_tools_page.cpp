@@ -37,7 +37,7 @@ constexpr LONG kStrengthOffset = 6, kStrengthSteps = 12;
 
 }  // namespace
 
-bool CAvcToolsPage::OnPageMessage(UINT message, WPARAM wparam, LPARAM lparam, LRESULT& result) {
+bool CAvcToolsPage::OnPageMessage(UINT message, WPARAM wparam, LPARAM lparam, LRESULT&) {
     switch (message) {
         case WM_INITDIALOG:
             FillCombo(Item(IDC_DEBLOCKING_MODE), kDeblockingModes);
@@ -46,7 +46,6 @@ bool CAvcToolsPage::OnPageMessage(UINT message, WPARAM wparam, LPARAM lparam, LR
             SendMessageW(Item(IDC_AVC_STRENGTH), TBM_SETPOS, TRUE, kStrengthOffset);
             SetLabels(m_hWnd, kToolLabels);
             return false;
-        case WM_PAGE_EXCHANGE: return AnswerExchange(wparam, result);
         case WM_COMMAND: {
             WORD control = LOWORD(wparam), code = HIWORD(wparam);
             if ((code == BN_CLICKED && (control == IDC_AVC_DEBLOCKING || control == IDC_AVC_ADAPTIVE_DEBLOCKING)) ||

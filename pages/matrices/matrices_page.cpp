@@ -41,19 +41,9 @@ bool ChooseFile(wchar_t (&path)[MAX_PATH], bool for_saving) {
 
 }  // namespace
 
-bool CMatricesPage::OnPageMessage(UINT message, WPARAM wparam, LPARAM, LRESULT& result) {
-    CBasePropertyPage& data = Data();
+bool CMatricesPage::OnPageMessage(UINT message, WPARAM wparam, LPARAM, LRESULT&) {
     switch (message) {
         case WM_INITDIALOG: SetLabels(m_hWnd, kLabels); return false;
-        case WM_PAGE_EXCHANGE:
-            if (wparam != PAGE_STORE) {
-                SetChecked(IDC_CUSTOM_MATRICES, data.m_bCustomMatrices != FALSE);
-                UpdateControls();
-            } else {
-                data.m_bCustomMatrices = IsChecked(IDC_CUSTOM_MATRICES) ? TRUE : FALSE;
-            }
-            result = 0;
-            return true;
         case WM_COMMAND:
             if (HIWORD(wparam) != BN_CLICKED) return false;
             if (LOWORD(wparam) == IDC_IMPORT_MATRICES) {
@@ -68,6 +58,14 @@ bool CMatricesPage::OnPageMessage(UINT message, WPARAM wparam, LPARAM, LRESULT& 
         default: return false;
     }
 }
+
+void CMatricesPage::Load() {
+    CBasePropertyPage& data = Data();
+    SetChecked(IDC_CUSTOM_MATRICES, data.m_bCustomMatrices != FALSE);
+    UpdateControls();
+}
+
+void CMatricesPage::Store() { Data().m_bCustomMatrices = IsChecked(IDC_CUSTOM_MATRICES) ? TRUE : FALSE; }
 
 void CMatricesPage::UpdateControls() const {
     const CBasePropertyPage& data = Data();

@@ -11,6 +11,8 @@ public:
 
 private:
     bool OnPageMessage(UINT message, WPARAM wparam, LPARAM lparam, LRESULT& result) override;
+    void Load() override;
+    void Store() override;
     void UpdateControls() const;
     // Both read the file at once into the page data, or write the page data's matrices; a failure shows a message.
     void ImportMatrices();

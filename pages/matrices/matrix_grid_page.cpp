@@ -24,22 +24,13 @@ const MatrixGridLayout kInterMatrixGrid = {IDD_INTER_MATRIX,    IDC_INTER_MATRIX
 
 BYTE* CMatrixGridPage::Matrix() const { return &(Data().*m_layout.matrix)[0]; }
 
-bool CMatrixGridPage::OnPageMessage(UINT message, WPARAM wparam, LPARAM, LRESULT& result) {
+bool CMatrixGridPage::OnPageMessage(UINT message, WPARAM wparam, LPARAM, LRESULT&) {
     switch (message) {
         case WM_INITDIALOG: {
             const Label labels[] = {{m_layout.label, m_layout.label_text}, {IDC_MATRIX_RESET, IDS_RESET}};
             SetLabels(m_hWnd, labels);
             return false;
         }
-        case WM_PAGE_EXCHANGE:
-            if (wparam != PAGE_STORE) {
-                UpdateControls();
-                for (int i = 0; i < kMatrixSize; ++i) SetEditInt(EntryControl(i), Matrix()[i], false);
-            } else {
-                for (int i = 0; i < kMatrixSize; ++i) Matrix()[i] = static_cast<BYTE>(EditInt(EntryControl(i), false));
-            }
-            result = 0;
-            return true;
         case WM_COMMAND:
             if (LOWORD(wparam) == IDC_MATRIX_RESET && HIWORD(wparam) == BN_CLICKED) {
                 // The page data follows at the next store.
@@ -49,6 +40,15 @@ bool CMatrixGridPage::OnPageMessage(UINT message, WPARAM wparam, LPARAM, LRESULT
             return false;
         default: return false;
     }
+}
+
+void CMatrixGridPage::Load() {
+    UpdateControls();
+    for (int i = 0; i < kMatrixSize; ++i) SetEditInt(EntryControl(i), Matrix()[i], false);
+}
+
+void CMatrixGridPage::Store() {
+    for (int i = 0; i < kMatrixSize; ++i) Matrix()[i] = static_cast<BYTE>(EditInt(EntryControl(i), false));
 }
 
 void CMatrixGridPage::ValidateEdits(int, int) {

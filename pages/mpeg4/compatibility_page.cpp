@@ -22,7 +22,7 @@ constexpr ComboItem kFourCCs[] = {
 
 }  // namespace
 
-bool CCompatibilityPage::OnPageMessage(UINT message, WPARAM wparam, LPARAM, LRESULT& result) {
+bool CCompatibilityPage::OnPageMessage(UINT message, WPARAM, LPARAM, LRESULT&) {
     switch (message) {
         case WM_INITDIALOG:
             m_fourCC = Item(IDC_FOURCC);
@@ -30,7 +30,6 @@ bool CCompatibilityPage::OnPageMessage(UINT message, WPARAM wparam, LPARAM, LRES
             FillCombo(m_fourCC, kFourCCs);
             SendMessageW(m_fourCC, CB_SETCURSEL, 0, 0);
             return false;
-        case WM_PAGE_EXCHANGE: return AnswerExchange(wparam, result);
         default: return false;
     }
 }

@@ -25,22 +25,9 @@ CEncodingMethodPage::CEncodingMethodPage(CBasePropertyPage* data)
       m_secondPass(data),
       m_modePages{&m_averageBitrate, &m_constantBitrate, &m_quantizer, &m_firstPass, &m_analysisPass, &m_secondPass} {}
 
-bool CEncodingMethodPage::OnPageMessage(UINT message, WPARAM wparam, LPARAM, LRESULT& result) {
-    CBasePropertyPage& data = Data();
+bool CEncodingMethodPage::OnPageMessage(UINT message, WPARAM wparam, LPARAM, LRESULT&) {
     switch (message) {
         case WM_INITDIALOG: OnInitDialog(); return false;
-        case WM_PAGE_EXCHANGE:
-            // The shown mode page moves its own fields first.
-            if (m_shown && m_shown->IsWindow()) SendMessageW(m_shown->Window(), WM_PAGE_EXCHANGE, wparam, 0);
-            if (wparam != PAGE_STORE) {
-                SelectComboByData(m_method, data.m_mpeg4Params.rcMode, false);
-                SelectMode();
-                EnableWindow(m_method, data.m_vbReadOnly == VARIANT_FALSE);
-            } else {
-                data.m_mpeg4Params.rcMode = GetComboSelData(m_method);
-            }
-            result = 0;
-            return true;
         case WM_COMMAND:
             if (LOWORD(wparam) == IDC_MPEG4_METHOD && HIWORD(wparam) == CBN_SELCHANGE) {
                 SelectMode();
@@ -53,6 +40,20 @@ bool CEncodingMethodPage::OnPageMessage(UINT message, WPARAM wparam, LPARAM, LRE
             return false;
         default: return false;
     }
+}
+
+// The shown mode page moves its own fields first.
+void CEncodingMethodPage::Load() {
+    CBasePropertyPage& data = Data();
+    if (m_shown && m_shown->IsWindow()) SendMessageW(m_shown->Window(), WM_PAGE_EXCHANGE, PAGE_LOAD, 0);
+    SelectComboByData(m_method, data.m_mpeg4Params.rcMode, false);
+    SelectMode();
+    EnableWindow(m_method, data.m_vbReadOnly == VARIANT_FALSE);
+}
+
+void CEncodingMethodPage::Store() {
+    if (m_shown && m_shown->IsWindow()) SendMessageW(m_shown->Window(), WM_PAGE_EXCHANGE, PAGE_STORE, 0);
+    Data().m_mpeg4Params.rcMode = GetComboSelData(m_method);
 }
 
 void CEncodingMethodPage::OnInitDialog() {

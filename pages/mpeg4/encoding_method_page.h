@@ -23,6 +23,8 @@ public:
 
 private:
     bool OnPageMessage(UINT message, WPARAM wparam, LPARAM lparam, LRESULT& result) override;
+    void Load() override;
+    void Store() override;
 
     void OnInitDialog();
     // Shows the page of the selected mode, storing the one shown before.

@@ -20,21 +20,9 @@ constexpr FlagBox kTools[] = {
 
 }  // namespace
 
-bool CErrorResiliencePage::OnPageMessage(UINT message, WPARAM wparam, LPARAM, LRESULT& result) {
-    OLE_IVRA_PARAMS& params = Data().m_mpeg4Params;
+bool CErrorResiliencePage::OnPageMessage(UINT message, WPARAM wparam, LPARAM, LRESULT&) {
     switch (message) {
         case WM_INITDIALOG: SetLabels(m_hWnd, kLabels); return false;
-        case WM_PAGE_EXCHANGE:
-            if (wparam != PAGE_STORE) {
-                LoadFlagBoxes(m_hWnd, kTools, params.dwEncFlag);
-                SetEditInt(IDC_PACKET_SIZE, params.dwVpLen, false);
-                UpdateControls();
-            } else {
-                params.dwEncFlag = StoreFlagBoxes(m_hWnd, kTools, params.dwEncFlag);
-                params.dwVpLen = EditInt(IDC_PACKET_SIZE, false);
-            }
-            result = 0;
-            return true;
         case WM_COMMAND:
             if (LOWORD(wparam) == IDC_RESYNC && HIWORD(wparam) == BN_CLICKED) {
                 UpdateControls();
@@ -43,6 +31,19 @@ bool CErrorResiliencePage::OnPageMessage(UINT message, WPARAM wparam, LPARAM, LR
             return false;
         default: return false;
     }
+}
+
+void CErrorResiliencePage::Load() {
+    OLE_IVRA_PARAMS& params = Data().m_mpeg4Params;
+    LoadFlagBoxes(m_hWnd, kTools, params.dwEncFlag);
+    SetEditInt(IDC_PACKET_SIZE, params.dwVpLen, false);
+    UpdateControls();
+}
+
+void CErrorResiliencePage::Store() {
+    OLE_IVRA_PARAMS& params = Data().m_mpeg4Params;
+    params.dwEncFlag = StoreFlagBoxes(m_hWnd, kTools, params.dwEncFlag);
+    params.dwVpLen = EditInt(IDC_PACKET_SIZE, false);
 }
 
 void CErrorResiliencePage::UpdateControls() const {

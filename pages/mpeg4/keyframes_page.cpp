@@ -17,26 +17,25 @@ constexpr uint32_t kShortGroupLongestInterval = 149;
 
 }  // namespace
 
-bool CKeyframesPage::OnPageMessage(UINT message, WPARAM wparam, LPARAM, LRESULT& result) {
+bool CKeyframesPage::OnPageMessage(UINT message, WPARAM, LPARAM, LRESULT&) {
+    if (message == WM_INITDIALOG) SetLabels(m_hWnd, kLabels);
+    return false;
+}
+
+void CKeyframesPage::Load() {
     CBasePropertyPage& data = Data();
     OLE_IVRA_PARAMS& params = data.m_mpeg4Params;
-    switch (message) {
-        case WM_INITDIALOG: SetLabels(m_hWnd, kLabels); return false;
-        case WM_PAGE_EXCHANGE:
-            if (wparam != PAGE_STORE) {
-                SetEditInt(IDC_MIN_KEYFRAME, params.dwMinGop, false);
-                SetEditInt(IDC_MAX_KEYFRAME, params.dwMaxGop, false);
-                BOOL editable = data.m_vbReadOnly == VARIANT_FALSE;
-                EnableWindow(Item(IDC_MIN_KEYFRAME), editable);
-                EnableWindow(Item(IDC_MAX_KEYFRAME), editable);
-            } else {
-                params.dwMinGop = EditInt(IDC_MIN_KEYFRAME, false);
-                params.dwMaxGop = EditInt(IDC_MAX_KEYFRAME, false);
-            }
-            result = 0;
-            return true;
-        default: return false;
-    }
+    SetEditInt(IDC_MIN_KEYFRAME, params.dwMinGop, false);
+    SetEditInt(IDC_MAX_KEYFRAME, params.dwMaxGop, false);
+    BOOL editable = data.m_vbReadOnly == VARIANT_FALSE;
+    EnableWindow(Item(IDC_MIN_KEYFRAME), editable);
+    EnableWindow(Item(IDC_MAX_KEYFRAME), editable);
+}
+
+void CKeyframesPage::Store() {
+    OLE_IVRA_PARAMS& params = Data().m_mpeg4Params;
+    params.dwMinGop = EditInt(IDC_MIN_KEYFRAME, false);
+    params.dwMaxGop = EditInt(IDC_MAX_KEYFRAME, false);
 }
 
 void CKeyframesPage::ValidateEdits(int, int) {

@@ -11,6 +11,8 @@ public:
 
 private:
     bool OnPageMessage(UINT message, WPARAM wparam, LPARAM lparam, LRESULT& result) override;
+    void Load() override;
+    void Store() override;
     void ValidateEdits(int storing, int control) override;
     // Raises the edit's unsigned number to `minimum`, then lowers it to `maximum`, and writes it back.
     uint32_t ClampInterval(int control, uint32_t minimum, uint32_t maximum);

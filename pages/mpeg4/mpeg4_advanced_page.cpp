@@ -47,8 +47,7 @@ constexpr uint32_t kSimpleProfileTools = ASP_ENC_HALF_PIXEL | ASP_ENC_H263_QUANT
 
 }  // namespace
 
-bool CMpeg4AdvancedPage::OnPageMessage(UINT message, WPARAM wparam, LPARAM, LRESULT& result) {
-    OLE_IVRA_PARAMS& params = Data().m_mpeg4Params;
+bool CMpeg4AdvancedPage::OnPageMessage(UINT message, WPARAM wparam, LPARAM, LRESULT&) {
     switch (message) {
         case WM_INITDIALOG:
             m_quantization = Item(IDC_QUANTIZATION);
@@ -59,15 +58,6 @@ bool CMpeg4AdvancedPage::OnPageMessage(UINT message, WPARAM wparam, LPARAM, LRES
             SendMessageW(m_quantization, CB_SETCURSEL, 0, 0);
             SendMessageW(m_precision, CB_SETCURSEL, 0, 0);
             return false;
-        case WM_PAGE_EXCHANGE:
-            if (wparam != PAGE_STORE) {
-                ShowEncFlags(params.dwEncFlag);
-                UpdateControls();
-            } else {
-                params.dwEncFlag = ReadEncFlags() | (params.dwEncFlag & ~kOwnBits);
-            }
-            result = 0;
-            return true;
         case WM_COMMAND:
             if (LOWORD(wparam) == IDC_SIMPLE_PROFILE && HIWORD(wparam) == BN_CLICKED) {
                 UpdateControls();
@@ -76,6 +66,17 @@ bool CMpeg4AdvancedPage::OnPageMessage(UINT message, WPARAM wparam, LPARAM, LRES
             return false;
         default: return false;
     }
+}
+
+void CMpeg4AdvancedPage::Load() {
+    OLE_IVRA_PARAMS& params = Data().m_mpeg4Params;
+    ShowEncFlags(params.dwEncFlag);
+    UpdateControls();
+}
+
+void CMpeg4AdvancedPage::Store() {
+    OLE_IVRA_PARAMS& params = Data().m_mpeg4Params;
+    params.dwEncFlag = ReadEncFlags() | (params.dwEncFlag & ~kOwnBits);
 }
 
 void CMpeg4AdvancedPage::ShowEncFlags(uint32_t flags) {

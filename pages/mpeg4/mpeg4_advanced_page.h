@@ -12,6 +12,8 @@ public:
 
 private:
     bool OnPageMessage(UINT message, WPARAM wparam, LPARAM lparam, LRESULT& result) override;
+    void Load() override;
+    void Store() override;
 
     void ShowEncFlags(uint32_t flags);
     uint32_t ReadEncFlags() const;

@@ -1,5 +1,6 @@
 #include "pages/mpeg4/mpeg4_encoder_page.h"
 
-bool CMpeg4EncoderPage::OnPageMessage(UINT message, WPARAM wparam, LPARAM, LRESULT& result) {
-    return m_priority.OnPageMessage(m_hWnd, Data(), message, wparam, result);
+bool CMpeg4EncoderPage::OnPageMessage(UINT message, WPARAM wparam, LPARAM, LRESULT&) {
+    m_priority.OnPageMessage(m_hWnd, Data(), message, wparam);
+    return false;
 }

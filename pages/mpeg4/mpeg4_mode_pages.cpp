@@ -84,7 +84,7 @@ const Mpeg4ModeLayout kMpeg4AnalysisPassMode = {IDD_MPEG4_ANALYSIS_PASS_MODE,
 const Mpeg4ModeLayout kMpeg4SecondPassMode = {
     IDD_MPEG4_SECOND_PASS_MODE, ASP_RC_SECOND_PASS, kSecondPassLabels, {}, false, 1, &kReadRow, kSecondPassLocked};
 
-bool CMpeg4ModePage::OnPageMessage(UINT message, WPARAM wparam, LPARAM lparam, LRESULT& result) {
+bool CMpeg4ModePage::OnPageMessage(UINT message, WPARAM wparam, LPARAM lparam, LRESULT&) {
     switch (message) {
         case WM_INITDIALOG:
             SetLabels(m_hWnd, m_layout.labels);
@@ -94,7 +94,6 @@ bool CMpeg4ModePage::OnPageMessage(UINT message, WPARAM wparam, LPARAM lparam, L
             }
             if (m_layout.file) LoadStatsFile(m_hWnd, *m_layout.file, Data());
             return false;
-        case WM_PAGE_EXCHANGE: return AnswerExchange(wparam, result);
         case WM_SHOWWINDOW:
             if (wparam) ShowBitrateControls();
             return false;

@@ -67,22 +67,9 @@ void SelectFirst(HWND combo) { SendMessageW(combo, CB_SETCURSEL, 0, 0); }
 
 }  // namespace
 
-bool CQualitySpeedPage::OnPageMessage(UINT message, WPARAM wparam, LPARAM lparam, LRESULT& result) {
-    CBasePropertyPage& data = Data();
+bool CQualitySpeedPage::OnPageMessage(UINT message, WPARAM wparam, LPARAM lparam, LRESULT&) {
     switch (message) {
         case WM_INITDIALOG: OnInitDialog(); return false;
-        case WM_PAGE_EXCHANGE:
-            if (wparam != PAGE_STORE) {
-                SendMessageW(m_threshold, TBM_SETPOS, TRUE, data.m_mpeg4Params.dwSceneCutThrd);
-                LoadFlags(data.m_mpeg4Params.dwQFlag);
-                BOOL editable = data.m_vbReadOnly == VARIANT_FALSE;
-                UpdateDetail(editable && IsCustom());
-                for (HWND list : {m_preset, m_psychovisual, m_range}) EnableWindow(list, editable);
-            } else {
-                data.m_mpeg4Params.dwQFlag = StoreFlags();
-            }
-            result = 0;
-            return true;
         case WM_COMMAND:
             if (HIWORD(wparam) == CBN_SELCHANGE && LOWORD(wparam) == IDC_QUALITY_PRESET) {
                 OnPresetChosen();
@@ -109,6 +96,17 @@ bool CQualitySpeedPage::OnPageMessage(UINT message, WPARAM wparam, LPARAM lparam
         default: return false;
     }
 }
+
+void CQualitySpeedPage::Load() {
+    CBasePropertyPage& data = Data();
+    SendMessageW(m_threshold, TBM_SETPOS, TRUE, data.m_mpeg4Params.dwSceneCutThrd);
+    LoadFlags(data.m_mpeg4Params.dwQFlag);
+    BOOL editable = data.m_vbReadOnly == VARIANT_FALSE;
+    UpdateDetail(editable && IsCustom());
+    for (HWND list : {m_preset, m_psychovisual, m_range}) EnableWindow(list, editable);
+}
+
+void CQualitySpeedPage::Store() { Data().m_mpeg4Params.dwQFlag = StoreFlags(); }
 
 void CQualitySpeedPage::OnInitDialog() {
     m_preset = Item(IDC_QUALITY_PRESET);

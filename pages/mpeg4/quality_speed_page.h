@@ -12,6 +12,8 @@ public:
 
 private:
     bool OnPageMessage(UINT message, WPARAM wparam, LPARAM lparam, LRESULT& result) override;
+    void Load() override;
+    void Store() override;
 
     void OnInitDialog();
     // Shows the flags `q` and the page data's threshold, range and level; true when a preset is exactly `q`.

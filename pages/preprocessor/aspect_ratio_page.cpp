@@ -12,7 +12,7 @@ constexpr int kAspectEdits[] = {IDC_DISPLAY_ASPECT_WIDTH, IDC_DISPLAY_ASPECT_HEI
 
 }  // namespace
 
-bool CAspectRatioPage::OnPageMessage(UINT message, WPARAM wparam, LPARAM, LRESULT& result) {
+bool CAspectRatioPage::OnPageMessage(UINT message, WPARAM wparam, LPARAM, LRESULT&) {
     static constexpr Label kLabels[] = {{IDC_ASPECT_AUTO, IDS_ASPECT_AUTO},
                                         {IDC_PIXEL_ASPECT, IDS_PIXEL_ASPECT_RATIO},
                                         {IDC_DISPLAY_ASPECT, IDS_DISPLAY_ASPECT_RATIO}};
@@ -21,7 +21,6 @@ bool CAspectRatioPage::OnPageMessage(UINT message, WPARAM wparam, LPARAM, LRESUL
             SetLabels(m_hWnd, kLabels);
             CheckRadioButton(m_hWnd, IDC_ASPECT_AUTO, IDC_DISPLAY_ASPECT, IDC_ASPECT_AUTO);
             return false;
-        case WM_PAGE_EXCHANGE: return AnswerExchange(wparam, result);
         case WM_COMMAND:
             if (HIWORD(wparam) != BN_CLICKED) return false;
             switch (LOWORD(wparam)) {

@@ -23,20 +23,6 @@ bool CCropPage::OnPageMessage(UINT message, WPARAM wparam, LPARAM, LRESULT& resu
     static constexpr Label kLabels[] = {{IDC_CROP, IDS_CROP}};
     switch (message) {
         case WM_INITDIALOG: SetLabels(m_hWnd, kLabels); return false;
-        case WM_PAGE_EXCHANGE: {
-            PreprocessorImage& image = Data().m_preproc;
-            LONG* margins[] = {&image.lCropUp, &image.lCropDown, &image.lCropLeft, &image.lCropRight};
-            if (IsLoad(wparam)) {
-                SetChecked(IDC_CROP, IsOn(image.vbCrop));
-                for (int i = 0; i < 4; ++i) SetEditInt(kCropEdits[i], *margins[i], false);
-                UpdateControls(IsOn(image.vbCrop));
-            } else {
-                image.vbCrop = ToVariantBool(IsChecked(IDC_CROP));
-                for (int i = 0; i < 4; ++i) *margins[i] = EditInt(kCropEdits[i], false);
-            }
-            result = 0;
-            return true;
-        }
         case WM_COMMAND:
             if (LOWORD(wparam) == IDC_CROP && HIWORD(wparam) == BN_CLICKED) UpdateControls(IsChecked(IDC_CROP));
             return false;
@@ -46,6 +32,21 @@ bool CCropPage::OnPageMessage(UINT message, WPARAM wparam, LPARAM, LRESULT& resu
             return true;
         default: return false;
     }
+}
+
+void CCropPage::Load() {
+    PreprocessorImage& image = Data().m_preproc;
+    LONG* margins[] = {&image.lCropUp, &image.lCropDown, &image.lCropLeft, &image.lCropRight};
+    SetChecked(IDC_CROP, IsOn(image.vbCrop));
+    for (int i = 0; i < 4; ++i) SetEditInt(kCropEdits[i], *margins[i], false);
+    UpdateControls(IsOn(image.vbCrop));
+}
+
+void CCropPage::Store() {
+    PreprocessorImage& image = Data().m_preproc;
+    LONG* margins[] = {&image.lCropUp, &image.lCropDown, &image.lCropLeft, &image.lCropRight};
+    image.vbCrop = ToVariantBool(IsChecked(IDC_CROP));
+    for (int i = 0; i < 4; ++i) *margins[i] = EditInt(kCropEdits[i], false);
 }
 
 void CCropPage::ValidateEdits(int, int control) {

@@ -6,7 +6,7 @@
 
 using namespace preprocessor;
 
-bool CDeinterlacePage::OnPageMessage(UINT message, WPARAM wparam, LPARAM, LRESULT& result) {
+bool CDeinterlacePage::OnPageMessage(UINT message, WPARAM wparam, LPARAM, LRESULT&) {
     static constexpr Label kLabels[] = {{IDC_DEINTERLACE, IDS_TREE_DEINTERLACE}};
     static constexpr ComboItem kMethods[] = {
         {IDS_DEINTERLACE_AUTO, 0}, {IDS_DEINTERLACE_BOB, 1}, {IDS_DEINTERLACE_WEAVE, 2}};
@@ -16,26 +16,25 @@ bool CDeinterlacePage::OnPageMessage(UINT message, WPARAM wparam, LPARAM, LRESUL
             SendMessageW(Item(IDC_DEINTERLACE_METHOD), CB_SETCURSEL, 0, 0);
             SetLabels(m_hWnd, kLabels);
             return false;
-        case WM_PAGE_EXCHANGE: {
-            PreprocessorImage& image = Data().m_preproc;
-            if (IsLoad(wparam)) {
-                SetChecked(IDC_DEINTERLACE, IsOn(image.vbDeinterlace));
-                m_methodListed = SelectComboByData(Item(IDC_DEINTERLACE_METHOD),
-                                                   static_cast<uint32_t>(image.DeinterlaceMethod), false);
-                UpdateControls();
-            } else {
-                image.vbDeinterlace = ToVariantBool(IsChecked(IDC_DEINTERLACE));
-                if (m_methodListed)
-                    image.DeinterlaceMethod = static_cast<LONG>(GetComboSelData(Item(IDC_DEINTERLACE_METHOD)));
-            }
-            result = 0;
-            return true;
-        }
         case WM_COMMAND:
             if (LOWORD(wparam) == IDC_DEINTERLACE && HIWORD(wparam) == BN_CLICKED) UpdateControls();
             return false;
         default: return false;
     }
+}
+
+void CDeinterlacePage::Load() {
+    PreprocessorImage& image = Data().m_preproc;
+    SetChecked(IDC_DEINTERLACE, IsOn(image.vbDeinterlace));
+    m_methodListed =
+        SelectComboByData(Item(IDC_DEINTERLACE_METHOD), static_cast<uint32_t>(image.DeinterlaceMethod), false);
+    UpdateControls();
+}
+
+void CDeinterlacePage::Store() {
+    PreprocessorImage& image = Data().m_preproc;
+    image.vbDeinterlace = ToVariantBool(IsChecked(IDC_DEINTERLACE));
+    if (m_methodListed) image.DeinterlaceMethod = static_cast<LONG>(GetComboSelData(Item(IDC_DEINTERLACE_METHOD)));
 }
 
 void CDeinterlacePage::UpdateControls() const {

@@ -11,6 +11,8 @@ public:
 
 private:
     bool OnPageMessage(UINT message, WPARAM wparam, LPARAM lparam, LRESULT& result) override;
+    void Load() override;
+    void Store() override;
     void UpdateControls() const;
 
     // The method list is hidden: a method it does not hold is kept as it is.

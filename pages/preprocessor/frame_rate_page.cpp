@@ -10,36 +10,36 @@
 
 using namespace preprocessor;
 
-bool CFrameRatePage::OnPageMessage(UINT message, WPARAM wparam, LPARAM, LRESULT& result) {
+bool CFrameRatePage::OnPageMessage(UINT message, WPARAM wparam, LPARAM, LRESULT&) {
     static constexpr Label kLabels[] = {{IDC_CHANGE_FRAME_RATE, IDS_CHANGE_FRAME_RATE},
                                         {IDC_FRAME_RATE_LABEL, IDS_FRAME_RATE}};
     switch (message) {
         case WM_INITDIALOG: SetLabels(m_hWnd, kLabels); return false;
-        case WM_PAGE_EXCHANGE: {
-            PreprocessorImage& image = Data().m_preproc;
-            if (IsLoad(wparam)) {
-                SetChecked(IDC_CHANGE_FRAME_RATE, IsOn(image.vbFrameRate));
-                std::snprintf(m_written, sizeof(m_written), "%.2f", image.dFrameRate);
-                SetDlgItemTextA(m_hWnd, IDC_FRAME_RATE, m_written);
-                UpdateControls(IsOn(image.vbFrameRate));
-            } else {
-                image.vbFrameRate = ToVariantBool(IsChecked(IDC_CHANGE_FRAME_RATE));
-                char text[63];
-                platform::GetItemText(m_hWnd, IDC_FRAME_RATE, text, sizeof(text));
-                // An untouched text keeps every digit of the rate; text that is no rate keeps the old one.
-                if (std::strcmp(text, m_written) != 0) {
-                    double rate = std::strtod(text, nullptr);
-                    if (std::isfinite(rate) && rate > 0) image.dFrameRate = rate;
-                }
-            }
-            result = 0;
-            return true;
-        }
         case WM_COMMAND:
             if (LOWORD(wparam) == IDC_CHANGE_FRAME_RATE && HIWORD(wparam) == BN_CLICKED)
                 UpdateControls(IsChecked(IDC_CHANGE_FRAME_RATE));
             return false;
         default: return false;
+    }
+}
+
+void CFrameRatePage::Load() {
+    PreprocessorImage& image = Data().m_preproc;
+    SetChecked(IDC_CHANGE_FRAME_RATE, IsOn(image.vbFrameRate));
+    std::snprintf(m_written, sizeof(m_written), "%.2f", image.dFrameRate);
+    SetDlgItemTextA(m_hWnd, IDC_FRAME_RATE, m_written);
+    UpdateControls(IsOn(image.vbFrameRate));
+}
+
+void CFrameRatePage::Store() {
+    PreprocessorImage& image = Data().m_preproc;
+    image.vbFrameRate = ToVariantBool(IsChecked(IDC_CHANGE_FRAME_RATE));
+    char text[63];
+    platform::GetItemText(m_hWnd, IDC_FRAME_RATE, text, sizeof(text));
+    // An untouched text keeps every digit of the rate; text that is no rate keeps the old one.
+    if (std::strcmp(text, m_written) != 0) {
+        double rate = std::strtod(text, nullptr);
+        if (std::isfinite(rate) && rate > 0) image.dFrameRate = rate;
     }
 }
 

@@ -11,6 +11,8 @@ public:
 
 private:
     bool OnPageMessage(UINT message, WPARAM wparam, LPARAM lparam, LRESULT& result) override;
+    void Load() override;
+    void Store() override;
     void UpdateControls(bool fields_on) const;
 
     // The text the page last wrote, no longer than the store reads: while it stands, the rate keeps all its digits.

@@ -4,7 +4,6 @@
 #pragma once
 
 #include "pages/base_property_page.h"
-#include "pages/page_messages.h"
 
 namespace preprocessor {
 
@@ -21,7 +20,5 @@ inline bool SwitchEnabled(const CBasePropertyPage& data, bool fixed_picture_test
     if (IsOn(data.m_preproc.vbAutomatic)) return false;
     return !(fixed_picture_test && IsFixedPictureType(data.m_lType));
 }
-
-inline bool IsLoad(WPARAM wparam) { return wparam != PAGE_STORE; }
 
 }  // namespace preprocessor

@@ -26,24 +26,6 @@ bool CResizePage::OnPageMessage(UINT message, WPARAM wparam, LPARAM, LRESULT& re
             SendMessageW(Item(IDC_RESIZE_METHOD), CB_SETCURSEL, 0, 0);
             SetLabels(m_hWnd, kLabels);
             return false;
-        case WM_PAGE_EXCHANGE: {
-            PreprocessorImage& image = Data().m_preproc;
-            if (IsLoad(wparam)) {
-                InitResizeLimits();
-                SetChecked(IDC_RESIZE, IsOn(image.vbResize));
-                SelectComboByData(Item(IDC_RESIZE_METHOD), static_cast<uint32_t>(image.ResizeMethod), false);
-                SetEditInt(IDC_RESIZE_WIDTH, image.lWidth, false);
-                SetEditInt(IDC_RESIZE_HEIGHT, image.lHeight, false);
-                UpdateControls(IsOn(image.vbResize));
-            } else {
-                image.vbResize = ToVariantBool(IsChecked(IDC_RESIZE));
-                image.ResizeMethod = static_cast<LONG>(GetComboSelData(Item(IDC_RESIZE_METHOD)));
-                image.lWidth = EditInt(IDC_RESIZE_WIDTH, false);
-                image.lHeight = EditInt(IDC_RESIZE_HEIGHT, false);
-            }
-            result = 0;
-            return true;
-        }
         case WM_COMMAND:
             if (LOWORD(wparam) == IDC_RESIZE && HIWORD(wparam) == BN_CLICKED) UpdateControls(IsChecked(IDC_RESIZE));
             return false;
@@ -53,6 +35,24 @@ bool CResizePage::OnPageMessage(UINT message, WPARAM wparam, LPARAM, LRESULT& re
             return true;
         default: return false;
     }
+}
+
+void CResizePage::Load() {
+    PreprocessorImage& image = Data().m_preproc;
+    InitResizeLimits();
+    SetChecked(IDC_RESIZE, IsOn(image.vbResize));
+    SelectComboByData(Item(IDC_RESIZE_METHOD), static_cast<uint32_t>(image.ResizeMethod), false);
+    SetEditInt(IDC_RESIZE_WIDTH, image.lWidth, false);
+    SetEditInt(IDC_RESIZE_HEIGHT, image.lHeight, false);
+    UpdateControls(IsOn(image.vbResize));
+}
+
+void CResizePage::Store() {
+    PreprocessorImage& image = Data().m_preproc;
+    image.vbResize = ToVariantBool(IsChecked(IDC_RESIZE));
+    image.ResizeMethod = static_cast<LONG>(GetComboSelData(Item(IDC_RESIZE_METHOD)));
+    image.lWidth = EditInt(IDC_RESIZE_WIDTH, false);
+    image.lHeight = EditInt(IDC_RESIZE_HEIGHT, false);
 }
 
 void CResizePage::InitResizeLimits() {

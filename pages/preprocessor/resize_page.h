@@ -12,6 +12,8 @@ public:
 
 private:
     bool OnPageMessage(UINT message, WPARAM wparam, LPARAM lparam, LRESULT& result) override;
+    void Load() override;
+    void Store() override;
     void ValidateEdits(int storing, int control) override;
     void InitResizeLimits();
     void UpdateControls(bool fields_on) const;
