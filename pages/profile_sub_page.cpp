@@ -60,7 +60,7 @@ int CProfileSubPageBase::ClampEditValue(int control, BOOL is_signed, int minimum
     return 1;
 }
 
-bool CProfileSubPageBase::FrameworkMessage(UINT message, WPARAM wparam, LPARAM lparam, LRESULT& result) {
+PageAnswer CProfileSubPageBase::FrameworkMessage(UINT message, WPARAM wparam, LPARAM lparam, LRESULT& result) {
     switch (message) {
         case WM_CTLCOLORDLG:
         case WM_CTLCOLORSTATIC: {
@@ -69,7 +69,7 @@ bool CProfileSubPageBase::FrameworkMessage(UINT message, WPARAM wparam, LPARAM l
             GetObjectW(brush, sizeof(colour), &colour);
             SetBkColor(reinterpret_cast<HDC>(wparam), colour.lbColor);
             result = reinterpret_cast<LRESULT>(brush);
-            return true;
+            return PageAnswer::Answered;
         }
         case WM_COMMAND: {
             WORD code = HIWORD(wparam);
@@ -77,26 +77,26 @@ bool CProfileSubPageBase::FrameworkMessage(UINT message, WPARAM wparam, LPARAM l
                 if (code == EN_KILLFOCUS) ValidateEdits(1, -1);
                 NotifyChanged();
             }
-            return false;
+            return PageAnswer::PassedOn;
         }
         case WM_NOTIFY: {
             const auto* header = reinterpret_cast<const NMHDR*>(lparam);
             if (header && header->code == static_cast<UINT>(NM_RELEASEDCAPTURE)) NotifyChanged();
-            return false;
+            return PageAnswer::PassedOn;
         }
         case WM_HSCROLL:
         case WM_VSCROLL: {
             // A mouse move ends with NM_RELEASEDCAPTURE; a keyboard move only with TB_ENDTRACK, which the mouse
             // sends too. Only the keyboard's own codes arrive while the track bar does not hold the mouse.
             HWND bar = reinterpret_cast<HWND>(lparam);
-            if (!IsTrackBar(bar)) return false;
+            if (!IsTrackBar(bar)) return PageAnswer::PassedOn;
             WORD code = LOWORD(wparam);
             if (IsKeyboardTrackCode(code) && GetCapture() != bar) m_keyboardTrack = true;
             if (code == TB_ENDTRACK && m_keyboardTrack) {
                 m_keyboardTrack = false;
                 NotifyChanged();
             }
-            return false;
+            return PageAnswer::PassedOn;
         }
         case WM_PAGE_EXCHANGE:
             if (wparam == PAGE_STORE) {
@@ -108,13 +108,13 @@ bool CProfileSubPageBase::FrameworkMessage(UINT message, WPARAM wparam, LPARAM l
             }
             // Always answered: left to the dialog manager it would be DM_SETDEFID.
             result = 0;
-            return true;
-        case WM_INITDIALOG: platform::SetDefaultGuiFont(m_hWnd); return false;
-        default: return false;
+            return PageAnswer::Answered;
+        case WM_INITDIALOG: platform::SetDefaultGuiFont(m_hWnd); return PageAnswer::PassedOn;
+        default: return PageAnswer::PassedOn;
     }
 }
 
 bool CProfileSubPageBase::ProcessWindowMessage(UINT message, WPARAM wparam, LPARAM lparam, LRESULT& result) {
-    if (FrameworkMessage(message, wparam, lparam, result)) return true;
-    return OnPageMessage(message, wparam, lparam, result);
+    if (FrameworkMessage(message, wparam, lparam, result) == PageAnswer::Answered) return true;
+    return OnPageMessage(message, wparam, lparam, result) == PageAnswer::Answered;
 }

@@ -14,7 +14,7 @@
 //         static constexpr Label kLabels[] = {{IDC_CROP_TOP_LABEL, IDS_CROP_TOP}, {IDC_CROP_LEFT_LABEL,
 //         IDS_CROP_LEFT}};
 //
-//         bool OnPageMessage(UINT message, WPARAM, LPARAM, LRESULT&) override {
+//         PageAnswer OnPageMessage(UINT message, WPARAM, LPARAM, LRESULT&) override {
 //             if (message == WM_INITDIALOG) SetLabels(Window(), kLabels);
 //             return false;
 //         }
@@ -34,6 +34,14 @@
 #include "pages/labels.h"
 #include "pages/page_messages.h"
 #include "platform/dialog.h"
+
+// What a handler of the sub-page's messages did with one.
+enum class PageAnswer {
+    // The message is answered with `result`: no later handler and not the dialog manager sees it.
+    Answered,
+    // Seen, and perhaps acted on, but the next handler and in the end the dialog manager see it too.
+    PassedOn,
+};
 
 class CProfileSubPageBase : public platform::Dialog {
 public:
@@ -56,7 +64,7 @@ protected:
     CBasePropertyPage& Data() const { return *m_pData; }
 
     // The page's own message map, after the framework. WM_PAGE_EXCHANGE never reaches it.
-    virtual bool OnPageMessage(UINT message, WPARAM wparam, LPARAM lparam, LRESULT& result) = 0;
+    virtual PageAnswer OnPageMessage(UINT message, WPARAM wparam, LPARAM lparam, LRESULT& result) = 0;
     // The exchange with the page data, the framework's answer to WM_PAGE_EXCHANGE once the edits are validated: Load
     // fills the controls from the data (PAGE_LOAD, or any value but PAGE_STORE), Store writes them back to it.
     virtual void Load() {}
@@ -65,8 +73,8 @@ protected:
     // `storing` is 1 after a lost focus and on a store, 0 on a load.
     virtual void ValidateEdits(int storing, int control);
 
-    // The framework's handling; true when it answered the message.
-    bool FrameworkMessage(UINT message, WPARAM wparam, LPARAM lparam, LRESULT& result);
+    // The framework's handling, before the page's own.
+    PageAnswer FrameworkMessage(UINT message, WPARAM wparam, LPARAM lparam, LRESULT& result);
     bool ProcessWindowMessage(UINT message, WPARAM wparam, LPARAM lparam, LRESULT& result) override;
 
 private:

@@ -21,29 +21,29 @@ constexpr uint32_t kVariableBitrateStep = 400;
 
 }  // namespace
 
-bool CEncoderPage::OnPageMessage(UINT message, WPARAM wparam, LPARAM lparam, LRESULT&) {
+PageAnswer CEncoderPage::OnPageMessage(UINT message, WPARAM wparam, LPARAM lparam, LRESULT&) {
     switch (message) {
-        case WM_INITDIALOG: OnInitDialog(); return false;
+        case WM_INITDIALOG: OnInitDialog(); return PageAnswer::PassedOn;
         case WM_HSCROLL:
-            if (reinterpret_cast<HWND>(lparam) != Item(IDC_BITRATE_TRACK)) return false;
+            if (reinterpret_cast<HWND>(lparam) != Item(IDC_BITRATE_TRACK)) return PageAnswer::PassedOn;
             FollowMethodRounding();
             m_bitrate.OnScroll();
-            return true;
+            return PageAnswer::Answered;
         case WM_SHOWWINDOW:
             if (wparam) ShowBitrateControls();
-            return false;
+            return PageAnswer::PassedOn;
         case WM_COMMAND:
             if (LOWORD(wparam) == IDC_BITRATE_EDIT && HIWORD(wparam) == EN_KILLFOCUS) {
                 FollowMethodRounding();
                 m_bitrate.ReadEdit();
-                return true;
+                return PageAnswer::Answered;
             }
             if (LOWORD(wparam) == IDC_ENCODING_METHOD && HIWORD(wparam) == CBN_SELCHANGE) {
                 Store();
-                return true;
+                return PageAnswer::Answered;
             }
-            return false;
-        default: return false;
+            return PageAnswer::PassedOn;
+        default: return PageAnswer::PassedOn;
     }
 }
 

@@ -19,7 +19,7 @@ public:
     }
 
 private:
-    bool OnPageMessage(UINT message, WPARAM wparam, LPARAM lparam, LRESULT& result) override;
+    PageAnswer OnPageMessage(UINT message, WPARAM wparam, LPARAM lparam, LRESULT& result) override;
 
     void OnInitDialog();
     void Load() override;

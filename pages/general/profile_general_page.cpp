@@ -50,22 +50,22 @@ platform::Bstr ToBstr(const std::string& text) { return platform::Bstr(platform:
 
 }  // namespace
 
-bool CProfileGeneralPage::OnPageMessage(UINT message, WPARAM wparam, LPARAM, LRESULT&) {
+PageAnswer CProfileGeneralPage::OnPageMessage(UINT message, WPARAM wparam, LPARAM, LRESULT&) {
     switch (message) {
-        case WM_INITDIALOG: SetLabels(m_hWnd, kLabels); return false;
+        case WM_INITDIALOG: SetLabels(m_hWnd, kLabels); return PageAnswer::PassedOn;
         case WM_COMMAND:
-            if (HIWORD(wparam) != BN_CLICKED) return false;
+            if (HIWORD(wparam) != BN_CLICKED) return PageAnswer::PassedOn;
             if (LOWORD(wparam) == IDC_READ_ONLY) {
                 StoreReadOnly();
                 EnableTextEdits();
-                return true;
+                return PageAnswer::Answered;
             }
             if (LOWORD(wparam) == IDC_DEFAULT) {
                 OnDefault();
-                return true;
+                return PageAnswer::Answered;
             }
-            return false;
-        default: return false;
+            return PageAnswer::PassedOn;
+        default: return PageAnswer::PassedOn;
     }
 }
 

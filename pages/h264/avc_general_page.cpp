@@ -37,17 +37,17 @@ constexpr ComboItem kVectorRanges[] = {{IDS_AVC_RANGE_32, 32},
 
 }  // namespace
 
-bool CAvcGeneralPage::OnPageMessage(UINT message, WPARAM, LPARAM lparam, LRESULT&) {
+PageAnswer CAvcGeneralPage::OnPageMessage(UINT message, WPARAM, LPARAM lparam, LRESULT&) {
     switch (message) {
         case WM_INITDIALOG:
             SetTrackRange(Item(IDC_AVC_QUALITY), kLowestQuality, kHighestQuality);
             SetLabels(m_hWnd, kGeneralLabels);
-            return false;
+            return PageAnswer::PassedOn;
         case WM_HSCROLL:
-            if (reinterpret_cast<HWND>(lparam) != Item(IDC_AVC_QUALITY)) return false;
+            if (reinterpret_cast<HWND>(lparam) != Item(IDC_AVC_QUALITY)) return PageAnswer::PassedOn;
             ShowQualityName();
-            return true;
-        default: return false;
+            return PageAnswer::Answered;
+        default: return PageAnswer::PassedOn;
     }
 }
 

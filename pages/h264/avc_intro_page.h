@@ -10,9 +10,9 @@ public:
     using CProfileSubPage::CProfileSubPage;
 
 private:
-    bool OnPageMessage(UINT message, WPARAM, LPARAM, LRESULT& result) override {
-        if (message != WM_INITDIALOG && message != WM_PAGE_EXCHANGE) return false;
+    PageAnswer OnPageMessage(UINT message, WPARAM, LPARAM, LRESULT& result) override {
+        if (message != WM_INITDIALOG) return PageAnswer::PassedOn;
         result = 0;
-        return true;
+        return PageAnswer::Answered;
     }
 };

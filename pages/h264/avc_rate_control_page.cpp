@@ -24,17 +24,17 @@ CAvcRateControlPage::CAvcRateControlPage(CBasePropertyPage* data)
               {ORBU_RATE_SAMPLED_FIRST_PASS, &m_analysisPass},
               {ORBU_RATE_SECOND_PASS, &m_secondPass}} {}
 
-bool CAvcRateControlPage::OnPageMessage(UINT message, WPARAM wparam, LPARAM, LRESULT&) {
+PageAnswer CAvcRateControlPage::OnPageMessage(UINT message, WPARAM wparam, LPARAM, LRESULT&) {
     switch (message) {
-        case WM_INITDIALOG: OnInitDialog(); return false;
+        case WM_INITDIALOG: OnInitDialog(); return PageAnswer::PassedOn;
         case WM_COMMAND:
             if (LOWORD(wparam) == IDC_AVC_RATE_CONTROL && HIWORD(wparam) == CBN_SELCHANGE) OnModeSelected();
-            return false;
+            return PageAnswer::PassedOn;
         case WM_DESTROY:
             for (const ModeRow& row : m_modes) row.page->DestroyWindow();
             m_shown = nullptr;
-            return false;
-        default: return false;
+            return PageAnswer::PassedOn;
+        default: return PageAnswer::PassedOn;
     }
 }
 

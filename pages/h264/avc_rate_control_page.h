@@ -23,7 +23,7 @@ private:
         CAvcRateModePage* page;
     };
 
-    bool OnPageMessage(UINT message, WPARAM wparam, LPARAM lparam, LRESULT& result) override;
+    PageAnswer OnPageMessage(UINT message, WPARAM wparam, LPARAM lparam, LRESULT& result) override;
     void OnInitDialog();
     void OnModeSelected();
     void Load() override;

@@ -13,34 +13,35 @@ constexpr QuantiserRange kQuantisers = {IDC_AVC_MIN_QUANTIZER, IDC_AVC_MAX_QUANT
 
 }  // namespace
 
-bool CAvcRateModePage::OnPageMessage(UINT message, WPARAM wparam, LPARAM lparam, LRESULT& result) {
+PageAnswer CAvcRateModePage::OnPageMessage(UINT message, WPARAM wparam, LPARAM lparam, LRESULT& result) {
     switch (message) {
         case WM_INITDIALOG:
             m_bitrate.InitBitrateRow(m_hWnd);
             InitBitrateRange();
             InitLabels();
             result = 1;
-            return true;
+            return PageAnswer::Answered;
         case WM_SHOWWINDOW:
             if (wparam) ShowBitrateControls();
-            return false;
+            return PageAnswer::PassedOn;
         case WM_HSCROLL:
-            if (!m_bitrate.Exists() || reinterpret_cast<HWND>(lparam) != Item(IDC_BITRATE_TRACK)) return false;
+            if (!m_bitrate.Exists() || reinterpret_cast<HWND>(lparam) != Item(IDC_BITRATE_TRACK))
+                return PageAnswer::PassedOn;
             m_bitrate.OnScroll();
-            return true;
+            return PageAnswer::Answered;
         case WM_COMMAND: {
             if (LOWORD(wparam) == IDC_BITRATE_EDIT && HIWORD(wparam) == EN_KILLFOCUS) {
                 m_bitrate.ReadEdit();
-                return true;
+                return PageAnswer::Answered;
             }
             const StatsFileRow* row = FileRow();
             if (row && LOWORD(wparam) == row->browse && HIWORD(wparam) == BN_CLICKED) {
                 BrowseStatsFile(m_hWnd, *row, Data());
-                return true;
+                return PageAnswer::Answered;
             }
-            return false;
+            return PageAnswer::PassedOn;
         }
-        default: return false;
+        default: return PageAnswer::PassedOn;
     }
 }
 

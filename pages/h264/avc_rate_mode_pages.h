@@ -27,7 +27,7 @@ protected:
     BitrateRow m_bitrate;
 
 private:
-    bool OnPageMessage(UINT message, WPARAM wparam, LPARAM lparam, LRESULT& result) override;
+    PageAnswer OnPageMessage(UINT message, WPARAM wparam, LPARAM lparam, LRESULT& result) override;
     void Load() override;
     void Store() override;
     void InitBitrateRange();

@@ -37,7 +37,7 @@ constexpr LONG kStrengthOffset = 6, kStrengthSteps = 12;
 
 }  // namespace
 
-bool CAvcToolsPage::OnPageMessage(UINT message, WPARAM wparam, LPARAM lparam, LRESULT&) {
+PageAnswer CAvcToolsPage::OnPageMessage(UINT message, WPARAM wparam, LPARAM lparam, LRESULT&) {
     switch (message) {
         case WM_INITDIALOG:
             FillCombo(Item(IDC_DEBLOCKING_MODE), kDeblockingModes);
@@ -45,19 +45,19 @@ bool CAvcToolsPage::OnPageMessage(UINT message, WPARAM wparam, LPARAM lparam, LR
             SetTrackRange(Item(IDC_AVC_STRENGTH), 0, kStrengthSteps);
             SendMessageW(Item(IDC_AVC_STRENGTH), TBM_SETPOS, TRUE, kStrengthOffset);
             SetLabels(m_hWnd, kToolLabels);
-            return false;
+            return PageAnswer::PassedOn;
         case WM_COMMAND: {
             WORD control = LOWORD(wparam), code = HIWORD(wparam);
             if ((code == BN_CLICKED && (control == IDC_AVC_DEBLOCKING || control == IDC_AVC_ADAPTIVE_DEBLOCKING)) ||
                 (code == CBN_SELCHANGE && control == IDC_DEBLOCKING_MODE))
                 UpdateControls();
-            return false;
+            return PageAnswer::PassedOn;
         }
         case WM_HSCROLL:
-            if (reinterpret_cast<HWND>(lparam) != Item(IDC_AVC_STRENGTH)) return false;
+            if (reinterpret_cast<HWND>(lparam) != Item(IDC_AVC_STRENGTH)) return PageAnswer::PassedOn;
             ShowStrength();
-            return true;
-        default: return false;
+            return PageAnswer::Answered;
+        default: return PageAnswer::PassedOn;
     }
 }
 

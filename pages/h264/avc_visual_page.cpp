@@ -16,9 +16,9 @@ constexpr int kLevels[] = {IDC_AVC_PSYCHOVISUAL_OFF, IDC_AVC_PSYCHOVISUAL_LOW, I
 
 }  // namespace
 
-bool CAvcVisualPage::OnPageMessage(UINT message, WPARAM, LPARAM, LRESULT&) {
+PageAnswer CAvcVisualPage::OnPageMessage(UINT message, WPARAM, LPARAM, LRESULT&) {
     if (message == WM_INITDIALOG) SetLabels(m_hWnd, kLabels);
-    return false;
+    return PageAnswer::PassedOn;
 }
 
 void CAvcVisualPage::Load() {

@@ -41,21 +41,21 @@ bool ChooseFile(wchar_t (&path)[MAX_PATH], bool for_saving) {
 
 }  // namespace
 
-bool CMatricesPage::OnPageMessage(UINT message, WPARAM wparam, LPARAM, LRESULT&) {
+PageAnswer CMatricesPage::OnPageMessage(UINT message, WPARAM wparam, LPARAM, LRESULT&) {
     switch (message) {
-        case WM_INITDIALOG: SetLabels(m_hWnd, kLabels); return false;
+        case WM_INITDIALOG: SetLabels(m_hWnd, kLabels); return PageAnswer::PassedOn;
         case WM_COMMAND:
-            if (HIWORD(wparam) != BN_CLICKED) return false;
+            if (HIWORD(wparam) != BN_CLICKED) return PageAnswer::PassedOn;
             if (LOWORD(wparam) == IDC_IMPORT_MATRICES) {
                 ImportMatrices();
-                return true;
+                return PageAnswer::Answered;
             }
             if (LOWORD(wparam) == IDC_EXPORT_MATRICES) {
                 ExportMatrices();
-                return true;
+                return PageAnswer::Answered;
             }
-            return false;
-        default: return false;
+            return PageAnswer::PassedOn;
+        default: return PageAnswer::PassedOn;
     }
 }
 

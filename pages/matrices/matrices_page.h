@@ -10,7 +10,7 @@ public:
     using CProfileSubPage::CProfileSubPage;
 
 private:
-    bool OnPageMessage(UINT message, WPARAM wparam, LPARAM lparam, LRESULT& result) override;
+    PageAnswer OnPageMessage(UINT message, WPARAM wparam, LPARAM lparam, LRESULT& result) override;
     void Load() override;
     void Store() override;
     void UpdateControls() const;

@@ -24,21 +24,21 @@ const MatrixGridLayout kInterMatrixGrid = {IDD_INTER_MATRIX,    IDC_INTER_MATRIX
 
 BYTE* CMatrixGridPage::Matrix() const { return &(Data().*m_layout.matrix)[0]; }
 
-bool CMatrixGridPage::OnPageMessage(UINT message, WPARAM wparam, LPARAM, LRESULT&) {
+PageAnswer CMatrixGridPage::OnPageMessage(UINT message, WPARAM wparam, LPARAM, LRESULT&) {
     switch (message) {
         case WM_INITDIALOG: {
             const Label labels[] = {{m_layout.label, m_layout.label_text}, {IDC_MATRIX_RESET, IDS_RESET}};
             SetLabels(m_hWnd, labels);
-            return false;
+            return PageAnswer::PassedOn;
         }
         case WM_COMMAND:
             if (LOWORD(wparam) == IDC_MATRIX_RESET && HIWORD(wparam) == BN_CLICKED) {
                 // The page data follows at the next store.
                 for (int i = 0; i < kMatrixSize; ++i) SetEditInt(EntryControl(i), m_layout.defaults[i], false);
-                return true;
+                return PageAnswer::Answered;
             }
-            return false;
-        default: return false;
+            return PageAnswer::PassedOn;
+        default: return PageAnswer::PassedOn;
     }
 }
 

@@ -24,7 +24,7 @@ public:
         : CProfileSubPageBase(layout.dialog, data), m_layout(layout) {}
 
 private:
-    bool OnPageMessage(UINT message, WPARAM wparam, LPARAM lparam, LRESULT& result) override;
+    PageAnswer OnPageMessage(UINT message, WPARAM wparam, LPARAM lparam, LRESULT& result) override;
     void Load() override;
     void Store() override;
     void ValidateEdits(int storing, int control) override;

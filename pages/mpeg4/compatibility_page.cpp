@@ -22,15 +22,15 @@ constexpr ComboItem kFourCCs[] = {
 
 }  // namespace
 
-bool CCompatibilityPage::OnPageMessage(UINT message, WPARAM, LPARAM, LRESULT&) {
+PageAnswer CCompatibilityPage::OnPageMessage(UINT message, WPARAM, LPARAM, LRESULT&) {
     switch (message) {
         case WM_INITDIALOG:
             m_fourCC = Item(IDC_FOURCC);
             SetLabels(m_hWnd, kLabels);
             FillCombo(m_fourCC, kFourCCs);
             SendMessageW(m_fourCC, CB_SETCURSEL, 0, 0);
-            return false;
-        default: return false;
+            return PageAnswer::PassedOn;
+        default: return PageAnswer::PassedOn;
     }
 }
 

@@ -11,7 +11,7 @@ public:
     using CProfileSubPage::CProfileSubPage;
 
 private:
-    bool OnPageMessage(UINT message, WPARAM wparam, LPARAM lparam, LRESULT& result) override;
+    PageAnswer OnPageMessage(UINT message, WPARAM wparam, LPARAM lparam, LRESULT& result) override;
     // Selects the profile's FourCC. The list is editable on a writable profile, or whenever the encoder's output
     // pin feeds the platform's AVI multiplexer.
     void Load() override;

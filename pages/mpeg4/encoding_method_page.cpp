@@ -25,20 +25,20 @@ CEncodingMethodPage::CEncodingMethodPage(CBasePropertyPage* data)
       m_secondPass(data),
       m_modePages{&m_averageBitrate, &m_constantBitrate, &m_quantizer, &m_firstPass, &m_analysisPass, &m_secondPass} {}
 
-bool CEncodingMethodPage::OnPageMessage(UINT message, WPARAM wparam, LPARAM, LRESULT&) {
+PageAnswer CEncodingMethodPage::OnPageMessage(UINT message, WPARAM wparam, LPARAM, LRESULT&) {
     switch (message) {
-        case WM_INITDIALOG: OnInitDialog(); return false;
+        case WM_INITDIALOG: OnInitDialog(); return PageAnswer::PassedOn;
         case WM_COMMAND:
             if (LOWORD(wparam) == IDC_MPEG4_METHOD && HIWORD(wparam) == CBN_SELCHANGE) {
                 SelectMode();
-                return true;
+                return PageAnswer::Answered;
             }
-            return false;
+            return PageAnswer::PassedOn;
         case WM_DESTROY:
             for (CMpeg4ModePage* page : m_modePages) page->DestroyWindow();
             m_shown = nullptr;
-            return false;
-        default: return false;
+            return PageAnswer::PassedOn;
+        default: return PageAnswer::PassedOn;
     }
 }
 

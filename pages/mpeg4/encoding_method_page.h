@@ -22,7 +22,7 @@ public:
     CMpeg4ModePage* ShownModePage() const { return m_shown; }
 
 private:
-    bool OnPageMessage(UINT message, WPARAM wparam, LPARAM lparam, LRESULT& result) override;
+    PageAnswer OnPageMessage(UINT message, WPARAM wparam, LPARAM lparam, LRESULT& result) override;
     void Load() override;
     void Store() override;
 

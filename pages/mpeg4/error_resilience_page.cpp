@@ -20,16 +20,16 @@ constexpr FlagBox kTools[] = {
 
 }  // namespace
 
-bool CErrorResiliencePage::OnPageMessage(UINT message, WPARAM wparam, LPARAM, LRESULT&) {
+PageAnswer CErrorResiliencePage::OnPageMessage(UINT message, WPARAM wparam, LPARAM, LRESULT&) {
     switch (message) {
-        case WM_INITDIALOG: SetLabels(m_hWnd, kLabels); return false;
+        case WM_INITDIALOG: SetLabels(m_hWnd, kLabels); return PageAnswer::PassedOn;
         case WM_COMMAND:
             if (LOWORD(wparam) == IDC_RESYNC && HIWORD(wparam) == BN_CLICKED) {
                 UpdateControls();
-                return true;
+                return PageAnswer::Answered;
             }
-            return false;
-        default: return false;
+            return PageAnswer::PassedOn;
+        default: return PageAnswer::PassedOn;
     }
 }
 

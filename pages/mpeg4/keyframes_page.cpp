@@ -17,9 +17,9 @@ constexpr uint32_t kShortGroupLongestInterval = 149;
 
 }  // namespace
 
-bool CKeyframesPage::OnPageMessage(UINT message, WPARAM, LPARAM, LRESULT&) {
+PageAnswer CKeyframesPage::OnPageMessage(UINT message, WPARAM, LPARAM, LRESULT&) {
     if (message == WM_INITDIALOG) SetLabels(m_hWnd, kLabels);
-    return false;
+    return PageAnswer::PassedOn;
 }
 
 void CKeyframesPage::Load() {

@@ -47,7 +47,7 @@ constexpr uint32_t kSimpleProfileTools = ASP_ENC_HALF_PIXEL | ASP_ENC_H263_QUANT
 
 }  // namespace
 
-bool CMpeg4AdvancedPage::OnPageMessage(UINT message, WPARAM wparam, LPARAM, LRESULT&) {
+PageAnswer CMpeg4AdvancedPage::OnPageMessage(UINT message, WPARAM wparam, LPARAM, LRESULT&) {
     switch (message) {
         case WM_INITDIALOG:
             m_quantization = Item(IDC_QUANTIZATION);
@@ -57,14 +57,14 @@ bool CMpeg4AdvancedPage::OnPageMessage(UINT message, WPARAM wparam, LPARAM, LRES
             FillCombo(m_precision, kPrecisions);
             SendMessageW(m_quantization, CB_SETCURSEL, 0, 0);
             SendMessageW(m_precision, CB_SETCURSEL, 0, 0);
-            return false;
+            return PageAnswer::PassedOn;
         case WM_COMMAND:
             if (LOWORD(wparam) == IDC_SIMPLE_PROFILE && HIWORD(wparam) == BN_CLICKED) {
                 UpdateControls();
-                return true;
+                return PageAnswer::Answered;
             }
-            return false;
-        default: return false;
+            return PageAnswer::PassedOn;
+        default: return PageAnswer::PassedOn;
     }
 }
 

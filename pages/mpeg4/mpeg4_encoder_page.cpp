@@ -1,6 +1,6 @@
 #include "pages/mpeg4/mpeg4_encoder_page.h"
 
-bool CMpeg4EncoderPage::OnPageMessage(UINT message, WPARAM wparam, LPARAM, LRESULT&) {
+PageAnswer CMpeg4EncoderPage::OnPageMessage(UINT message, WPARAM wparam, LPARAM, LRESULT&) {
     m_priority.OnPageMessage(m_hWnd, Data(), message, wparam);
-    return false;
+    return PageAnswer::PassedOn;
 }

@@ -84,7 +84,7 @@ const Mpeg4ModeLayout kMpeg4AnalysisPassMode = {IDD_MPEG4_ANALYSIS_PASS_MODE,
 const Mpeg4ModeLayout kMpeg4SecondPassMode = {
     IDD_MPEG4_SECOND_PASS_MODE, ASP_RC_SECOND_PASS, kSecondPassLabels, {}, false, 1, &kReadRow, kSecondPassLocked};
 
-bool CMpeg4ModePage::OnPageMessage(UINT message, WPARAM wparam, LPARAM lparam, LRESULT&) {
+PageAnswer CMpeg4ModePage::OnPageMessage(UINT message, WPARAM wparam, LPARAM lparam, LRESULT&) {
     switch (message) {
         case WM_INITDIALOG:
             SetLabels(m_hWnd, m_layout.labels);
@@ -93,25 +93,26 @@ bool CMpeg4ModePage::OnPageMessage(UINT message, WPARAM wparam, LPARAM lparam, L
                 m_bitrate.SetRounding(m_layout.bitrate_step);
             }
             if (m_layout.file) LoadStatsFile(m_hWnd, *m_layout.file, Data());
-            return false;
+            return PageAnswer::PassedOn;
         case WM_SHOWWINDOW:
             if (wparam) ShowBitrateControls();
-            return false;
+            return PageAnswer::PassedOn;
         case WM_HSCROLL:
-            if (!m_layout.bitrate_row || reinterpret_cast<HWND>(lparam) != Item(IDC_BITRATE_TRACK)) return false;
+            if (!m_layout.bitrate_row || reinterpret_cast<HWND>(lparam) != Item(IDC_BITRATE_TRACK))
+                return PageAnswer::PassedOn;
             m_bitrate.OnScroll();
-            return true;
+            return PageAnswer::Answered;
         case WM_COMMAND:
             if (m_layout.bitrate_row && LOWORD(wparam) == IDC_BITRATE_EDIT && HIWORD(wparam) == EN_KILLFOCUS) {
                 m_bitrate.ReadEdit();
-                return true;
+                return PageAnswer::Answered;
             }
             if (m_layout.file && LOWORD(wparam) == m_layout.file->browse && HIWORD(wparam) == BN_CLICKED) {
                 BrowseStatsFile(m_hWnd, *m_layout.file, Data());
-                return true;
+                return PageAnswer::Answered;
             }
-            return false;
-        default: return false;
+            return PageAnswer::PassedOn;
+        default: return PageAnswer::PassedOn;
     }
 }
 

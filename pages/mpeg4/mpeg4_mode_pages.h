@@ -44,7 +44,7 @@ public:
     uint32_t CurrentBitrate() const { return m_bitrate.Value(); }
 
 private:
-    bool OnPageMessage(UINT message, WPARAM wparam, LPARAM lparam, LRESULT& result) override;
+    PageAnswer OnPageMessage(UINT message, WPARAM wparam, LPARAM lparam, LRESULT& result) override;
     void ValidateEdits(int storing, int control) override;
 
     void Load() override;

@@ -67,33 +67,33 @@ void SelectFirst(HWND combo) { SendMessageW(combo, CB_SETCURSEL, 0, 0); }
 
 }  // namespace
 
-bool CQualitySpeedPage::OnPageMessage(UINT message, WPARAM wparam, LPARAM lparam, LRESULT&) {
+PageAnswer CQualitySpeedPage::OnPageMessage(UINT message, WPARAM wparam, LPARAM lparam, LRESULT&) {
     switch (message) {
-        case WM_INITDIALOG: OnInitDialog(); return false;
+        case WM_INITDIALOG: OnInitDialog(); return PageAnswer::PassedOn;
         case WM_COMMAND:
             if (HIWORD(wparam) == CBN_SELCHANGE && LOWORD(wparam) == IDC_QUALITY_PRESET) {
                 OnPresetChosen();
-                return true;
+                return PageAnswer::Answered;
             }
-            if (HIWORD(wparam) != BN_CLICKED) return false;
+            if (HIWORD(wparam) != BN_CLICKED) return PageAnswer::PassedOn;
             switch (LOWORD(wparam)) {
                 case IDC_SCENE_CUT:
                     EnableWindow(m_threshold, IsWindowEnabled(Item(IDC_SCENE_CUT)) && IsChecked(IDC_SCENE_CUT));
-                    return true;
+                    return PageAnswer::Answered;
                 // The two noise levels exclude each other.
                 case IDC_HIGH_NOISE:
                     if (IsChecked(IDC_HIGH_NOISE)) SetChecked(IDC_LOW_NOISE, false);
-                    return true;
+                    return PageAnswer::Answered;
                 case IDC_LOW_NOISE:
                     if (IsChecked(IDC_LOW_NOISE)) SetChecked(IDC_HIGH_NOISE, false);
-                    return true;
-                default: return false;
+                    return PageAnswer::Answered;
+                default: return PageAnswer::PassedOn;
             }
         case WM_HSCROLL:
-            if (reinterpret_cast<HWND>(lparam) != m_threshold) return false;
+            if (reinterpret_cast<HWND>(lparam) != m_threshold) return PageAnswer::PassedOn;
             ShowThreshold();
-            return true;
-        default: return false;
+            return PageAnswer::Answered;
+        default: return PageAnswer::PassedOn;
     }
 }
 

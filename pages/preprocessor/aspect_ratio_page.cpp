@@ -12,7 +12,7 @@ constexpr int kAspectEdits[] = {IDC_DISPLAY_ASPECT_WIDTH, IDC_DISPLAY_ASPECT_HEI
 
 }  // namespace
 
-bool CAspectRatioPage::OnPageMessage(UINT message, WPARAM wparam, LPARAM, LRESULT&) {
+PageAnswer CAspectRatioPage::OnPageMessage(UINT message, WPARAM wparam, LPARAM, LRESULT&) {
     static constexpr Label kLabels[] = {{IDC_ASPECT_AUTO, IDS_ASPECT_AUTO},
                                         {IDC_PIXEL_ASPECT, IDS_PIXEL_ASPECT_RATIO},
                                         {IDC_DISPLAY_ASPECT, IDS_DISPLAY_ASPECT_RATIO}};
@@ -20,16 +20,16 @@ bool CAspectRatioPage::OnPageMessage(UINT message, WPARAM wparam, LPARAM, LRESUL
         case WM_INITDIALOG:
             SetLabels(m_hWnd, kLabels);
             CheckRadioButton(m_hWnd, IDC_ASPECT_AUTO, IDC_DISPLAY_ASPECT, IDC_ASPECT_AUTO);
-            return false;
+            return PageAnswer::PassedOn;
         case WM_COMMAND:
-            if (HIWORD(wparam) != BN_CLICKED) return false;
+            if (HIWORD(wparam) != BN_CLICKED) return PageAnswer::PassedOn;
             switch (LOWORD(wparam)) {
-                case IDC_ASPECT_AUTO: EnableRows(false, false); return false;
-                case IDC_PIXEL_ASPECT: EnableRows(false, true); return false;
-                case IDC_DISPLAY_ASPECT: EnableRows(true, false); return false;
-                default: return false;
+                case IDC_ASPECT_AUTO: EnableRows(false, false); return PageAnswer::PassedOn;
+                case IDC_PIXEL_ASPECT: EnableRows(false, true); return PageAnswer::PassedOn;
+                case IDC_DISPLAY_ASPECT: EnableRows(true, false); return PageAnswer::PassedOn;
+                default: return PageAnswer::PassedOn;
             }
-        default: return false;
+        default: return PageAnswer::PassedOn;
     }
 }
 

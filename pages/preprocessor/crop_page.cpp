@@ -19,18 +19,18 @@ CCropPage::~CCropPage() {
     if (m_picture) DeleteObject(m_picture);
 }
 
-bool CCropPage::OnPageMessage(UINT message, WPARAM wparam, LPARAM, LRESULT& result) {
+PageAnswer CCropPage::OnPageMessage(UINT message, WPARAM wparam, LPARAM, LRESULT& result) {
     static constexpr Label kLabels[] = {{IDC_CROP, IDS_CROP}};
     switch (message) {
-        case WM_INITDIALOG: SetLabels(m_hWnd, kLabels); return false;
+        case WM_INITDIALOG: SetLabels(m_hWnd, kLabels); return PageAnswer::PassedOn;
         case WM_COMMAND:
             if (LOWORD(wparam) == IDC_CROP && HIWORD(wparam) == BN_CLICKED) UpdateControls(IsChecked(IDC_CROP));
-            return false;
+            return PageAnswer::PassedOn;
         case WM_PAINT:
             PaintPagePicture(m_hWnd, m_picture, 40, 16);
             result = 0;
-            return true;
-        default: return false;
+            return PageAnswer::Answered;
+        default: return PageAnswer::PassedOn;
     }
 }
 

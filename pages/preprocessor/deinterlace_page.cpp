@@ -6,7 +6,7 @@
 
 using namespace preprocessor;
 
-bool CDeinterlacePage::OnPageMessage(UINT message, WPARAM wparam, LPARAM, LRESULT&) {
+PageAnswer CDeinterlacePage::OnPageMessage(UINT message, WPARAM wparam, LPARAM, LRESULT&) {
     static constexpr Label kLabels[] = {{IDC_DEINTERLACE, IDS_TREE_DEINTERLACE}};
     static constexpr ComboItem kMethods[] = {
         {IDS_DEINTERLACE_AUTO, 0}, {IDS_DEINTERLACE_BOB, 1}, {IDS_DEINTERLACE_WEAVE, 2}};
@@ -15,11 +15,11 @@ bool CDeinterlacePage::OnPageMessage(UINT message, WPARAM wparam, LPARAM, LRESUL
             FillCombo(Item(IDC_DEINTERLACE_METHOD), kMethods);
             SendMessageW(Item(IDC_DEINTERLACE_METHOD), CB_SETCURSEL, 0, 0);
             SetLabels(m_hWnd, kLabels);
-            return false;
+            return PageAnswer::PassedOn;
         case WM_COMMAND:
             if (LOWORD(wparam) == IDC_DEINTERLACE && HIWORD(wparam) == BN_CLICKED) UpdateControls();
-            return false;
-        default: return false;
+            return PageAnswer::PassedOn;
+        default: return PageAnswer::PassedOn;
     }
 }
 

@@ -10,16 +10,16 @@
 
 using namespace preprocessor;
 
-bool CFrameRatePage::OnPageMessage(UINT message, WPARAM wparam, LPARAM, LRESULT&) {
+PageAnswer CFrameRatePage::OnPageMessage(UINT message, WPARAM wparam, LPARAM, LRESULT&) {
     static constexpr Label kLabels[] = {{IDC_CHANGE_FRAME_RATE, IDS_CHANGE_FRAME_RATE},
                                         {IDC_FRAME_RATE_LABEL, IDS_FRAME_RATE}};
     switch (message) {
-        case WM_INITDIALOG: SetLabels(m_hWnd, kLabels); return false;
+        case WM_INITDIALOG: SetLabels(m_hWnd, kLabels); return PageAnswer::PassedOn;
         case WM_COMMAND:
             if (LOWORD(wparam) == IDC_CHANGE_FRAME_RATE && HIWORD(wparam) == BN_CLICKED)
                 UpdateControls(IsChecked(IDC_CHANGE_FRAME_RATE));
-            return false;
-        default: return false;
+            return PageAnswer::PassedOn;
+        default: return PageAnswer::PassedOn;
     }
 }
 

@@ -5,10 +5,10 @@
 
 using namespace preprocessor;
 
-bool CPreprocessorPage::OnPageMessage(UINT message, WPARAM, LPARAM, LRESULT&) {
+PageAnswer CPreprocessorPage::OnPageMessage(UINT message, WPARAM, LPARAM, LRESULT&) {
     static constexpr Label kLabels[] = {{IDC_PREPROCESSOR_AUTO, IDS_PREPROCESSOR_AUTO}};
     if (message == WM_INITDIALOG) SetLabels(m_hWnd, kLabels);
-    return false;
+    return PageAnswer::PassedOn;
 }
 
 void CPreprocessorPage::Load() {

@@ -14,7 +14,7 @@ CResizePage::~CResizePage() {
     if (m_picture) DeleteObject(m_picture);
 }
 
-bool CResizePage::OnPageMessage(UINT message, WPARAM wparam, LPARAM, LRESULT& result) {
+PageAnswer CResizePage::OnPageMessage(UINT message, WPARAM wparam, LPARAM, LRESULT& result) {
     static constexpr Label kLabels[] = {{IDC_RESIZE, IDS_TREE_RESIZE}};
     // Lanczos keeps the value 7 that the encoder filters know it by.
     static constexpr ComboItem kMethods[] = {{IDS_RESIZE_AUTO, 0},     {IDS_RESIZE_BILINEAR, 1},
@@ -25,15 +25,15 @@ bool CResizePage::OnPageMessage(UINT message, WPARAM wparam, LPARAM, LRESULT& re
             FillCombo(Item(IDC_RESIZE_METHOD), kMethods);
             SendMessageW(Item(IDC_RESIZE_METHOD), CB_SETCURSEL, 0, 0);
             SetLabels(m_hWnd, kLabels);
-            return false;
+            return PageAnswer::PassedOn;
         case WM_COMMAND:
             if (LOWORD(wparam) == IDC_RESIZE && HIWORD(wparam) == BN_CLICKED) UpdateControls(IsChecked(IDC_RESIZE));
-            return false;
+            return PageAnswer::PassedOn;
         case WM_PAINT:
             PaintPagePicture(m_hWnd, m_picture, 60, 45);
             result = 0;
-            return true;
-        default: return false;
+            return PageAnswer::Answered;
+        default: return PageAnswer::PassedOn;
     }
 }
 

@@ -29,7 +29,7 @@ public:
     using CProfileSubPageBase::ClampEditValue;
 
 private:
-    bool OnPageMessage(UINT, WPARAM, LPARAM, LRESULT&) override { return false; }
+    PageAnswer OnPageMessage(UINT, WPARAM, LPARAM, LRESULT&) override { return PageAnswer::PassedOn; }
     void ValidateEdits(int storing, int) override {
         ++validations;
         last_storing = storing;
