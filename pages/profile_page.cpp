@@ -234,7 +234,7 @@ HTREEITEM CProfilePage::InsertItem(HTREEITEM parent, UINT text, SubPageIndex pag
 
 HTREEITEM CProfilePage::InsertModePage(HTREEITEM parent, UINT text, SubPageIndex page, LONG mask) {
     const auto bits = static_cast<DWORD>(mask);
-    if (m_pages[page]) SetCodecFlags(*m_pages[page], page, bits & kModeListBit31, bits & kModeListBit30);
+    if (m_pages[page]) m_pages[page]->SetCodecFlags(bits & kModeListBit31, bits & kModeListBit30);
     return InsertItem(parent, text, page);
 }
 

@@ -16,7 +16,7 @@
 //
 //         PageAnswer OnPageMessage(UINT message, WPARAM, LPARAM, LRESULT&) override {
 //             if (message == WM_INITDIALOG) SetLabels(Window(), kLabels);
-//             return false;
+//             return PageAnswer::PassedOn;
 //         }
 //         void Load() override { SetEditInt(IDC_CROP_TOP, Data().m_preproc.lCropUp); }
 //         void Store() override { Data().m_preproc.lCropUp = EditInt(IDC_CROP_TOP); }
@@ -59,6 +59,11 @@ public:
     void SetEditInt(int control, LONG value, bool is_signed = true) const;
     bool IsChecked(int control) const { return IsDlgButtonChecked(m_hWnd, control) == BST_CHECKED; }
     void SetChecked(int control, bool checked) const { CheckDlgButton(m_hWnd, control, checked ? 1 : 0); }
+
+    // The mode-list bits 31 and 30 of the editor's pages mask (only zero or not matters). The pages that list
+    // rate-control modes choose their lists by them, and the editor hands the bits to each of these as it puts it
+    // into its tree; every other page keeps this default, which ignores them.
+    virtual void SetCodecFlags(DWORD /*bit31*/, DWORD /*bit30*/) {}
 
 protected:
     CBasePropertyPage& Data() const { return *m_pData; }

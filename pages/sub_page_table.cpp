@@ -62,12 +62,3 @@ SubPages MakeSubPages(CBasePropertyPage* data) {
     pages[PAGE_AVC_VISUAL] = Make<CAvcVisualPage>(data);
     return pages;
 }
-
-void SetCodecFlags(CProfileSubPageBase& page, SubPageIndex index, DWORD bit31, DWORD bit30) {
-    switch (index) {
-        case PAGE_ENCODER: static_cast<CEncoderPage&>(page).SetCodecFlags(bit31, bit30); break;
-        case PAGE_ENCODING_METHOD: static_cast<CEncodingMethodPage&>(page).SetCodecFlags(bit31, bit30); break;
-        case PAGE_AVC_RATE_CONTROL: static_cast<CAvcRateControlPage&>(page).SetCodecFlags(bit31, bit30); break;
-        default: break;
-    }
-}

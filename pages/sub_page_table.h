@@ -41,7 +41,3 @@ using SubPages = std::array<std::unique_ptr<CProfileSubPageBase>, kSubPageCount>
 
 // Every sub-page, each constructed with the page data's address.
 SubPages MakeSubPages(CBasePropertyPage* data);
-
-// Hands the two mode-list bits of the pages mask (each zero or not) to the page whose rate-control list they choose:
-// the simple encoder page, the MPEG-4 encoding-method page or the H.264 rate-control page.
-void SetCodecFlags(CProfileSubPageBase& page, SubPageIndex index, DWORD bit31, DWORD bit30);

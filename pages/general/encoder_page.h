@@ -11,9 +11,8 @@ public:
     enum { IDD = IDD_ENCODER };
     using CProfileSubPage::CProfileSubPage;
 
-    // The mode-list bits 31 and 30 of the editor's pages mask (only zero or not matters); the list follows at the
-    // next load.
-    void SetCodecFlags(LONG bit31, LONG bit30) {
+    // The method list follows the bits at the next load.
+    void SetCodecFlags(DWORD bit31, DWORD bit30) override {
         m_bit31 = bit31 != 0;
         m_bit30 = bit30 != 0;
     }

@@ -51,7 +51,7 @@ void CAvcRateControlPage::OnInitDialog() {
     m_shown = nullptr;
 }
 
-void CAvcRateControlPage::SetCodecFlags(LONG bit31, LONG bit30) {
+void CAvcRateControlPage::SetCodecFlags(DWORD bit31, DWORD bit30) {
     if (!IsWindow()) return;
     RateModeList list = ChooseRateModeList(bit31 != 0, bit30 != 0);
     // Every mode of the three lists has its page.

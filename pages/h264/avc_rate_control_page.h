@@ -13,7 +13,7 @@ public:
 
     // The mode-list bits 31 and 30 of the editor's pages mask (only zero or not matters): refills the list, without
     // a selection, and shows the statistics-file rows unless bit 31 stands alone.
-    void SetCodecFlags(LONG bit31, LONG bit30);
+    void SetCodecFlags(DWORD bit31, DWORD bit30) override;
     // Shows the mode page of a RateMode, storing the one shown before; none for a mode without a page.
     void ShowModePage(LONG mode);
 

@@ -16,7 +16,7 @@ public:
     // Refills the list for the mode-list bits 31 and 30 of the pages mask (only zero or not matters) and shows or
     // hides the statistics-file rows of the two-pass pages. rcMode and the shown mode page stay; the next load
     // selects by rcMode.
-    void SetCodecFlags(DWORD bit31, DWORD bit30);
+    void SetCodecFlags(DWORD bit31, DWORD bit30) override;
 
     // The mode page shown now, or null.
     CMpeg4ModePage* ShownModePage() const { return m_shown; }
