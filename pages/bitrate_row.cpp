@@ -70,12 +70,35 @@ void BitrateRow::ReadEdit() {
     if (!m_edit) return;
     char text[64];
     GetWindowTextA(m_edit, text, sizeof(text));
+    // The row's own "%.1f" text stands for the exact value it showed: reading it back would lose the last digits.
     if (std::strcmp(text, m_written) == 0) return;
-    // 128.2 kbit/s is 128199.99... in binary: a millionth of a bit keeps the typed digits.
-    double bitrate = std::strtod(text, nullptr) * 1000.0 + 1e-6;
-    if (!(bitrate >= m_minimum)) bitrate = m_minimum;
-    if (bitrate > m_maximum) bitrate = m_maximum;
-    SetBitrateValue(static_cast<uint32_t>(bitrate));
+    SetBitrateValue(HeldToLimits(TypedBitsPerSecond(text)));
+}
+
+double BitrateRow::TypedBitsPerSecond(const char* text) {
+    // 128.2 kbit/s is 128199.99... in binary: a millionth of a bit keeps the typed digits when it is truncated.
+    constexpr double kKeepTypedDigits = 1e-6;
+    return std::strtod(text, nullptr) * 1000.0 + kKeepTypedDigits;
+}
+
+uint32_t BitrateRow::HeldToLimits(double bitrate) const {
+    // Held while still a double, so that no rate beyond 32 bits reaches the conversion; the comparison is written
+    // so that a NaN fails it and gives the minimum too.
+    if (!(bitrate >= m_minimum)) return m_minimum;
+    if (bitrate > m_maximum) return m_maximum;
+    return static_cast<uint32_t>(bitrate);
+}
+
+bool BitrateRow::TakeRowMessage(UINT message, WPARAM wparam, LPARAM lparam) {
+    if (message == WM_HSCROLL && m_track && reinterpret_cast<HWND>(lparam) == m_track) {
+        OnScroll();
+        return true;
+    }
+    if (message == WM_COMMAND && m_page && LOWORD(wparam) == IDC_BITRATE_EDIT && HIWORD(wparam) == EN_KILLFOCUS) {
+        ReadEdit();
+        return true;
+    }
+    return false;
 }
 
 void BitrateRow::Show(bool show) const {

@@ -31,16 +31,26 @@ public:
     uint32_t Value() const { return m_value; }
     // After a track-bar move: the bar's position becomes the value.
     void OnScroll();
-    // When the edit's text differs from the one the row last wrote, reads it as kbit/s and makes it the value: a
-    // number is clamped to the limits before it is converted, text that is no number gives the minimum. Call it
-    // when the edit loses the focus and before the page stores.
+    // Takes a rate typed into the edit, in kbit/s, as the value, by four rules: the row's own text is not read
+    // back; the typed digits are kept exactly (128.2 gives 128200 bit/s); the rate is held to the limits before it
+    // is converted, and text that is no number gives the minimum; then SetBitrateValue rounds it to the step. Call
+    // it when the edit loses the focus and before the page stores.
     void ReadEdit();
     void Show(bool show) const;
+    // The row's part of a page's message handling: a move of its track bar (WM_HSCROLL, OnScroll) or a lost focus
+    // of its edit (EN_KILLFOCUS, ReadEdit) is taken and answers true. Every other message, and every message on a
+    // page that never took its row, answers false.
+    bool TakeRowMessage(UINT message, WPARAM wparam, LPARAM lparam);
 
     uint32_t Minimum() const { return m_minimum; }
     uint32_t Maximum() const { return m_maximum; }
 
 private:
+    // A rate typed in kbit/s, in bit/s, a little above the typed value so that truncating it keeps its digits.
+    static double TypedBitsPerSecond(const char* text);
+    // A typed rate held to the limits, the minimum for a NaN.
+    uint32_t HeldToLimits(double bitrate) const;
+
     HWND m_page = nullptr;
     HWND m_track = nullptr;
     HWND m_edit = nullptr;

@@ -35,6 +35,12 @@ bool BrowseStatsFile(HWND page, const StatsFileRow& row, CBasePropertyPage& data
     return true;
 }
 
+bool TakeBrowseClick(HWND page, const StatsFileRow& row, CBasePropertyPage& data, WPARAM wparam) {
+    if (LOWORD(wparam) != row.browse || HIWORD(wparam) != BN_CLICKED) return false;
+    BrowseStatsFile(page, row, data);
+    return true;
+}
+
 void ShowStatsFileRow(HWND page, const StatsFileRow& row, bool show) {
     for (int control : {row.label, row.edit, row.browse})
         ShowWindow(GetDlgItem(page, control), show ? SW_SHOW : SW_HIDE);

@@ -18,4 +18,6 @@ void StoreStatsFile(HWND page, const StatsFileRow& row, CBasePropertyPage& data)
 // Opens the file dialog owned by the active window. A chosen file goes into the page data at once and into the
 // edit; true then. Cancel changes nothing.
 bool BrowseStatsFile(HWND page, const StatsFileRow& row, CBasePropertyPage& data);
+// After WM_COMMAND: a click of the row's browse button opens the file dialog (BrowseStatsFile) and answers true.
+bool TakeBrowseClick(HWND page, const StatsFileRow& row, CBasePropertyPage& data, WPARAM wparam);
 void ShowStatsFileRow(HWND page, const StatsFileRow& row, bool show);

@@ -5,11 +5,14 @@
 
 namespace {
 
-constexpr StatsFileRow kWriteRow = {IDC_AVC_WRITE_FILE_LABEL, IDC_AVC_WRITE_FILE, IDC_AVC_WRITE_BROWSE, true};
-constexpr StatsFileRow kReadRow = {IDC_AVC_READ_FILE_LABEL, IDC_AVC_READ_FILE, IDC_AVC_READ_BROWSE, false};
+constexpr StatsFileRow kWriteRow = {
+    .label = IDC_AVC_WRITE_FILE_LABEL, .edit = IDC_AVC_WRITE_FILE, .browse = IDC_AVC_WRITE_BROWSE, .for_writing = true};
+constexpr StatsFileRow kReadRow = {
+    .label = IDC_AVC_READ_FILE_LABEL, .edit = IDC_AVC_READ_FILE, .browse = IDC_AVC_READ_BROWSE, .for_writing = false};
 
 // QP of ITU-T H.264 clause 7.4.2.2: 0 to 51 for 8-bit samples.
-constexpr QuantiserRange kQuantisers = {IDC_AVC_MIN_QUANTIZER, IDC_AVC_MAX_QUANTIZER, 0, 51};
+constexpr QuantiserRange kQuantisers = {
+    .minimum_edit = IDC_AVC_MIN_QUANTIZER, .maximum_edit = IDC_AVC_MAX_QUANTIZER, .lowest = 0, .highest = 51};
 
 }  // namespace
 
@@ -25,20 +28,11 @@ PageAnswer CAvcRateModePage::OnPageMessage(UINT message, WPARAM wparam, LPARAM l
             if (wparam) ShowBitrateControls();
             return PageAnswer::PassedOn;
         case WM_HSCROLL:
-            if (!m_bitrate.Exists() || reinterpret_cast<HWND>(lparam) != Item(IDC_BITRATE_TRACK))
-                return PageAnswer::PassedOn;
-            m_bitrate.OnScroll();
-            return PageAnswer::Answered;
         case WM_COMMAND: {
-            if (LOWORD(wparam) == IDC_BITRATE_EDIT && HIWORD(wparam) == EN_KILLFOCUS) {
-                m_bitrate.ReadEdit();
-                return PageAnswer::Answered;
-            }
+            if (m_bitrate.TakeRowMessage(message, wparam, lparam)) return PageAnswer::Answered;
             const StatsFileRow* row = FileRow();
-            if (row && LOWORD(wparam) == row->browse && HIWORD(wparam) == BN_CLICKED) {
-                BrowseStatsFile(m_hWnd, *row, Data());
+            if (message == WM_COMMAND && row && TakeBrowseClick(m_hWnd, *row, Data(), wparam))
                 return PageAnswer::Answered;
-            }
             return PageAnswer::PassedOn;
         }
         default: return PageAnswer::PassedOn;

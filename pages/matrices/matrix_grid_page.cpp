@@ -15,12 +15,18 @@ constexpr int EntryControl(int index) { return IDC_MATRIX_FIRST + index; }
 
 }  // namespace
 
-const MatrixGridLayout kIntraMatrixGrid = {IDD_INTRA_MATRIX,    IDC_INTRA_MATRIX_LABEL,
-                                           IDS_INTRA_MATRIX,    &CBasePropertyPage::m_intraMatrix,
-                                           kDefaultIntraMatrix, true};
-const MatrixGridLayout kInterMatrixGrid = {IDD_INTER_MATRIX,    IDC_INTER_MATRIX_LABEL,
-                                           IDS_INTER_MATRIX,    &CBasePropertyPage::m_interMatrix,
-                                           kDefaultInterMatrix, false};
+const MatrixGridLayout kIntraMatrixGrid = {.dialog = IDD_INTRA_MATRIX,
+                                           .label = IDC_INTRA_MATRIX_LABEL,
+                                           .label_text = IDS_INTRA_MATRIX,
+                                           .matrix = &CBasePropertyPage::m_intraMatrix,
+                                           .defaults = kDefaultIntraMatrix,
+                                           .fixed_dc = true};
+const MatrixGridLayout kInterMatrixGrid = {.dialog = IDD_INTER_MATRIX,
+                                           .label = IDC_INTER_MATRIX_LABEL,
+                                           .label_text = IDS_INTER_MATRIX,
+                                           .matrix = &CBasePropertyPage::m_interMatrix,
+                                           .defaults = kDefaultInterMatrix,
+                                           .fixed_dc = false};
 
 BYTE* CMatrixGridPage::Matrix() const { return &(Data().*m_layout.matrix)[0]; }
 

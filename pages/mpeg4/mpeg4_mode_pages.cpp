@@ -40,8 +40,10 @@ constexpr Mpeg4FieldEdit kConstantBitrateEdits[] = {
 constexpr auto kAverageBitrateEdits = std::span(kConstantBitrateEdits).first(3);
 constexpr auto kFirstPassEdits = std::span(kConstantBitrateEdits).first(2);
 
-constexpr StatsFileRow kWriteRow = {IDC_MPEG4_FILE_LABEL, IDC_MPEG4_FILE, IDC_MPEG4_BROWSE, true};
-constexpr StatsFileRow kReadRow = {IDC_MPEG4_FILE_LABEL, IDC_MPEG4_FILE, IDC_MPEG4_BROWSE, false};
+constexpr StatsFileRow kWriteRow = {
+    .label = IDC_MPEG4_FILE_LABEL, .edit = IDC_MPEG4_FILE, .browse = IDC_MPEG4_BROWSE, .for_writing = true};
+constexpr StatsFileRow kReadRow = {
+    .label = IDC_MPEG4_FILE_LABEL, .edit = IDC_MPEG4_FILE, .browse = IDC_MPEG4_BROWSE, .for_writing = false};
 
 constexpr int kQuantizerLocked[] = {IDC_MPEG4_QUANT};
 constexpr int kConstantBitrateLocked[] = {IDC_MPEG4_MIN_QUANT, IDC_MPEG4_MAX_QUANT, IDC_MPEG4_INITIAL_QUANT,
@@ -57,32 +59,45 @@ constexpr uint32_t kConstantBitrateStep = 400;
 
 }  // namespace
 
-const Mpeg4ModeLayout kMpeg4QuantizerMode = {
-    IDD_MPEG4_QUANTIZER_MODE, ASP_RC_VBR, kQuantizerLabels, kQuantizerEdits, false, 1, nullptr, kQuantizerLocked};
-const Mpeg4ModeLayout kMpeg4ConstantBitrateMode = {IDD_MPEG4_CONSTANT_BITRATE_MODE,
-                                                   ASP_RC_CBR,
-                                                   kConstantBitrateLabels,
-                                                   kConstantBitrateEdits,
-                                                   true,
-                                                   kConstantBitrateStep,
-                                                   nullptr,
-                                                   kConstantBitrateLocked};
-const Mpeg4ModeLayout kMpeg4AverageBitrateMode = {
-    IDD_MPEG4_AVERAGE_BITRATE_MODE, ASP_RC_ABR, kAverageBitrateLabels, kAverageBitrateEdits, true, 1, nullptr,
-    kAverageBitrateLocked};
-const Mpeg4ModeLayout kMpeg4FirstPassMode = {
-    IDD_MPEG4_FIRST_PASS_MODE, ASP_RC_FIRST_PASS, kFirstPassLabels, kFirstPassEdits, true, 1, &kWriteRow,
-    kFirstPassLocked};
-const Mpeg4ModeLayout kMpeg4AnalysisPassMode = {IDD_MPEG4_ANALYSIS_PASS_MODE,
-                                                ASP_RC_ANALYSIS,
-                                                kFirstPassLabels,
-                                                kFirstPassEdits,
-                                                true,
-                                                1,
-                                                &kWriteRow,
-                                                kFirstPassLocked};
-const Mpeg4ModeLayout kMpeg4SecondPassMode = {
-    IDD_MPEG4_SECOND_PASS_MODE, ASP_RC_SECOND_PASS, kSecondPassLabels, {}, false, 1, &kReadRow, kSecondPassLocked};
+const Mpeg4ModeLayout kMpeg4QuantizerMode = {.dialog = IDD_MPEG4_QUANTIZER_MODE,
+                                             .mode = ASP_RC_VBR,
+                                             .labels = kQuantizerLabels,
+                                             .edits = kQuantizerEdits,
+                                             .bitrate_row = false,
+                                             .locked = kQuantizerLocked};
+const Mpeg4ModeLayout kMpeg4ConstantBitrateMode = {.dialog = IDD_MPEG4_CONSTANT_BITRATE_MODE,
+                                                   .mode = ASP_RC_CBR,
+                                                   .labels = kConstantBitrateLabels,
+                                                   .edits = kConstantBitrateEdits,
+                                                   .bitrate_row = true,
+                                                   .bitrate_step = kConstantBitrateStep,
+                                                   .locked = kConstantBitrateLocked};
+const Mpeg4ModeLayout kMpeg4AverageBitrateMode = {.dialog = IDD_MPEG4_AVERAGE_BITRATE_MODE,
+                                                  .mode = ASP_RC_ABR,
+                                                  .labels = kAverageBitrateLabels,
+                                                  .edits = kAverageBitrateEdits,
+                                                  .bitrate_row = true,
+                                                  .locked = kAverageBitrateLocked};
+const Mpeg4ModeLayout kMpeg4FirstPassMode = {.dialog = IDD_MPEG4_FIRST_PASS_MODE,
+                                             .mode = ASP_RC_FIRST_PASS,
+                                             .labels = kFirstPassLabels,
+                                             .edits = kFirstPassEdits,
+                                             .bitrate_row = true,
+                                             .file = &kWriteRow,
+                                             .locked = kFirstPassLocked};
+const Mpeg4ModeLayout kMpeg4AnalysisPassMode = {.dialog = IDD_MPEG4_ANALYSIS_PASS_MODE,
+                                                .mode = ASP_RC_ANALYSIS,
+                                                .labels = kFirstPassLabels,
+                                                .edits = kFirstPassEdits,
+                                                .bitrate_row = true,
+                                                .file = &kWriteRow,
+                                                .locked = kFirstPassLocked};
+const Mpeg4ModeLayout kMpeg4SecondPassMode = {.dialog = IDD_MPEG4_SECOND_PASS_MODE,
+                                              .mode = ASP_RC_SECOND_PASS,
+                                              .labels = kSecondPassLabels,
+                                              .bitrate_row = false,
+                                              .file = &kReadRow,
+                                              .locked = kSecondPassLocked};
 
 PageAnswer CMpeg4ModePage::OnPageMessage(UINT message, WPARAM wparam, LPARAM lparam, LRESULT&) {
     switch (message) {
@@ -98,19 +113,10 @@ PageAnswer CMpeg4ModePage::OnPageMessage(UINT message, WPARAM wparam, LPARAM lpa
             if (wparam) ShowBitrateControls();
             return PageAnswer::PassedOn;
         case WM_HSCROLL:
-            if (!m_layout.bitrate_row || reinterpret_cast<HWND>(lparam) != Item(IDC_BITRATE_TRACK))
-                return PageAnswer::PassedOn;
-            m_bitrate.OnScroll();
-            return PageAnswer::Answered;
         case WM_COMMAND:
-            if (m_layout.bitrate_row && LOWORD(wparam) == IDC_BITRATE_EDIT && HIWORD(wparam) == EN_KILLFOCUS) {
-                m_bitrate.ReadEdit();
+            if (m_bitrate.TakeRowMessage(message, wparam, lparam)) return PageAnswer::Answered;
+            if (message == WM_COMMAND && m_layout.file && TakeBrowseClick(m_hWnd, *m_layout.file, Data(), wparam))
                 return PageAnswer::Answered;
-            }
-            if (m_layout.file && LOWORD(wparam) == m_layout.file->browse && HIWORD(wparam) == BN_CLICKED) {
-                BrowseStatsFile(m_hWnd, *m_layout.file, Data());
-                return PageAnswer::Answered;
-            }
             return PageAnswer::PassedOn;
         default: return PageAnswer::PassedOn;
     }

@@ -27,9 +27,9 @@ struct Mpeg4ModeLayout {
     std::span<const Label> labels;
     std::span<const Mpeg4FieldEdit> edits;
     bool bitrate_row;
-    uint32_t bitrate_step;        // the bit rate is held to multiples of this
-    const StatsFileRow* file;     // or null
-    std::span<const int> locked;  // the controls that a read-only profile disables
+    uint32_t bitrate_step = 1;           // the bit rate is held to multiples of this
+    const StatsFileRow* file = nullptr;  // the statistics-file row, on the two-pass pages
+    std::span<const int> locked;         // the controls that a read-only profile disables
 };
 
 class CMpeg4ModePage : public CProfileSubPageBase {
