@@ -4,13 +4,13 @@
 #include <cstdint>
 
 #include "h264/core/bitstream/cabac_encoder.h"
-#include "h264/core/bitstream/nal_output.h"
-#include "h264/core/bitstream/nal_queue.h"
 #include "h264/core/deblocking.h"
 #include "h264/core/frame_geometry.h"
 #include "h264/core/frame_store.h"
 #include "h264/core/mb_context.h"
 #include "h264/core/memory.h"
+#include "h264/core/nal_output.h"
+#include "h264/core/nal_queue.h"
 #include "h264/core/ratecontrol/encoder_rate.h"
 #include "h264/core/reference_lists.h"
 #include "h264/core/sequence.h"

@@ -1,7 +1,7 @@
 #include "h264/core/frame_store.h"
 
-#include "h264/core/bitstream/nal_queue.h"
 #include "h264/core/enc_context.h"
+#include "h264/core/nal_queue.h"
 #include "h264/core/ratecontrol/rate_controller.h"
 #include "h264/core/reference_planes.h"
 

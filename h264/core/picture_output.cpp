@@ -4,10 +4,11 @@
 #include <cstdlib>
 
 #include "h264/core/bitstream/mb_writer.h"
-#include "h264/core/bitstream/nal_queue.h"
 #include "h264/core/enc_context.h"
 #include "h264/core/mb_decide.h"
 #include "h264/core/mb_encode.h"
+#include "h264/core/mb_output.h"
+#include "h264/core/nal_queue.h"
 #include "h264/core/prediction/field_coding.h"
 #include "h264/core/qp_tables.h"
 #include "h264/core/ratecontrol/rate_controller.h"

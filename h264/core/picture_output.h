@@ -1,11 +1,18 @@
-// The output half of a picture's life: what the slice writer calls before the first slice of cur_picture and after
-// its last.
+// The output half of a picture's life: the slice writer, and what it calls before the first slice of cur_picture and
+// after its last.
 #pragma once
+
+#include "h264/core/bitstream/nal_writers.h"
 
 namespace orbu {
 
 struct enc_context;
 struct bs_writer;
+
+// The writer of a slice NAL unit. Sets the picture up before its first slice, writes the slice header, codes the slice
+// data into the same unit and ends the picture after its last slice; a picture that rate control refuses is coded
+// again into the same buffer.
+nal_result nal_write_slice(enc_context& enc, bs_writer& w);
 
 void picture_setup(enc_context& enc);
 

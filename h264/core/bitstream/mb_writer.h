@@ -21,10 +21,6 @@ constexpr int MB_MAX_BITS = 3200;
 // I_PCM in both entropy modes: samples from the source, stored in the reconstruction too. A sample 0 is sent as 1.
 bool mb_write_pcm(enc_context& enc, bs_writer& w);
 
-// Writes the current macroblock with the table of the picture's entropy coder and counts its bits in enc.mb.bits.
-// A macroblock that cannot be written, or would take more than MB_MAX_BITS, is taken back and coded again as I_PCM.
-void mb_write(enc_context& enc, bs_writer& w);
-
 // Where a macroblock starts, so that its bits can be taken back.
 struct mb_write_mark {
     bs_writer writer;

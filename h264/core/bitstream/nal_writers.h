@@ -1,5 +1,6 @@
 // One writer per kind of NAL unit: header byte, RBSP, trailing bits and emulation prevention, and the category word of
-// the unit in enc.output.desc.
+// the unit in enc.output.desc. The slice's writer, which codes the slice data as it writes them, is the picture's
+// output (picture_output.h).
 #pragma once
 
 #include <cstdint>
@@ -39,7 +40,6 @@ nal_result nal_write_filler(enc_context& enc, bs_writer& w);
 nal_result nal_write_sei_user(enc_context& enc, bs_writer& w);
 nal_result nal_write_sei_recovery(enc_context& enc, bs_writer& w);
 nal_result nal_write_sei_timing(enc_context& enc, bs_writer& w);
-nal_result nal_write_slice(enc_context& enc, bs_writer& w);
 
 // The bytes of a user-data SEI NAL unit, emulation prevention included.
 int64_t sei_user_nal_size(const orbu_user_data& payload);

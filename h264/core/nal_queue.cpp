@@ -1,4 +1,4 @@
-#include "h264/core/bitstream/nal_queue.h"
+#include "h264/core/nal_queue.h"
 
 #include "h264/core/enc_context.h"
 #include "h264/core/identity.h"

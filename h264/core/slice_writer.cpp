@@ -1,7 +1,4 @@
 // The slice NAL unit: header, then the slice data, which are coded while the unit is written.
-#include "h264/core/bitstream/cabac_encoder.h"
-#include "h264/core/bitstream/nal_output.h"
-#include "h264/core/bitstream/nal_writers.h"
 #include "h264/core/bitstream/slice_header.h"
 #include "h264/core/enc_context.h"
 #include "h264/core/picture_output.h"

@@ -1,4 +1,4 @@
-#include "h264/core/bitstream/ring_buffer.h"
+#include "h264/core/ring_buffer.h"
 
 #include <utility>
 

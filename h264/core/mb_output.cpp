@@ -1,5 +1,6 @@
-#include "h264/core/bitstream/mb_writer.h"
+#include "h264/core/mb_output.h"
 
+#include "h264/core/bitstream/mb_writer.h"
 #include "h264/core/enc_context.h"
 #include "h264/core/mb_encode.h"
 

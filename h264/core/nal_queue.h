@@ -2,8 +2,8 @@
 #pragma once
 
 #include "h264/core/bitstream/nal_writers.h"
-#include "h264/core/bitstream/ring_buffer.h"
 #include "h264/core/picture.h"
+#include "h264/core/ring_buffer.h"
 
 namespace orbu {
 

@@ -1,11 +1,12 @@
-#include "h264/core/bitstream/nal_output.h"
+#include "h264/core/nal_output.h"
 
 #include <cstring>
 
-#include "h264/core/bitstream/nal_queue.h"
 #include "h264/core/caller_memory.h"
 #include "h264/core/enc_context.h"
 #include "h264/core/identity.h"
+#include "h264/core/nal_queue.h"
+#include "h264/core/picture_output.h"
 #include "h264/kernels/cpu.h"
 
 namespace orbu {
