@@ -7,9 +7,32 @@ namespace orbu {
 
 namespace {
 
-constexpr uint32_t kCategories[] = {0x2,  0x1,  0x1,   0x1,   0x1,   0x1,  0x12, 0x26,
-                                    0x46, 0x8A, 0x10A, 0x20A, 0x402, 0x12, 0x12, 0x12};
+constexpr uint32_t kSeiCategory = ORBU_NAL_NON_VCL | ORBU_NAL_SEI;
+constexpr uint32_t kParameterSetCategory = ORBU_NAL_NON_VCL | ORBU_NAL_PARAMETER_SET;
+constexpr uint32_t kMarkerCategory = ORBU_NAL_NON_VCL | ORBU_NAL_MARKER;
+
+// By NAL code. Up to ORBU_CODE_FILLER the code is nal_unit_type (Table 7-1 of ITU-T H.264): 0 is unspecified, and 2
+// to 4 are the slice data partitions, which the library never writes.
+constexpr uint32_t kCategories[] = {
+    ORBU_NAL_NON_VCL,                            // unspecified
+    ORBU_NAL_SLICE,                              // ORBU_CODE_SLICE
+    ORBU_NAL_SLICE,                              // partition A
+    ORBU_NAL_SLICE,                              // partition B
+    ORBU_NAL_SLICE,                              // partition C
+    ORBU_NAL_SLICE,                              // ORBU_CODE_IDR_SLICE
+    kSeiCategory,                                // any SEI message
+    kParameterSetCategory | ORBU_NAL_SPS,        // ORBU_CODE_SPS
+    kParameterSetCategory | ORBU_NAL_PPS,        // ORBU_CODE_PPS
+    kMarkerCategory | ORBU_NAL_DELIMITER,        // ORBU_CODE_DELIMITER
+    kMarkerCategory | ORBU_NAL_END_OF_SEQUENCE,  // ORBU_CODE_END_OF_SEQUENCE
+    kMarkerCategory | ORBU_NAL_END_OF_STREAM,    // ORBU_CODE_END_OF_STREAM
+    ORBU_NAL_NON_VCL | ORBU_NAL_FILLER,          // ORBU_CODE_FILLER
+    kSeiCategory,                                // ORBU_CODE_SEI_USER_DATA
+    kSeiCategory,                                // ORBU_CODE_SEI_RECOVERY_POINT
+    kSeiCategory,                                // ORBU_CODE_SEI_PICTURE_TIMING
+};
 constexpr int kCodes = sizeof kCategories / sizeof kCategories[0];
+static_assert(kCodes == ORBU_CODE_SEI_PICTURE_TIMING + 1, "one category for each code");
 
 constexpr int kNalSei = 6;
 constexpr int kSeiPictureTiming = 1;
