@@ -5,6 +5,7 @@
 
 #include "h264/analysis/sad_memo.h"
 #include "h264/core/enc_context.h"
+#include "h264/core/param_forms.h"
 #include "h264/core/qp_tables.h"
 
 namespace orbu {
@@ -234,7 +235,7 @@ mb_record& start_record(enc_context& enc, int address, uint32_t position) {
 void set_quantisers(enc_context& enc, mb_record& rec) {
     mb_context& mb = enc.mb;
     const int qp = std::clamp(picture_qp(*enc.cur_picture) + (mb.rc_entry ? mb.rc_entry->qp_offset : 0), 0, MAX_QP);
-    const int chroma_offset = enc.params.nChromaQuantizationDelta;
+    const int chroma_offset = chroma_qp_index_offset(enc.params);
     rec.qp = {uint8_t(qp), uint8_t(chroma_qp_for(qp, chroma_offset))};
     rec.qp_delta = int8_t(qp - enc.slice.qp);
     set_lambdas(mb, qp);

@@ -6,6 +6,7 @@
 #include "h264/core/deblock_window.h"
 #include "h264/core/deblocking.h"
 #include "h264/core/enc_context.h"
+#include "h264/core/param_forms.h"
 #include "h264/core/prediction/inter_coding.h"
 #include "h264/core/prediction/intra_coding.h"
 #include "h264/core/qp_tables.h"
@@ -49,7 +50,7 @@ void settle_qp(enc_context& enc) {
         return;
     }
     record.qp.luma = static_cast<uint8_t>(enc.slice.qp);
-    record.qp.chroma = static_cast<uint8_t>(chroma_qp_for(enc.slice.qp, enc.params.nChromaQuantizationDelta));
+    record.qp.chroma = static_cast<uint8_t>(chroma_qp_for(enc.slice.qp, chroma_qp_index_offset(enc.params)));
     record.qp_delta = 0;
 }
 
@@ -96,7 +97,7 @@ void mb_encode_pcm(enc_context& enc) {
     record.cbp = kPcmCbp;
     // The deblocking filter takes an I_PCM macroblock's QP as 0 (8.7.2.2); the predictor stays where it was.
     record.qp.luma = 0;
-    record.qp.chroma = static_cast<uint8_t>(chroma_qp_for(0, enc.params.nChromaQuantizationDelta));
+    record.qp.chroma = static_cast<uint8_t>(chroma_qp_for(0, chroma_qp_index_offset(enc.params)));
     record.qp_delta = 0;
     record.intra16x16_mode = I16X16_DC;
     record.chroma_mode = CHROMA_DC;

@@ -9,6 +9,7 @@
 #include "h264/core/mb_encode.h"
 #include "h264/core/mb_output.h"
 #include "h264/core/nal_queue.h"
+#include "h264/core/param_forms.h"
 #include "h264/core/prediction/field_coding.h"
 #include "h264/core/qp_tables.h"
 #include "h264/core/ratecontrol/rate_controller.h"
@@ -38,7 +39,7 @@ int picture_qp(const picture& pic) { return pic.rc_info ? pic.rc_info->qp : 0; }
 void set_deblocking(enc_context& enc) {
     picture& pic = *enc.cur_picture;
     slice_state& slice = enc.slice;
-    const int strength = enc.params.nDeblockingStrength;
+    const int strength = deblocking_strength(enc.params);
     const int adapt = enc.params.isAdaptiveDeblocking ? kAdaptiveStrength[std::clamp(slice.qp, 0, MAX_QP)] : 0;
     slice.deblocking = pic.is(PIC_DEBLOCKING);
     slice.filter_offset_a = std::clamp(2 * (strength + adapt), -12, 12);

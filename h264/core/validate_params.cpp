@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "h264/core/default_params.h"
+#include "h264/core/param_forms.h"
 #include "h264/kernels/integer_math.h"
 
 namespace orbu {
@@ -19,10 +20,6 @@ constexpr int kMaxSliceBytes = 268'435'455;
 constexpr int kMinSliceBytes = 1024;
 constexpr int kUnlimitedRange = INT32_MAX;
 constexpr int kMaxAspectTerm = 65535;
-
-// The internal forms of the two offsets, which the stream carries shifted by one.
-constexpr int kStrengthLimit = 6;
-constexpr int kChromaLimit = 12;
 
 void drop(uint32_t& features, uint32_t bits) { features &= ~bits; }
 bool holds(uint32_t features, uint32_t bits) { return (features & bits) != 0; }
@@ -97,7 +94,8 @@ bool check_speed_and_gop(orbu_params& p) {
     p.nMinGopSize = std::min(p.nMinGopSize, p.nMaxGopSize);
     if (p.nMaxGopSize == 1) drop(p.Feature, FEATURE_P_PICTURES);
 
-    p.nDeblockingStrength = std::clamp(p.nDeblockingStrength - 1, -kStrengthLimit, kStrengthLimit);
+    p.nDeblockingStrength = std::clamp(p.nDeblockingStrength + DEBLOCKING_STRENGTH_STEP, -DEBLOCKING_STRENGTH_LIMIT,
+                                       DEBLOCKING_STRENGTH_LIMIT);
     p.isOpenGop = 0;
     if (!holds(p.Feature, FEATURE_DEBLOCKING)) p.isAdaptiveDeblocking = 0;
     return p.psychovisualLevel >= 0 && p.psychovisualLevel <= 2;
@@ -127,7 +125,8 @@ bool check_slices_and_motion(orbu_params& p) {
     p.nMaxMotionRange = std::clamp(or_default(p.nMaxMotionRange, kUnlimitedRange), 1, longest_side / 4 + 1);
     const uint32_t both_refinements = FEATURE_HALF_SAMPLE | FEATURE_QUARTER_SAMPLE;
     if ((p.Feature & both_refinements) != both_refinements) p.isSpatialPredictionMode = 1;
-    p.nChromaQuantizationDelta = std::clamp(p.nChromaQuantizationDelta + 1, -kChromaLimit, kChromaLimit);
+    p.nChromaQuantizationDelta =
+        std::clamp(p.nChromaQuantizationDelta + CHROMA_OFFSET_STEP, -CHROMA_OFFSET_LIMIT, CHROMA_OFFSET_LIMIT);
     return true;
 }
 
@@ -186,8 +185,10 @@ int orbu_validate_params(orbu_params& p) {
 }
 
 void params_to_external_form(orbu_params& p) {
-    p.nDeblockingStrength = std::clamp(p.nDeblockingStrength + 1, -kStrengthLimit, kStrengthLimit);
-    p.nChromaQuantizationDelta = std::clamp(p.nChromaQuantizationDelta - 1, -kChromaLimit, kChromaLimit);
+    p.nDeblockingStrength = std::clamp(p.nDeblockingStrength - DEBLOCKING_STRENGTH_STEP, -DEBLOCKING_STRENGTH_LIMIT,
+                                       DEBLOCKING_STRENGTH_LIMIT);
+    p.nChromaQuantizationDelta =
+        std::clamp(p.nChromaQuantizationDelta - CHROMA_OFFSET_STEP, -CHROMA_OFFSET_LIMIT, CHROMA_OFFSET_LIMIT);
 }
 
 }  // namespace orbu

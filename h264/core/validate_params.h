@@ -5,8 +5,8 @@
 
 namespace orbu {
 
-// Works in place and leaves the block in its internal form, in which nDeblockingStrength is one less and
-// nChromaQuantizationDelta one more than the caller's. A refused block may be partly corrected.
+// Works in place and leaves the block in its internal form (param_forms.h), in which nDeblockingStrength is one less
+// and nChromaQuantizationDelta one more than the caller's. A refused block may be partly corrected.
 // Returns ORBU_OK, ORBU_ERR_BAD_SIZE or ORBU_ERR_BAD_PARAMETER.
 int orbu_validate_params(orbu_params& params);
 

@@ -1,6 +1,7 @@
 #include "h264/core/bitstream/nal_writers.h"
 
 #include "h264/core/enc_context.h"
+#include "h264/core/param_forms.h"
 #include "h264/kernels/integer_math.h"
 
 namespace orbu {
@@ -187,7 +188,7 @@ nal_result nal_write_pps(enc_context& enc, bs_writer& w) {
     bs_put_bits(w, p.weighted_bipred ? 2 : 0, 2);
     bs_put_se(w, p.pic_init_qp - 26);
     bs_put_se(w, 0);  // pic_init_qs_minus26
-    bs_put_se(w, enc.params.nChromaQuantizationDelta);
+    bs_put_se(w, chroma_qp_index_offset(enc.params));
     bs_put_bit(w, 1);  // deblocking_filter_control_present_flag
     bs_put_bit(w, enc.params.isConstrainedIntraPrediction != 0);
     bs_put_bit(w, 0);  // redundant_pic_cnt_present_flag
