@@ -5,7 +5,7 @@
 #include <array>
 #include <utility>
 
-#include "h264/core/enc_context.h"
+#include "h264/core/records/enc_context.h"
 
 namespace orbu {
 namespace {

@@ -7,8 +7,8 @@
 
 #include "h264/analysis/rd_costs.h"
 #include "h264/analysis/sad_memo.h"
-#include "h264/core/mb_context.h"
-#include "h264/core/motion_vector.h"
+#include "h264/core/macroblock/mb_context.h"
+#include "h264/core/records/motion_vector.h"
 #include "h264/kernels/distortion.h"
 
 namespace orbu {

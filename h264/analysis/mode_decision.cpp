@@ -6,8 +6,8 @@
 #include "h264/analysis/p_decision.h"
 #include "h264/analysis/sad_memo.h"
 #include "h264/analysis/speed_levels.h"
-#include "h264/core/enc_context.h"
-#include "h264/core/qp_tables.h"
+#include "h264/core/records/enc_context.h"
+#include "h264/core/records/qp_tables.h"
 
 namespace orbu {
 namespace {

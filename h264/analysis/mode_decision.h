@@ -4,8 +4,8 @@
 #pragma once
 
 #include "h264/analysis/rd_costs.h"
-#include "h264/core/mb_record.h"
-#include "h264/core/motion_vector.h"
+#include "h264/core/records/mb_record.h"
+#include "h264/core/records/motion_vector.h"
 
 namespace orbu {
 

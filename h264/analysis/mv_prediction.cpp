@@ -6,8 +6,8 @@
 #include <cstdlib>
 
 #include "h264/analysis/integer_search.h"
-#include "h264/core/enc_context.h"
-#include "h264/core/frame_geometry.h"
+#include "h264/core/records/enc_context.h"
+#include "h264/core/records/frame_geometry.h"
 
 namespace orbu {
 namespace {

@@ -2,8 +2,8 @@
 // 4x4 block.
 #pragma once
 
-#include "h264/core/mb_context.h"
-#include "h264/core/motion_vector.h"
+#include "h264/core/macroblock/mb_context.h"
+#include "h264/core/records/motion_vector.h"
 
 namespace orbu {
 

@@ -11,10 +11,10 @@
 #include "h264/analysis/skip_tests.h"
 #include "h264/analysis/speed_levels.h"
 #include "h264/analysis/subpel_refine.h"
-#include "h264/core/enc_context.h"
 #include "h264/core/prediction/inter_coding.h"
 #include "h264/core/prediction/motion_compensation.h"
-#include "h264/core/qp_tables.h"
+#include "h264/core/records/enc_context.h"
+#include "h264/core/records/qp_tables.h"
 #include "h264/kernels/distortion.h"
 
 namespace orbu {

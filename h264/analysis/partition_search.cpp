@@ -6,7 +6,7 @@
 #include "h264/analysis/rd_refine.h"
 #include "h264/analysis/speed_levels.h"
 #include "h264/analysis/subpel_refine.h"
-#include "h264/core/enc_context.h"
+#include "h264/core/records/enc_context.h"
 
 namespace orbu {
 namespace {

@@ -2,7 +2,7 @@
 #include "h264/analysis/preanalysis.h"
 
 #include "h264/analysis/integer_search.h"
-#include "h264/core/enc_context.h"
+#include "h264/core/records/enc_context.h"
 
 namespace orbu {
 namespace {

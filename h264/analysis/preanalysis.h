@@ -3,7 +3,7 @@
 // later pictures, and its costs steer rate control and the choice between intra and inter.
 #pragma once
 
-#include "h264/core/motion_vector.h"
+#include "h264/core/records/motion_vector.h"
 
 namespace orbu {
 

@@ -4,9 +4,9 @@
 
 #include "h264/analysis/mv_prediction.h"
 #include "h264/core/bitstream/cavlc_residual.h"
-#include "h264/core/enc_context.h"
 #include "h264/core/prediction/motion_compensation.h"
-#include "h264/core/qp_tables.h"
+#include "h264/core/records/enc_context.h"
+#include "h264/core/records/qp_tables.h"
 #include "h264/kernels/quantiser.h"
 #include "h264/kernels/residual.h"
 #include "h264/kernels/transform.h"

@@ -4,9 +4,9 @@
 
 #include <cstdint>
 
-#include "h264/core/mb_context.h"
-#include "h264/core/motion_vector.h"
-#include "h264/core/qp_tables.h"
+#include "h264/core/macroblock/mb_context.h"
+#include "h264/core/records/motion_vector.h"
+#include "h264/core/records/qp_tables.h"
 
 namespace orbu {
 

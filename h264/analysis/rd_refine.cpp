@@ -7,8 +7,8 @@
 #include <cstring>
 
 #include "h264/analysis/subpel_refine.h"
-#include "h264/core/enc_context.h"
-#include "h264/core/qp_tables.h"
+#include "h264/core/records/enc_context.h"
+#include "h264/core/records/qp_tables.h"
 #include "h264/kernels/inter_prediction.h"
 
 namespace orbu {

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "h264/core/block_layout.h"
+#include "h264/core/records/block_layout.h"
 
 namespace orbu {
 

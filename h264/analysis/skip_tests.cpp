@@ -5,8 +5,8 @@
 #include <cstdlib>
 
 #include "h264/analysis/mv_prediction.h"
-#include "h264/core/enc_context.h"
 #include "h264/core/prediction/inter_coding.h"
+#include "h264/core/records/enc_context.h"
 #include "h264/kernels/distortion.h"
 #include "h264/kernels/quantiser.h"
 #include "h264/kernels/transform.h"

@@ -5,7 +5,7 @@
 #include "h264/analysis/subpel_refine.h"
 
 #include "h264/analysis/mv_prediction.h"
-#include "h264/core/enc_context.h"
+#include "h264/core/records/enc_context.h"
 #include "h264/kernels/inter_prediction.h"
 
 namespace orbu {

@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "h264/analysis/integer_search.h"
-#include "h264/core/picture.h"
+#include "h264/core/records/picture.h"
 
 namespace orbu {
 

@@ -3,7 +3,7 @@
 // motion-vector differences.
 #pragma once
 
-#include "h264/core/enc_context.h"
+#include "h264/core/records/enc_context.h"
 
 namespace orbu {
 

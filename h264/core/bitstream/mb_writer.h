@@ -2,7 +2,7 @@
 #pragma once
 
 #include "h264/core/bitstream/bs_writer.h"
-#include "h264/core/mb_record.h"
+#include "h264/core/records/mb_record.h"
 
 namespace orbu {
 

@@ -1,7 +1,7 @@
 #include "h264/core/bitstream/nal_writers.h"
 
-#include "h264/core/enc_context.h"
-#include "h264/core/param_forms.h"
+#include "h264/core/records/enc_context.h"
+#include "h264/core/records/param_forms.h"
 #include "h264/kernels/integer_math.h"
 
 namespace orbu {

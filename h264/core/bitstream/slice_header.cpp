@@ -1,7 +1,7 @@
 #include "h264/core/bitstream/slice_header.h"
 
 #include "h264/core/bitstream/nal_writers.h"
-#include "h264/core/enc_context.h"
+#include "h264/core/records/enc_context.h"
 
 namespace orbu {
 

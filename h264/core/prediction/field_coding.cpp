@@ -4,7 +4,7 @@
 
 #include <cstdlib>
 
-#include "h264/core/enc_context.h"
+#include "h264/core/records/enc_context.h"
 
 namespace orbu {
 namespace {

@@ -5,8 +5,8 @@
 #include <algorithm>
 
 #include "h264/analysis/mv_prediction.h"
-#include "h264/core/enc_context.h"
 #include "h264/core/prediction/motion_compensation.h"
+#include "h264/core/records/enc_context.h"
 #include "h264/kernels/residual.h"
 #include "h264/kernels/transform.h"
 

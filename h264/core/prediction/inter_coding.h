@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "h264/core/motion_vector.h"
+#include "h264/core/records/motion_vector.h"
 
 namespace orbu {
 

@@ -3,7 +3,7 @@
 #include "h264/core/prediction/intra_coding.h"
 
 #include "h264/core/prediction/intra_predictors.h"
-#include "h264/core/qp_tables.h"
+#include "h264/core/records/qp_tables.h"
 #include "h264/kernels/residual.h"
 #include "h264/kernels/transform.h"
 

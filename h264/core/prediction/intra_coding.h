@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "h264/core/mb_context.h"
+#include "h264/core/macroblock/mb_context.h"
 
 namespace orbu {
 

@@ -5,7 +5,7 @@
 #include <array>
 #include <cstdint>
 
-#include "h264/core/mb_context.h"
+#include "h264/core/macroblock/mb_context.h"
 
 namespace orbu {
 

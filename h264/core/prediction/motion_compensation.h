@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "h264/core/enc_context.h"
+#include "h264/core/records/enc_context.h"
 #include "h264/kernels/inter_prediction.h"
 
 namespace orbu {

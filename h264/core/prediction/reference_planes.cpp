@@ -1,10 +1,10 @@
 // Padded planes: the caller's picture in a buffer of our own, and a reference's border and half-sample planes, so that
 // prediction reads any block within the vector margin without a bounds check.
-#include "h264/core/reference_planes.h"
+#include "h264/core/prediction/reference_planes.h"
 
 #include <cstring>
 
-#include "h264/core/enc_context.h"
+#include "h264/core/records/enc_context.h"
 #include "h264/kernels/inter_prediction.h"
 #include "h264/kernels/planes.h"
 

@@ -2,13 +2,13 @@
 
 #include <algorithm>
 
-#include "h264/core/enc_context.h"
-#include "h264/core/memory.h"
-#include "h264/core/picture.h"
+#include "h264/core/interface/validate_params.h"
+#include "h264/core/memory/memory.h"
 #include "h264/core/ratecontrol/rate_controller.h"
 #include "h264/core/ratecontrol/rc_context.h"
 #include "h264/core/ratecontrol/rc_integer.h"
-#include "h264/core/validate_params.h"
+#include "h264/core/records/enc_context.h"
+#include "h264/core/records/picture.h"
 #include "h264/kernels/block_statistics.h"
 
 namespace orbu {

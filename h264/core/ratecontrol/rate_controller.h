@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "h264/core/memory.h"
+#include "h264/core/memory/memory.h"
 #include "h264/core/ratecontrol/rc_frame_info.h"
 #include "h264/core/ratecontrol/rc_params.h"
 

@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "h264/core/enc_context.h"
+#include "h264/core/records/enc_context.h"
 #include "h264/kernels/registry.h"
 
 namespace orbu {

@@ -9,9 +9,9 @@
 
 #include "h264/analysis/intra_decision.h"
 #include "h264/analysis/mode_decision.h"
-#include "h264/core/mb_encode.h"
+#include "h264/core/macroblock/mb_encode.h"
 #include "h264/core/prediction/intra_coding.h"
-#include "h264/core/qp_tables.h"
+#include "h264/core/records/qp_tables.h"
 #include "h264/kernels/distortion.h"
 #include "h264/kernels/transform.h"
 #include "tests/h264/analysis/intra_scene.h"

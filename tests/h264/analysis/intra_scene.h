@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "h264/core/enc_context.h"
+#include "h264/core/records/enc_context.h"
 #include "h264/kernels/registry.h"
 
 namespace orbu {

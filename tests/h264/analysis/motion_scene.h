@@ -9,8 +9,8 @@
 #include <memory>
 #include <vector>
 
-#include "h264/core/enc_context.h"
-#include "h264/core/reference_planes.h"
+#include "h264/core/prediction/reference_planes.h"
+#include "h264/core/records/enc_context.h"
 #include "tests/h264/analysis/intra_scene.h"
 
 namespace orbu {

@@ -6,7 +6,7 @@
 #include <memory>
 #include <optional>
 
-#include "h264/core/enc_context.h"
+#include "h264/core/records/enc_context.h"
 
 namespace orbu {
 namespace {

@@ -13,7 +13,7 @@
 #include "h264/analysis/p_decision.h"
 #include "h264/analysis/preanalysis.h"
 #include "h264/analysis/skip_tests.h"
-#include "h264/core/qp_tables.h"
+#include "h264/core/records/qp_tables.h"
 #include "h264/kernels/distortion.h"
 #include "h264/kernels/quantiser.h"
 #include "h264/kernels/transform.h"

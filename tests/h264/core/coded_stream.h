@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "h264/core/enc_context.h"
+#include "h264/core/records/enc_context.h"
 #include "tests/support/scenes.h"
 
 namespace orbu {

@@ -1,6 +1,6 @@
 // The deblocking filter against ITU-T H.264 8.7, written out here line by line from the standard, and its boundary
 // strengths against the rules of 8.7.2.1 on crafted neighbours.
-#include "h264/core/deblocking.h"
+#include "h264/core/macroblock/deblocking.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <random>
 #include <vector>
 
-#include "h264/core/enc_context.h"
+#include "h264/core/records/enc_context.h"
 #include "h264/kernels/deblock_edges.h"
 
 namespace orbu {

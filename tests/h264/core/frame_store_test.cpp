@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "h264/core/reference_lists.h"
+#include "h264/core/picture/reference_lists.h"
 #include "tests/h264/core/coded_stream.h"
 
 namespace orbu {

@@ -6,8 +6,8 @@
 #include <utility>
 #include <vector>
 
-#include "h264/core/sequence.h"
-#include "h264/core/validate_params.h"
+#include "h264/core/interface/validate_params.h"
+#include "h264/core/records/sequence.h"
 #include "h264/orbu.h"
 #include "tests/support/record_bytes.h"
 

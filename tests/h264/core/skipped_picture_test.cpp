@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "h264/core/enc_context.h"
+#include "h264/core/records/enc_context.h"
 #include "tests/support/decoder_bridge.h"
 
 namespace {

@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "h264/core/bitstream/bs_writer.h"
-#include "h264/core/enc_context.h"
-#include "h264/core/identity.h"
+#include "h264/core/records/enc_context.h"
+#include "h264/core/records/identity.h"
 #include "test_stream.h"
 
 namespace orbu {

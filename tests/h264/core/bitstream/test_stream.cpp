@@ -12,7 +12,7 @@
 #include "h264/core/bitstream/mb_syntax.h"
 #include "h264/core/bitstream/mb_writer.h"
 #include "h264/core/bitstream/slice_header.h"
-#include "h264/core/mb_output.h"
+#include "h264/core/macroblock/mb_output.h"
 #include "tests/support/decoder_bridge.h"
 
 namespace orbu {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "h264/core/enc_context.h"
+#include "h264/core/records/enc_context.h"
 
 namespace orbu {
 

@@ -4,8 +4,8 @@
 #include <memory>
 #include <vector>
 
-#include "h264/core/enc_context.h"
 #include "h264/core/prediction/field_coding.h"
+#include "h264/core/records/enc_context.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // Padded planes against the picture they stand for: every sample of a border is the nearest edge sample, and every
 // half sample is the six-tap filter of ITU-T H.264 8.4.2.2.1 evaluated here directly on the edge-extended picture.
-#include "h264/core/reference_planes.h"
+#include "h264/core/prediction/reference_planes.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <random>
 #include <vector>
 
-#include "h264/core/enc_context.h"
+#include "h264/core/records/enc_context.h"
 #include "h264/kernels/registry.h"
 
 namespace orbu {

@@ -3,8 +3,8 @@
 
 #include <vector>
 
-#include "h264/core/enc_context.h"
 #include "h264/core/ratecontrol/rc_context.h"
+#include "h264/core/records/enc_context.h"
 #include "h264/orbu.h"
 #include "tests/h264/core/ratecontrol/caller_statistics.h"
 

@@ -1,0 +1,120 @@
+#include "h264/core/records/sequence.h"
+
+#include <algorithm>
+#include <cstdint>
+
+#include "h264/core/records/frame_geometry.h"
+#include "h264/kernels/integer_math.h"
+
+namespace orbu {
+
+namespace {
+
+constexpr level_limits kLevels[] = {
+    {10, false, 1485, 99, 1485, 64, 64},
+    {11, true, 1485, 99, 1485, 128, 64},
+    {11, false, 3000, 396, 3375, 192, 128},
+    {12, false, 6000, 396, 8910, 384, 128},
+    {13, false, 11880, 396, 8910, 768, 128},
+    {20, false, 11880, 396, 8910, 2000, 128},
+    {21, false, 19800, 792, 17820, 4000, 256},
+    {22, false, 20250, 1620, 30375, 4000, 256},
+    {30, false, 40500, 1620, 30375, 10000, 256},
+    {31, false, 108000, 3600, 67500, 14000, 512},
+    {32, false, 216000, 5120, 76800, 20000, 512},
+    {40, false, 245760, 8192, 122880, 20000, 512},
+    {41, false, 245760, 8192, 122880, 50000, 512},
+    {42, false, 522240, 8704, 130560, 50000, 512},
+    {50, false, 589824, 22080, 414000, 135000, 512},
+    {51, false, 983040, 36864, 691200, 240000, 512},
+};
+
+// Constant QP declares level 4 wherever the picture allows it; there is no bit rate to weigh.
+constexpr int kConstantQpLevel = 40;
+// What a stream beyond every row declares.
+constexpr level_limits kBeyondTable = {51, false, 0, 0, 0, 0, 512};
+
+struct stream_demand {
+    int64_t width_mbs;
+    int64_t height_mbs;
+    int64_t frame_mbs;
+    int64_t mbs_per_second;  // negative: unknown, as the caller sets each timestamp
+    int64_t bit_rate;        // negative: not weighed
+    int num_ref_frames;
+};
+
+bool fits(const level_limits& level, const stream_demand& d) {
+    const int64_t side = enc_isqrt(static_cast<uint32_t>(8 * level.max_fs));
+    const int64_t dpb_frames = std::min<int64_t>(16, level.max_dpb * 1024 / 10 / (d.frame_mbs * 384));
+    return d.frame_mbs <= level.max_fs && d.width_mbs <= side && d.height_mbs <= side &&
+           d.mbs_per_second <= level.max_mbps && d.num_ref_frames <= dpb_frames && d.bit_rate <= level.max_br * 1000;
+}
+
+stream_demand demand_of(const sequence_values& sequence, const orbu_params& params) {
+    const frame_geometry g = derive_geometry(params);
+    stream_demand d{};
+    d.width_mbs = g.coded_width / 16;
+    d.height_mbs = g.coded_height / 16;
+    d.frame_mbs = d.width_mbs * d.height_mbs;
+    d.mbs_per_second =
+        params.nFrameRateDen > 0 ? int64_t{params.nFrameRateNum} * d.frame_mbs / params.nFrameRateDen : -1;
+    d.bit_rate = params.nMaxBitRate >= 1 ? int64_t{params.nMaxBitRate} : 2 * int64_t{params.nBitRate};
+    if (params.RateMode == ORBU_RATE_CONSTANT_QP) d.bit_rate = -1;
+    d.num_ref_frames = sequence.num_ref_frames;
+    return d;
+}
+
+}  // namespace
+
+std::span<const level_limits> level_table() { return kLevels; }
+
+// The first row that holds the stream. Vectors are kept within the chosen row's vertical range, so the range that the
+// caller allows does not rule a row out.
+void enc_select_profile_level(sequence_values& sequence, const orbu_params& params) {
+    constexpr uint32_t main_tools = FEATURE_B_PICTURES | FEATURE_CABAC | FEATURE_FIELD_CODING |
+                                    FEATURE_PICTURE_ADAPTIVE | FEATURE_MACROBLOCK_ADAPTIVE |
+                                    FEATURE_WEIGHTED_PREDICTION;
+    sequence.profile_idc = (params.Feature & main_tools) ? PROFILE_MAIN : PROFILE_BASELINE;
+
+    const stream_demand demand = demand_of(sequence, params);
+    const level_limits* chosen = &kBeyondTable;
+    for (const level_limits& level : kLevels) {
+        if (params.RateMode == ORBU_RATE_CONSTANT_QP && level.level_idc < kConstantQpLevel) continue;
+        if (fits(level, demand)) {
+            chosen = &level;
+            break;
+        }
+    }
+    sequence.level_idc = chosen->level_idc;
+    sequence.constraint_set3_flag = chosen->constraint_set3;
+    sequence.max_vertical_range = chosen->max_vmv;
+}
+
+sequence_values enc_derive_sequence(const orbu_params& params) {
+    sequence_values s{};
+    const bool fields = (params.Feature & FEATURE_FIELD_CODING) != 0;
+    s.num_ref_frames = std::max(params.nMaxReferenceFrames, params.nMaxReferenceFrames > 0 && fields ? 2 : 0) +
+                       ((params.Feature & FEATURE_B_PICTURES) ? 1 : 0);
+    enc_select_profile_level(s, params);
+    const int h = enc_log2(std::max(1, (params.nMaxConsecutiveBFrames + 1) * s.num_ref_frames));
+    s.log2_max_frame_num = std::max(4, h + 2);
+    s.log2_max_pic_order_cnt_lsb = std::max(4, h + 3);
+    s.pic_order_cnt_type = (params.Feature & FEATURE_B_PICTURES) ? 0 : 2;
+    s.frame_mbs_only_flag = !fields;
+    s.mb_adaptive_frame_field_flag = (params.Feature & FEATURE_MACROBLOCK_ADAPTIVE) != 0;
+    s.direct_8x8_inference_flag = true;
+    return s;
+}
+
+picture_values enc_derive_picture_flags(const orbu_params& params) {
+    picture_values v{};
+    v.entropy_coding_mode_flag = (params.Feature & FEATURE_CABAC) != 0;
+    v.pic_init_qp = params.nQuantizer;
+    v.num_ref_idx_default = params.nMaxReferenceFrames * ((params.Feature & FEATURE_FIELD_CODING) ? 2 : 1);
+    v.b_pictures = (params.Feature & FEATURE_B_PICTURES) != 0;
+    v.weighted_pred_flag = v.weighted_bipred = (params.Feature & FEATURE_WEIGHTED_PREDICTION) != 0;
+    if (params.nMaxReferenceFrames <= 1 && params.nMaxConsecutiveBFrames <= 1) v.weighted_bipred = false;
+    return v;
+}
+
+}  // namespace orbu
