@@ -12,6 +12,10 @@ wine_dir=/usr/lib/wine
 sessions=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)/build/wine
 idle_seconds=30
 
+# A new prefix starts as a copy of the pristine prefix of its architecture (build/wine/win64-pristine or
+# win32-pristine), which Wine's first start makes once and in which no program ever runs. The copy takes a second
+# where Wine's first start takes ten or more, and little room: Wine's own programs and libraries in it are hard links.
+
 # Three locks, each on a fixed descriptor that no Wine process may inherit:
 #   7  gate.lock    held while a session is being started or stopped
 #   8  users.lock   shared by the running programs; whoever ends the session holds it alone
@@ -33,8 +37,21 @@ start_virtual_display() {
   export DISPLAY=:$number
 }
 
+# Every file but Wine's programs and libraries is copied outright, since Wine and the programs rewrite some files in
+# place, and the server's note of its own folder is left for the new server to write.
+copy_prefix() {
+  local from=$1 to=$2 file
+  cp -al "$from/." "$to"
+  rm -f "$to/wineserver"
+  find "$to" -type f ! -iregex '.*\.\(dll\|exe\|drv\|sys\|nls\|ocx\|cpl\|acm\|vxd\|tlb\|ax\|ds\|com\)' -print0 |
+    while IFS= read -r -d '' file; do cp -p "$file" "$file.copy" && mv -f "$file.copy" "$file"; done
+}
+
 start_wine() {
-  [[ -e $session/complete ]] || rm -rf "$WINEPREFIX"
+  if [[ ! -e $session/complete ]]; then
+    rm -rf "$WINEPREFIX"
+    [[ -z $pristine ]] || copy_prefix "$pristine/prefix" "$WINEPREFIX"
+  fi
   mkdir -p "$WINEPREFIX"
   "$WINESERVER" --foreground --persistent &
   server_pid=$!
@@ -106,6 +123,26 @@ join_session() {
   flock --unlock 7
 }
 
+# Makes the pristine prefix, once: a session started in it and stopped at once, so that the server has written the
+# registry. Runs before the program's own session is joined, with the pristine gate on descriptor 7.
+make_pristine_prefix() {
+  local session=$pristine pristine=''
+  local -x WINEPREFIX=$session/prefix
+  [[ ! -e $session/made ]] || return 0
+  mkdir -p "$session"
+  exec 7>"$session/gate.lock"
+  flock 7
+  if [[ ! -e $session/made ]]; then
+    rm -f "$session/complete"
+    exec 8>"$session/users.lock"
+    start_session
+    stop_session
+    exec 8>&-
+    touch "$session/made"
+  fi
+  exec 7>&-
+}
+
 # The caller may close its display as soon as this run ends, so the last run on it takes the session along.
 leave_session() {
   touch "$session/users.lock"
@@ -132,12 +169,14 @@ run_program() {
 run_in_session() {
   (($#)) || { echo "usage: $0 PROGRAM [ARGUMENT...]" >&2 && exit 2; }
   session=$sessions/${QUOV_PREFIX:-$WINEARCH}
+  pristine=$sessions/$WINEARCH-pristine
   export WINEPREFIX=$session/prefix WINEDEBUG=${WINEDEBUG:--all} LANG=C.UTF-8
   # No offer to install .NET or a browser, no menu entries in the user's home, no debugger waiting after a crash.
   export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe,winedbg.exe=d${WINEDLLOVERRIDES:+;$WINEDLLOVERRIDES}"
   unset LC_ALL
   ulimit -c 0
 
+  [[ -e $session/complete ]] || make_pristine_prefix
   join_session
   output=$(mktemp -d "$session/run.XXXXXX")
   touch "$output/out" "$output/err"
