@@ -4,7 +4,7 @@
 #include <span>
 #include <string>
 
-#include "tests/h264/core/coded_stream.h"
+#include "tests/h264/core/interface/coded_stream.h"
 
 namespace orbu {
 namespace {

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "h264/orbu.h"
-#include "test_stream.h"
+#include "tests/h264/core/bitstream/test_stream.h"
 #include "tests/support/decoder_bridge.h"
 #include "tests/support/scenes.h"
 

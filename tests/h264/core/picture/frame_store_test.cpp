@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "h264/core/picture/reference_lists.h"
-#include "tests/h264/core/coded_stream.h"
+#include "tests/h264/core/interface/coded_stream.h"
 
 namespace orbu {
 namespace {
@@ -182,41 +182,6 @@ const weight_case kWeightCases[] = {
 // clang-format on
 
 INSTANTIATE_TEST_SUITE_P(Cases, FadeWeights, testing::ValuesIn(kWeightCases));
-
-}  // namespace
-}  // namespace orbu
-
-namespace orbu {
-namespace {
-
-TEST(Memory, AlignsCountsAndFreesEveryBlock) {
-    mem_account account{};
-    EXPECT_EQ(mem_acct_init(&account), ORBU_OK);
-    EXPECT_EQ(mem_acct_init(nullptr), ORBU_ERR_BAD_ARGUMENT);
-    std::vector<void*> blocks;
-    for (size_t size : {size_t{100}, size_t{1}, size_t{4096}, size_t{0}}) {
-        void* block = mem_alloc_zeroed(size, account);
-        ASSERT_NE(block, nullptr);
-        EXPECT_EQ(reinterpret_cast<uintptr_t>(block) % 16, 0u);
-        blocks.push_back(block);
-    }
-    EXPECT_EQ(account.requested, 100u + 1 + 4096);
-    EXPECT_EQ(account.allocated, 100u + 1 + 4096 + 4 * 16);
-    for (void* block : blocks) mem_free_aligned(block);  // the sanitizers see a wrong start or a leak
-    mem_free_aligned(nullptr);
-}
-
-TEST(Version, NamesThisBuild) {
-    orbu_version_info info{};
-    ASSERT_EQ(orbu_get_version(&info), ORBU_OK);
-    EXPECT_EQ(info.version, 0x01000202u);
-    EXPECT_EQ(info.capabilities, uint32_t{FEATURE_SUPPORTED});
-    ASSERT_NE(info.banner, nullptr);
-    ASSERT_NE(info.build_date, nullptr);
-    EXPECT_EQ(std::strlen(info.build_date), 11u);
-    EXPECT_EQ(orbu_get_version(nullptr), ORBU_ERR_BAD_POINTER);
-    EXPECT_TRUE(orbu_init_cpu());
-}
 
 }  // namespace
 }  // namespace orbu

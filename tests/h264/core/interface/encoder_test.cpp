@@ -1,5 +1,5 @@
-// The library's entries as a caller meets them: refusals, the end of a stream, passes, parameters, statistics and
-// memory.
+// The library's entries as a caller meets them: refusals, the end of a stream, passes, parameters, statistics,
+// memory and the build's version.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -521,6 +521,18 @@ TEST(EncoderPasses, RefusesAPassBeyondTheModeWithoutHarm) {
         d.pull();
     }
     EXPECT_FALSE(d.stream.empty());
+}
+
+TEST(Version, NamesThisBuild) {
+    orbu_version_info info{};
+    ASSERT_EQ(orbu_get_version(&info), ORBU_OK);
+    EXPECT_EQ(info.version, 0x01000202u);
+    EXPECT_EQ(info.capabilities, uint32_t{FEATURE_SUPPORTED});
+    ASSERT_NE(info.banner, nullptr);
+    ASSERT_NE(info.build_date, nullptr);
+    EXPECT_EQ(std::strlen(info.build_date), 11u);
+    EXPECT_EQ(orbu_get_version(nullptr), ORBU_ERR_BAD_POINTER);
+    EXPECT_TRUE(orbu_init_cpu());
 }
 
 }  // namespace
