@@ -10,29 +10,33 @@ namespace orbu {
 
 namespace {
 
+// The level limits of ITU-T H.264 Table A-1, in the units of level_limits and in the order of the search.
+// clang-format off
 constexpr level_limits kLevels[] = {
-    {10, false, 1485, 99, 1485, 64, 64},
-    {11, true, 1485, 99, 1485, 128, 64},
-    {11, false, 3000, 396, 3375, 192, 128},
-    {12, false, 6000, 396, 8910, 384, 128},
-    {13, false, 11880, 396, 8910, 768, 128},
-    {20, false, 11880, 396, 8910, 2000, 128},
-    {21, false, 19800, 792, 17820, 4000, 256},
-    {22, false, 20250, 1620, 30375, 4000, 256},
-    {30, false, 40500, 1620, 30375, 10000, 256},
-    {31, false, 108000, 3600, 67500, 14000, 512},
-    {32, false, 216000, 5120, 76800, 20000, 512},
-    {40, false, 245760, 8192, 122880, 20000, 512},
-    {41, false, 245760, 8192, 122880, 50000, 512},
-    {42, false, 522240, 8704, 130560, 50000, 512},
-    {50, false, 589824, 22080, 414000, 135000, 512},
-    {51, false, 983040, 36864, 691200, 240000, 512},
+    {.level_idc = 10, .max_mbps =   1485, .max_fs =    99, .max_dpb =   1485, .max_br =     64, .max_vmv =  64},
+    {.level_idc = 11, .constraint_set3 = true,  // level 1b
+                      .max_mbps =   1485, .max_fs =    99, .max_dpb =   1485, .max_br =    128, .max_vmv =  64},
+    {.level_idc = 11, .max_mbps =   3000, .max_fs =   396, .max_dpb =   3375, .max_br =    192, .max_vmv = 128},
+    {.level_idc = 12, .max_mbps =   6000, .max_fs =   396, .max_dpb =   8910, .max_br =    384, .max_vmv = 128},
+    {.level_idc = 13, .max_mbps =  11880, .max_fs =   396, .max_dpb =   8910, .max_br =    768, .max_vmv = 128},
+    {.level_idc = 20, .max_mbps =  11880, .max_fs =   396, .max_dpb =   8910, .max_br =   2000, .max_vmv = 128},
+    {.level_idc = 21, .max_mbps =  19800, .max_fs =   792, .max_dpb =  17820, .max_br =   4000, .max_vmv = 256},
+    {.level_idc = 22, .max_mbps =  20250, .max_fs =  1620, .max_dpb =  30375, .max_br =   4000, .max_vmv = 256},
+    {.level_idc = 30, .max_mbps =  40500, .max_fs =  1620, .max_dpb =  30375, .max_br =  10000, .max_vmv = 256},
+    {.level_idc = 31, .max_mbps = 108000, .max_fs =  3600, .max_dpb =  67500, .max_br =  14000, .max_vmv = 512},
+    {.level_idc = 32, .max_mbps = 216000, .max_fs =  5120, .max_dpb =  76800, .max_br =  20000, .max_vmv = 512},
+    {.level_idc = 40, .max_mbps = 245760, .max_fs =  8192, .max_dpb = 122880, .max_br =  20000, .max_vmv = 512},
+    {.level_idc = 41, .max_mbps = 245760, .max_fs =  8192, .max_dpb = 122880, .max_br =  50000, .max_vmv = 512},
+    {.level_idc = 42, .max_mbps = 522240, .max_fs =  8704, .max_dpb = 130560, .max_br =  50000, .max_vmv = 512},
+    {.level_idc = 50, .max_mbps = 589824, .max_fs = 22080, .max_dpb = 414000, .max_br = 135000, .max_vmv = 512},
+    {.level_idc = 51, .max_mbps = 983040, .max_fs = 36864, .max_dpb = 691200, .max_br = 240000, .max_vmv = 512},
 };
+// clang-format on
 
 // Constant QP declares level 4 wherever the picture allows it; there is no bit rate to weigh.
 constexpr int kConstantQpLevel = 40;
-// What a stream beyond every row declares.
-constexpr level_limits kBeyondTable = {51, false, 0, 0, 0, 0, 512};
+// What a stream beyond every row declares: level 5.1's code and vector range, and no limits, which nothing reads.
+constexpr level_limits kBeyondTable = {.level_idc = 51, .max_vmv = 512};
 
 struct stream_demand {
     int64_t width_mbs;
