@@ -34,28 +34,39 @@ int pass_quality(const enc_context& enc, int pass) {
     return enc.params.RateMode == ORBU_RATE_TWO_PASS && pass == 0 ? std::min(quality, kTwoPassFirstQuality) : quality;
 }
 
+// The caller's fields that the controller takes as they are. It may correct them, and the corrected values go back
+// into the encoder's copy of the block, which orbu_get_params reports.
+struct shared_field {
+    int32_t orbu_params::*caller;
+    int32_t rc_params::*controller;
+};
+constexpr shared_field kSharedFields[] = {
+    {&orbu_params::nQuantizer, &rc_params::qp},
+    {&orbu_params::nBitRate, &rc_params::bit_rate},
+    {&orbu_params::nMinGopSize, &rc_params::min_gop},
+    {&orbu_params::nMaxGopSize, &rc_params::max_gop},
+    {&orbu_params::nMaxConsecutiveBFrames, &rc_params::max_b_run},
+    {&orbu_params::nMinConsecutiveBFrames, &rc_params::min_b_run},
+    {&orbu_params::nMinQuantizer, &rc_params::min_qp},
+    {&orbu_params::nMaxQuantizer, &rc_params::max_qp},
+    {&orbu_params::nVbvBufferSize, &rc_params::vbv_size},
+    {&orbu_params::nMaxBitRate, &rc_params::peak_bit_rate},
+    {&orbu_params::nMaxBitRatePictures, &rc_params::peak_window},
+};
+
 rc_params controller_params(const enc_context& enc, int pass) {
     const orbu_params& p = enc.params;
     const int32_t occupancy = enc.rate.vbv_occupancy_bytes;
-    return {
+    rc_params rc = {
         .size = sizeof(rc_params),
         .codec_id = RC_CODEC_H264,
         .time_scale = p.nFrameRateNum & INT32_MAX,
         .width_mbs = enc.geometry.coded_width / 16,
         .height_mbs = enc.geometry.coded_height / 16,
         .mode = controller_mode(p, pass),
-        .qp = p.nQuantizer,
-        .bit_rate = p.nBitRate,
-        .min_gop = p.nMinGopSize,
-        .max_gop = p.nMaxGopSize,
-        .max_b_run = p.nMaxConsecutiveBFrames,
-        .min_b_run = p.nMinConsecutiveBFrames,
         .p_pictures = static_cast<int32_t>(p.Feature & FEATURE_P_PICTURES),
         .b_pictures = static_cast<int32_t>(p.Feature & FEATURE_B_PICTURES),
         .weighted_prediction = static_cast<int32_t>(p.Feature & FEATURE_WEIGHTED_PREDICTION),
-        .min_qp = p.nMinQuantizer,
-        .max_qp = p.nMaxQuantizer,
-        .vbv_size = p.nVbvBufferSize,
         .vbv_occupancy = occupancy,
         .vbv_occupancy_percent = p.nVbvBufferSize == 0 ? 0 : rc_saturate(int64_t{100} * occupancy / p.nVbvBufferSize),
         .write_callback = enc.rate.callbacks.write,
@@ -65,10 +76,10 @@ rc_params controller_params(const enc_context& enc, int pass) {
         .psy_level = p.psychovisualLevel,
         .gop_range = rc_saturate(int64_t{p.nMaxGopSize} - p.nMinGopSize),
         .scene_cut_threshold = 0,
-        .peak_bit_rate = p.nMaxBitRate,
-        .peak_window = p.nMaxBitRatePictures,
         .total_frames = p.nTotalFrames == INT32_MAX ? 0 : p.nTotalFrames,
     };
+    for (const shared_field& field : kSharedFields) rc.*field.controller = p.*field.caller;
+    return rc;
 }
 
 int orbu_result(rc_result result) {
@@ -82,19 +93,11 @@ int orbu_result(rc_result result) {
     return ORBU_ERR_BAD_ARGUMENT;
 }
 
+// The shared fields as corrected, the fullness to steer for (taken in as bytes, reported in percent), and the picture
+// types that the controller turned off.
 void write_back_corrections(orbu_params& p, const rc_params& rc) {
-    p.nMaxQuantizer = rc.max_qp;
-    p.nMinQuantizer = rc.min_qp;
-    p.nBitRate = rc.bit_rate;
-    p.nQuantizer = rc.qp;
-    p.nMaxBitRatePictures = rc.peak_window;
-    p.nMaxBitRate = rc.peak_bit_rate;
+    for (const shared_field& field : kSharedFields) p.*field.caller = rc.*field.controller;
     p.nVbvBufferOccupancy = rc.vbv_occupancy_percent;
-    p.nVbvBufferSize = rc.vbv_size;
-    p.nMaxGopSize = rc.max_gop;
-    p.nMaxConsecutiveBFrames = rc.max_b_run;
-    p.nMinGopSize = rc.min_gop;
-    p.nMinConsecutiveBFrames = rc.min_b_run;
     if (rc.p_pictures == 0) p.Feature &= ~uint32_t{FEATURE_P_PICTURES};
     if (rc.b_pictures == 0) p.Feature &= ~uint32_t{FEATURE_B_PICTURES};
 }
