@@ -25,10 +25,11 @@ void write_mvd(bs_writer& w, const mv_entry& block, int list) {
     bs_put_se(w, mvd.y);
 }
 
-// coded_block_pattern, mb_qp_delta when anything is coded, and the residual: the tail of every inter macroblock.
-bool write_inter_residual(enc_context& enc, bs_writer& w) {
+// coded_block_pattern through the codes of the macroblock's prediction (intra or inter, ITU-T H.264 Table 9-4),
+// mb_qp_delta when anything is coded, and the residual: the tail of every macroblock but an Intra_16x16 one.
+bool write_coded_residual(enc_context& enc, bs_writer& w, const uint8_t* cbp_codes) {
     const mb_record& rec = *enc.mb.record;
-    bs_put_ue(w, cbp_code_inter_tab[rec.cbp & 0x3F]);
+    bs_put_ue(w, cbp_codes[rec.cbp & 0x3F]);
     if (rec.cbp == 0) {
         enc.mb.bits.residual = w.bits_left;
         return true;
@@ -75,7 +76,7 @@ bool write_8x8(enc_context& enc, bs_writer& w) {
             for (int s = 0; s < parts.count; ++s) write_mvd(w, rec.blocks[first_block_of(q) + parts.offsets[s]], list);
         }
     }
-    return write_inter_residual(enc, w);
+    return write_coded_residual(enc, w, cbp_code_inter_tab);
 }
 
 bool write_nothing(enc_context&, bs_writer&) { return true; }
@@ -147,28 +148,21 @@ bool cavlc_write_mb_i4x4(enc_context& enc, bs_writer& w) {
         }
     }
     bs_put_ue(w, static_cast<uint32_t>(rec.chroma_mode));
-    bs_put_ue(w, cbp_code_intra_tab[rec.cbp & 0x3F]);
-    if (rec.cbp == 0) {
-        enc.mb.bits.residual = w.bits_left;
-        return true;
-    }
-    bs_put_se(w, rec.qp_delta);
-    const bool luma = cavlc_write_luma(enc, w);
-    return cavlc_write_chroma(enc, w) && luma;
+    return write_coded_residual(enc, w, cbp_code_intra_tab);
 }
 
 bool cavlc_write_mb_16x16(enc_context& enc, bs_writer& w) {
     bs_put_ue(w, static_cast<uint32_t>(mb_type_code(enc, p8x8_ref0::unused)));
     constexpr int kFirst[] = {0};
     write_partition_motion(enc, w, kFirst, 1);
-    return write_inter_residual(enc, w);
+    return write_coded_residual(enc, w, cbp_code_inter_tab);
 }
 
 bool cavlc_write_mb_16x8(enc_context& enc, bs_writer& w) {
     bs_put_ue(w, static_cast<uint32_t>(mb_type_code(enc, p8x8_ref0::unused)));
     const int first[] = {0, second_partition(enc.mb.record->mb_type)};
     write_partition_motion(enc, w, first, 2);
-    return write_inter_residual(enc, w);
+    return write_coded_residual(enc, w, cbp_code_inter_tab);
 }
 
 bool cavlc_write_mb_8x8(enc_context& enc, bs_writer& w) { return write_8x8(enc, w); }
@@ -176,7 +170,7 @@ bool cavlc_write_mb_8x8_sub(enc_context& enc, bs_writer& w) { return write_8x8(e
 
 bool cavlc_write_mb_direct(enc_context& enc, bs_writer& w) {
     bs_put_ue(w, 0);
-    return write_inter_residual(enc, w);
+    return write_coded_residual(enc, w, cbp_code_inter_tab);
 }
 
 const mb_writer cavlc_mb_writers[MB_CODE_COUNT] = {
