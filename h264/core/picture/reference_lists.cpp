@@ -31,13 +31,28 @@ struct fitted_weight {
     int offset;
 };
 
-// A fit of gain and offset, both of RC_UNITY, as a weight of 64ths. Null when it lies outside what is worth coding.
-bool weight_from_fit(int32_t gain, int32_t offset_fit, int offset_limit, int weight_limit, fitted_weight& out) {
+// A fit's gain and offset are of RC_UNITY: a rounded shift by this takes them to weights and sample offsets.
+constexpr int kFitShift = 10;
+static_assert(RC_UNITY == 1 << kFitShift);
+
+// A plane's fitted weight, from 1, and offset, from minus the bound, are used only below its bound; beyond it the fit
+// is no fade worth coding.
+constexpr int kLumaBound = 136;
+constexpr int kChromaBound = 132;
+
+// What a slice header carries: a weight of 128 (as 64 / 32, on a smaller denominator) and an offset in -128..127
+// (ITU-T H.264 7.4.3.2).
+constexpr int kMostWeight = 2 * UNIT_WEIGHT;
+constexpr int kLeastOffset = -128;
+constexpr int kMostOffset = 127;
+
+// A fit of gain and offset as a weight of UNIT_WEIGHT and a sample offset. False when it lies outside `bound`.
+bool weight_from_fit(int32_t gain, int32_t offset_fit, int bound, fitted_weight& out) {
     if (gain <= 0) return false;
-    const int offset = (offset_fit + 512) >> 10;
-    const int weight = int((int64_t{gain} + 8) * 64 >> 10);
-    if (offset < -offset_limit || offset >= offset_limit || weight < 1 || weight >= weight_limit) return false;
-    out = {std::min(weight, 128), std::clamp(offset, -128, 127)};
+    const int offset = (offset_fit + RC_UNITY / 2) >> kFitShift;
+    const int weight = int((int64_t{gain} + RC_UNITY / UNIT_WEIGHT / 2) * UNIT_WEIGHT >> kFitShift);
+    if (offset < -bound || offset >= bound || weight < 1 || weight >= bound) return false;
+    out = {std::min(weight, kMostWeight), std::clamp(offset, kLeastOffset, kMostOffset)};
     return true;
 }
 
@@ -112,15 +127,17 @@ void wp_weights_compute(enc_context& enc) {
     picture& ref = *enc.lists.ref_list0[0];
     explicit_weights& w = ref.weights;
     fitted_weight fit;
-    if (weight_from_fit(info->luma_weight, info->luma_offset, 136, 136, fit))
+    if (weight_from_fit(info->luma_weight, info->luma_offset, kLumaBound, fit))
         w.planes[PLANE_Y] = {fit.weight, fit.offset};
-    if (weight_from_fit(info->cb_weight, info->cb_offset, 132, 132, fit)) w.planes[PLANE_CB] = {fit.weight, fit.offset};
-    if (weight_from_fit(info->cr_weight, info->cr_offset, 132, 132, fit)) w.planes[PLANE_CR] = {fit.weight, fit.offset};
+    if (weight_from_fit(info->cb_weight, info->cb_offset, kChromaBound, fit))
+        w.planes[PLANE_CB] = {fit.weight, fit.offset};
+    if (weight_from_fit(info->cr_weight, info->cr_offset, kChromaBound, fit))
+        w.planes[PLANE_CR] = {fit.weight, fit.offset};
     // Both chroma weights share one denominator: 128 can be written as 64 / 32 only when the other weight is even.
     plane_weighting& cb = w.planes[PLANE_CB];
     plane_weighting& cr = w.planes[PLANE_CR];
-    if (cb.weight == 128 && cr.weight % 2) cb.weight = 127;
-    if (cr.weight == 128 && cb.weight % 2) cr.weight = 127;
+    if (cb.weight == kMostWeight && cr.weight % 2) cb.weight = kMostWeight - 1;
+    if (cr.weight == kMostWeight && cb.weight % 2) cr.weight = kMostWeight - 1;
 
     for (const plane_weighting& plane : w.planes) w.present = w.present || !(plane == plane_weighting{});
     // The weighted plane is what motion search reads, whichever component changed.
