@@ -13,12 +13,10 @@ namespace {
 
 constexpr int kNoQp = 51;  // the lowest QP before anything is counted
 
-// Counters stay at the largest value rather than wrap.
-void add(int32_t& counter, int64_t amount) {
-    counter = static_cast<int32_t>(std::clamp<int64_t>(int64_t{counter} + amount, INT32_MIN, INT32_MAX));
-}
-
+// The block's words stay at the ends of their range rather than wrap.
 int32_t saturate(int64_t value) { return static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX)); }
+
+void add(int32_t& counter, int64_t amount) { counter = saturate(int64_t{counter} + amount); }
 
 orbu_type_statistics* type_block(orbu_statistics& block, const picture& pic) {
     if (pic.is(PIC_INTRA)) return &block.i_pictures;
