@@ -213,7 +213,7 @@ void restart_sampling(asp_sampling* sampling, int32_t total) {
 void asp_rc_reset(asp_encoder* enc, bool full) {
     if (full) {
         asp_rc_reset_history(enc);
-        enc->q_smooth = enc->q_ref * 65536;  // 16.16
+        enc->q_smooth = enc->q_ref * ASP_Q_SMOOTH_ONE;
         enc->vbv_fullness = enc->vbv_initial;
         enc->bit_balance = 0;
         for (int t = 0; t < ASP_SLOTS; ++t) {

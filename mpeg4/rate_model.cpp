@@ -13,18 +13,19 @@
 
 namespace {
 
+constexpr int32_t kReciprocalNumerator = 1 << 17;
 constexpr auto kReciprocals = [] {
     std::array<int32_t, 256> table{};
-    table[0] = 131072;
-    for (int i = 1; i < 256; ++i) table[i] = 131072 / i;
+    table[0] = kReciprocalNumerator;
+    for (int i = 1; i < 256; ++i) table[i] = kReciprocalNumerator / i;
     return table;
 }();
 
 constexpr int NEWTON_STEPS = 12;
-constexpr int32_t NEWTON_SETTLED = 3;                               // a step shorter than this ends the walk
-constexpr int32_t NEWTON_FLAT_STEP = 1000;                          // the step taken where the slope is 0
-constexpr int32_t Q_SMOOTH_MIN = 0x20000, Q_SMOOTH_MAX = 0x1E0000;  // 2.0 and 30.0
-constexpr int32_t Q_SMOOTH_OVERSHOOT = 0x4000;
+constexpr int32_t NEWTON_SETTLED = 3;       // a step shorter than this ends the walk
+constexpr int32_t NEWTON_FLAT_STEP = 1000;  // the step taken where the slope is 0
+constexpr int32_t Q_SMOOTH_MIN = 2 * ASP_Q_SMOOTH_ONE, Q_SMOOTH_MAX = 30 * ASP_Q_SMOOTH_ONE;
+constexpr int32_t Q_SMOOTH_OVERSHOOT = ASP_Q_SMOOTH_ONE / 4;
 constexpr int32_t FCODE_BASE = 27;
 constexpr int32_t FCODE_MAX = 7;  // vop_fcode has three bits
 constexpr uint32_t QUARTER_PIXEL_RANGE_MAX = 512;
@@ -85,7 +86,7 @@ uint32_t product_shift(uint32_t a, uint32_t b, int shift) { return (a * b) >> sh
 
 bool is_predicted(int32_t type) { return type == ASP_VOP_P || type == ASP_VOP_S || type == ASP_VOP_P_UNREFERENCED; }
 
-int32_t smooth_quant(const asp_quantisers* quantisers) { return quantisers->q_smooth >> 16; }
+int32_t smooth_quant(const asp_quantisers* quantisers) { return quantisers->q_smooth >> ASP_Q_SMOOTH_SHIFT; }
 
 // The quantiser pinned to within d of the reference quantiser.
 int32_t limit_to_reference(int32_t q, int32_t q_ref, int32_t d) {
@@ -101,7 +102,7 @@ int32_t limit_to_reference(int32_t q, int32_t q_ref, int32_t d) {
 int32_t floor_at_three(int32_t q, int32_t q_ref) { return q < 4 && q_ref > 3 ? 3 : q; }
 
 uint32_t solve_target(const asp_encoder* enc) {
-    const int64_t t = int64_t{enc->picture_target} * 1024 / std::max(enc->complexity, 1);
+    const int64_t t = int64_t{enc->picture_target} * ASP_COMPLEXITY_SCALE / std::max(enc->complexity, 1);
     return static_cast<uint32_t>(t);
 }
 
@@ -619,7 +620,7 @@ void smooth(asp_encoder* enc) {
     }
     if (enc->q_ref < smooth_quant(enc)) w /= 64;
     w = std::max(w, 1);
-    int64_t s = enc->q_smooth + (int64_t{enc->model_q} * 65536 - enc->q_smooth) / w;
+    int64_t s = enc->q_smooth + (int64_t{enc->model_q} * ASP_Q_SMOOTH_ONE - enc->q_smooth) / w;
     if (enc->picture_target != 0 && enc->q_ref > 1 && 8 * int64_t{enc->picture_target} < enc->picture_bytes)
         s += Q_SMOOTH_OVERSHOOT;
     enc->q_smooth = static_cast<int32_t>(std::clamp<int64_t>(s, Q_SMOOTH_MIN, Q_SMOOTH_MAX));
@@ -633,7 +634,7 @@ void push_history(asp_encoder* enc) {
         enc->history[i] = enc->history[i - 1];
         if (enc->history[i].bytes == 0) enc->history[i].excluded = 1;
     }
-    enc->history[0] = {enc->q_ref, static_cast<int32_t>(int64_t{enc->picture_bytes} * 1024 / c), 0};
+    enc->history[0] = {enc->q_ref, static_cast<int32_t>(int64_t{enc->picture_bytes} * ASP_COMPLEXITY_SCALE / c), 0};
     // Pictures of a very different complexity say little about this one.
     const int32_t keep =
         static_cast<int32_t>(int64_t{20} * std::min(c, enc->complexity) / std::max(c, enc->complexity));

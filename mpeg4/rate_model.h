@@ -1,13 +1,21 @@
 // The quantiser of every picture and the rate model that learns from what each picture cost.
 //
 // The model predicts the bytes of a picture coded with quantiser q from its complexity c:
-// (model_a / q + model_b / q^2) * c / 1024, fitted by least squares in 1/q over the recent reference pictures.
+// (model_a / q + model_b / q^2) * c / ASP_COMPLEXITY_SCALE, fitted by least squares in 1/q over the recent reference
+// pictures.
 #pragma once
 
 #include <cstdint>
 
 struct asp_encoder;
 struct asp_rc_settings;
+
+// Sizes in the model are normalised to this complexity: bytes * ASP_COMPLEXITY_SCALE / complexity.
+inline constexpr int32_t ASP_COMPLEXITY_SCALE = 1024;
+
+// The smoothed quantiser's fixed point: 16 bits of fraction.
+inline constexpr int ASP_Q_SMOOTH_SHIFT = 16;
+inline constexpr int32_t ASP_Q_SMOOTH_ONE = 1 << ASP_Q_SMOOTH_SHIFT;
 
 // The quantisers that the choosers carry from picture to picture.
 struct asp_quantisers {
@@ -40,7 +48,7 @@ inline constexpr int ASP_HISTORY_LENGTH = 20;
 
 struct asp_history_entry {
     int32_t quant;     // the picture's reference quantiser
-    int32_t bytes;     // its bytes, normalised: bytes * 1024 / complexity
+    int32_t bytes;     // its bytes, normalised: bytes * ASP_COMPLEXITY_SCALE / complexity
     int32_t excluded;  // nonzero: left out of the fit
 };
 
@@ -97,8 +105,8 @@ int32_t asp_rc_quant_abr(asp_encoder* enc);
 int32_t asp_rc_quant_2pass(asp_encoder* enc);
 int32_t asp_b_quant(const asp_rc_settings* settings, int32_t q);
 
-// The quantiser whose predicted size meets target t = picture_target * 1024 / complexity, with a = -model_a,
-// b = -model_b; q0 when there is none.
+// The quantiser whose predicted size meets target t = picture_target * ASP_COMPLEXITY_SCALE / complexity, with
+// a = -model_a, b = -model_b; q0 when there is none.
 int32_t asp_rc_solve(uint32_t t, int32_t a, int32_t b, int32_t q0);
 
 // -2..2; also stores aq_offset = offset + 2.
