@@ -47,9 +47,15 @@ struct stream_demand {
     int num_ref_frames;
 };
 
+// A macroblock of 4:2:0 samples takes 384 bytes of the picture buffer, which holds 16 frames at the most.
+constexpr int64_t kMacroblockBytes = 384;
+constexpr int64_t kMostBufferFrames = 16;
+
+// The limits of ITU-T H.264 A.3.1: a picture no wider or taller than the square root of 8 x MaxFS macroblocks.
 bool fits(const level_limits& level, const stream_demand& d) {
     const int64_t side = enc_isqrt(static_cast<uint32_t>(8 * level.max_fs));
-    const int64_t dpb_frames = std::min<int64_t>(16, level.max_dpb * 1024 / 10 / (d.frame_mbs * 384));
+    const int64_t dpb_bytes = level.max_dpb * 1024 / 10;  // from units of 102.4 bytes
+    const int64_t dpb_frames = std::min(kMostBufferFrames, dpb_bytes / (d.frame_mbs * kMacroblockBytes));
     return d.frame_mbs <= level.max_fs && d.width_mbs <= side && d.height_mbs <= side &&
            d.mbs_per_second <= level.max_mbps && d.num_ref_frames <= dpb_frames && d.bit_rate <= level.max_br * 1000;
 }
