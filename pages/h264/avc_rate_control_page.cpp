@@ -1,6 +1,5 @@
 #include "pages/h264/avc_rate_control_page.h"
 
-#include "h264/orbu.h"
 #include "pages/combo_lists.h"
 #include "pages/general/rate_mode_lists.h"
 #include "pages/labels.h"
@@ -18,11 +17,7 @@ CAvcRateControlPage::CAvcRateControlPage(CBasePropertyPage* data)
       m_firstPass(data),
       m_analysisPass(data),
       m_secondPass(data),
-      m_modes{{ORBU_RATE_CONSTANT_QP, &m_quantizer},
-              {ORBU_RATE_AVERAGE_BIT_RATE, &m_average},
-              {ORBU_RATE_FIRST_PASS, &m_firstPass},
-              {ORBU_RATE_SAMPLED_FIRST_PASS, &m_analysisPass},
-              {ORBU_RATE_SECOND_PASS, &m_secondPass}} {}
+      m_modePages{&m_quantizer, &m_average, &m_firstPass, &m_analysisPass, &m_secondPass} {}
 
 PageAnswer CAvcRateControlPage::OnPageMessage(UINT message, WPARAM wparam, LPARAM, LRESULT&) {
     switch (message) {
@@ -31,7 +26,7 @@ PageAnswer CAvcRateControlPage::OnPageMessage(UINT message, WPARAM wparam, LPARA
             if (LOWORD(wparam) == IDC_AVC_RATE_CONTROL && HIWORD(wparam) == CBN_SELCHANGE) OnModeSelected();
             return PageAnswer::PassedOn;
         case WM_DESTROY:
-            for (const ModeRow& row : m_modes) row.page->DestroyWindow();
+            for (CAvcRateModePage* page : m_modePages) page->DestroyWindow();
             m_shown = nullptr;
             return PageAnswer::PassedOn;
         default: return PageAnswer::PassedOn;
@@ -45,8 +40,8 @@ void CAvcRateControlPage::OnInitDialog() {
     SendMessageW(Item(IDC_AVC_RATE_CONTROL), CB_SETCURSEL, 0, 0);
     HWND frame = Item(IDC_AVC_MODE_FRAME);
     platform::AddControlParentStyle(frame);
-    for (const ModeRow& row : m_modes) {
-        if (HWND page = row.page->Create(frame)) platform::AddControlParentStyle(page);
+    for (CAvcRateModePage* page : m_modePages) {
+        if (HWND window = page->Create(frame)) platform::AddControlParentStyle(window);
     }
     m_shown = nullptr;
 }
@@ -72,8 +67,8 @@ void CAvcRateControlPage::OnModeSelected() {
 
 void CAvcRateControlPage::ShowModePage(LONG mode) {
     HWND page = nullptr;
-    for (const ModeRow& row : m_modes)
-        if (row.mode == mode) page = row.page->Window();
+    for (const CAvcRateModePage* candidate : m_modePages)
+        if (candidate->Mode() == static_cast<uint32_t>(mode)) page = candidate->Window();
     if (page && page == m_shown) return;
     if (m_shown) {
         SendMessageW(m_shown, WM_PAGE_EXCHANGE, PAGE_STORE, 0);

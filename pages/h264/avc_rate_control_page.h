@@ -2,6 +2,8 @@
 // three, chosen by the editor's mode-list bits.
 #pragma once
 
+#include <array>
+
 #include "pages/h264/avc_rate_mode_pages.h"
 #include "pages/profile_sub_page.h"
 #include "resources/resource.h"
@@ -18,11 +20,6 @@ public:
     void ShowModePage(LONG mode);
 
 private:
-    struct ModeRow {
-        LONG mode;
-        CAvcRateModePage* page;
-    };
-
     PageAnswer OnPageMessage(UINT message, WPARAM wparam, LPARAM lparam, LRESULT& result) override;
     void OnInitDialog();
     void OnModeSelected();
@@ -34,6 +31,7 @@ private:
     CAvcFirstPassModePage m_firstPass;
     CAvcAnalysisPassModePage m_analysisPass;
     CAvcSecondPassModePage m_secondPass;
-    const ModeRow m_modes[5];
+    // In the order of their windows' creation.
+    const std::array<CAvcRateModePage*, 5> m_modePages;
     HWND m_shown = nullptr;
 };

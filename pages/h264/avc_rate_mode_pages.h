@@ -3,88 +3,47 @@
 // loads a mode page when it shows it and stores it when it hides it or is stored itself.
 #pragma once
 
-#include "pages/bitrate_row.h"
-#include "pages/profile_sub_page.h"
-#include "pages/stats_file_row.h"
+#include "h264/orbu.h"
+#include "pages/rate_mode_page.h"
 #include "resources/resource.h"
 
-// What the mode pages share: the bit-rate row with the H.264 limits, its visibility, and the statistics-file row
-// of the two-pass pages.
-class CAvcRateModePage : public CProfileSubPageBase {
+extern const RateModeCodec<orbu_params, AvcConstraints> kAvcRateModes;
+extern const RateModeLayout<orbu_params> kAvcQuantizerMode, kAvcAverageBitrateMode, kAvcFirstPassMode,
+    kAvcAnalysisPassMode, kAvcSecondPassMode;
+
+// What the H.264 mode pages share: the fields of orbu_params, the bit-rate row within the H.264 limits, and
+// quantisers of 0 to 51 whose range keeps its minimum below its maximum.
+class CAvcRateModePage : public CRateModePage<orbu_params, AvcConstraints> {
 public:
-    CAvcRateModePage(UINT template_id, CBasePropertyPage* data) : CProfileSubPageBase(template_id, data) {}
-
-    // Shows or hides the statistics-file row, on the pages that have one.
-    void ShowFileRow(bool show) const;
-
-protected:
-    // Load (non-zero) or store the page's own fields, after the row has taken its limits or read its edit.
-    virtual void Exchange(int load) = 0;
-    virtual void InitLabels() = 0;
-    // The page's statistics-file row, or null.
-    virtual const StatsFileRow* FileRow() const { return nullptr; }
-
-    BitrateRow m_bitrate;
-
-private:
-    PageAnswer OnPageMessage(UINT message, WPARAM wparam, LPARAM lparam, LRESULT& result) override;
-    void Load() override;
-    void Store() override;
-    void InitBitrateRange();
-    void ShowBitrateControls() const;
+    CAvcRateModePage(const Layout& layout, CBasePropertyPage* data) : CRateModePage(kAvcRateModes, layout, data) {}
 };
 
+// RateMode 1: one constant quantiser.
 class CAvcQuantizerModePage : public CAvcRateModePage {
 public:
-    enum { IDD = IDD_AVC_QUANTIZER_MODE };
-    explicit CAvcQuantizerModePage(CBasePropertyPage* data) : CAvcRateModePage(IDD, data) {}
-
-private:
-    void Exchange(int load) override;
-    void InitLabels() override;
-    void ValidateEdits(int storing, int control) override;
+    explicit CAvcQuantizerModePage(CBasePropertyPage* data) : CAvcRateModePage(kAvcQuantizerMode, data) {}
 };
 
-// A target bit rate within a quantiser range. The range's edits are hidden on this page.
+// RateMode 3: a target bit rate within a quantiser range. The range's edits are hidden on this page.
 class CAvcAverageBitrateModePage : public CAvcRateModePage {
 public:
-    enum { IDD = IDD_AVC_AVERAGE_MODE };
-    explicit CAvcAverageBitrateModePage(CBasePropertyPage* data) : CAvcRateModePage(IDD, data) {}
-
-protected:
-    CAvcAverageBitrateModePage(UINT template_id, CBasePropertyPage* data) : CAvcRateModePage(template_id, data) {}
-    void Exchange(int load) override;
-    void InitLabels() override;
-    void ValidateEdits(int storing, int control) override;
+    explicit CAvcAverageBitrateModePage(CBasePropertyPage* data) : CAvcRateModePage(kAvcAverageBitrateMode, data) {}
 };
 
-// The first pass writes the statistics file that the second pass reads.
-class CAvcFirstPassModePage : public CAvcAverageBitrateModePage {
+// RateMode 4: the first pass, which writes the statistics file that the second pass reads.
+class CAvcFirstPassModePage : public CAvcRateModePage {
 public:
-    enum { IDD = IDD_AVC_FIRST_PASS_MODE };
-    explicit CAvcFirstPassModePage(CBasePropertyPage* data) : CAvcAverageBitrateModePage(IDD, data) {}
-
-protected:
-    CAvcFirstPassModePage(UINT template_id, CBasePropertyPage* data) : CAvcAverageBitrateModePage(template_id, data) {}
-    void Exchange(int load) override;
-    void InitLabels() override;
-    const StatsFileRow* FileRow() const override;
+    explicit CAvcFirstPassModePage(CBasePropertyPage* data) : CAvcRateModePage(kAvcFirstPassMode, data) {}
 };
 
-// A first pass that codes only samples of a long sequence; its page is the first pass's.
-class CAvcAnalysisPassModePage : public CAvcFirstPassModePage {
+// RateMode 5: a first pass that codes only samples of a long sequence; its page is the first pass's.
+class CAvcAnalysisPassModePage : public CAvcRateModePage {
 public:
-    enum { IDD = IDD_AVC_ANALYSIS_MODE };
-    explicit CAvcAnalysisPassModePage(CBasePropertyPage* data) : CAvcFirstPassModePage(IDD, data) {}
+    explicit CAvcAnalysisPassModePage(CBasePropertyPage* data) : CAvcRateModePage(kAvcAnalysisPassMode, data) {}
 };
 
+// RateMode 6: the second pass, which reads the statistics file.
 class CAvcSecondPassModePage : public CAvcRateModePage {
 public:
-    enum { IDD = IDD_AVC_SECOND_PASS_MODE };
-    explicit CAvcSecondPassModePage(CBasePropertyPage* data) : CAvcRateModePage(IDD, data) {}
-
-private:
-    void Exchange(int load) override;
-    void InitLabels() override;
-    const StatsFileRow* FileRow() const override;
+    explicit CAvcSecondPassModePage(CBasePropertyPage* data) : CAvcRateModePage(kAvcSecondPassMode, data) {}
 };

@@ -4,60 +4,20 @@
 // it or is stored itself.
 #pragma once
 
-#include <span>
-
 #include "mpeg4/asp_params.h"
-#include "pages/bitrate_row.h"
-#include "pages/labels.h"
-#include "pages/profile_sub_page.h"
-#include "pages/stats_file_row.h"
+#include "pages/rate_mode_page.h"
 #include "resources/resource.h"
 
-// A numeric edit and the field of the MPEG-4 block that it shows. Quantiser edits are held to 1..31.
-struct Mpeg4FieldEdit {
-    int control;
-    int32_t OLE_IVRA_PARAMS::*field;
-    bool quantiser;
-};
-
-// What tells one mode page from another.
-struct Mpeg4ModeLayout {
-    UINT dialog;
-    uint32_t mode;  // rcMode
-    std::span<const Label> labels;
-    std::span<const Mpeg4FieldEdit> edits;
-    bool bitrate_row;
-    uint32_t bitrate_step = 1;           // the bit rate is held to multiples of this
-    const StatsFileRow* file = nullptr;  // the statistics-file row, on the two-pass pages
-    std::span<const int> locked;         // the controls that a read-only profile disables
-};
-
-class CMpeg4ModePage : public CProfileSubPageBase {
-public:
-    CMpeg4ModePage(const Mpeg4ModeLayout& layout, CBasePropertyPage* data)
-        : CProfileSubPageBase(layout.dialog, data), m_layout(layout) {}
-
-    uint32_t Mode() const { return m_layout.mode; }
-    // Shows or hides the statistics-file row of the two-pass pages; nothing on the others or without a window.
-    void ShowFileRow(bool show) const;
-    // The bit rate that a store writes, in bit/s.
-    uint32_t CurrentBitrate() const { return m_bitrate.Value(); }
-
-private:
-    PageAnswer OnPageMessage(UINT message, WPARAM wparam, LPARAM lparam, LRESULT& result) override;
-    void ValidateEdits(int storing, int control) override;
-
-    void Load() override;
-    void Store() override;
-    void ShowBitrateControls() const;
-    void UpdateControls() const;
-
-    const Mpeg4ModeLayout& m_layout;
-    BitrateRow m_bitrate;
-};
-
-extern const Mpeg4ModeLayout kMpeg4QuantizerMode, kMpeg4ConstantBitrateMode, kMpeg4AverageBitrateMode,
+extern const RateModeCodec<OLE_IVRA_PARAMS, VideoConstraints> kMpeg4RateModes;
+extern const RateModeLayout<OLE_IVRA_PARAMS> kMpeg4QuantizerMode, kMpeg4ConstantBitrateMode, kMpeg4AverageBitrateMode,
     kMpeg4FirstPassMode, kMpeg4AnalysisPassMode, kMpeg4SecondPassMode;
+
+// What the MPEG-4 mode pages share: the fields of OLE_IVRA_PARAMS, the bit-rate row within the MPEG-4 video limits,
+// quantisers of 1 to 31 each held there by itself, and the controls that a read-only profile locks.
+class CMpeg4ModePage : public CRateModePage<OLE_IVRA_PARAMS, VideoConstraints> {
+public:
+    CMpeg4ModePage(const Layout& layout, CBasePropertyPage* data) : CRateModePage(kMpeg4RateModes, layout, data) {}
+};
 
 // rcMode 1: one fixed quantiser.
 class CMpeg4QuantizerModePage : public CMpeg4ModePage {

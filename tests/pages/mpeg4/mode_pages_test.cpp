@@ -1,5 +1,6 @@
 // The six mode pages: the bit rate typed in kbit/s or set with the track bar, the quantiser clamps, the read-only
-// rule and the statistics-file row.
+// rule and the statistics-file row; and the rules in which the H.264 mode pages, the same page on another codec's
+// record, differ from them.
 #include <windows.h>
 
 #include <commctrl.h>
@@ -7,6 +8,7 @@
 
 #include <cstring>
 
+#include "pages/h264/avc_rate_mode_pages.h"
 #include "pages/mpeg4/mpeg4_mode_pages.h"
 #include "tests/pages/mpeg4/page_harness.h"
 
@@ -183,6 +185,62 @@ TEST(Mpeg4ModePages, TakeTheChosenStatisticsFileAtOnceAndKeepItOnCancel) {
     }
     EXPECT_STREQ("kept.bin", harness.Data().m_szStatsFile);
     EXPECT_FALSE(PageHarness::IsShown(second.Item(IDC_MPEG4_DELETE_FILE)));
+}
+
+// When the row takes its limits and the file row its file, whether a store shows or hides the row, and how a load
+// writes a negative quantiser: where the two codecs' mode pages part.
+TEST(RateModePages, KeepEachCodecsMomentsForTheLimitsTheFileAndTheRow) {
+    struct Case {
+        const char* codec;
+        CProfileSubPageBase& (*open_first_pass)(PageHarness&);
+        CProfileSubPageBase& (*open_quantizer)(PageHarness&);
+        int file_edit, quantizer_edit;
+        const char* created_minimum;   // the row's minimum as the page is created, before any load
+        const char* created_file;      // the file edit as the page is created
+        const char* loaded_quantizer;  // a quantiser of -1 as a load writes it
+        bool row_after_store;          // the row shows after a store with the switch turned off
+    } cases[] = {
+        {.codec = "H.264",
+         .open_first_pass = [](PageHarness& h) -> CProfileSubPageBase& { return h.Open<CAvcFirstPassModePage>(); },
+         .open_quantizer = [](PageHarness& h) -> CProfileSubPageBase& { return h.Open<CAvcQuantizerModePage>(); },
+         .file_edit = IDC_AVC_WRITE_FILE,
+         .quantizer_edit = IDC_AVC_QUANTIZER,
+         .created_minimum = "16.00 kbps",
+         .created_file = "",
+         .loaded_quantizer = "-1",
+         .row_after_store = true},
+        {.codec = "MPEG-4",
+         .open_first_pass = [](PageHarness& h) -> CProfileSubPageBase& { return h.Open<CMpeg4FirstPassModePage>(); },
+         .open_quantizer = [](PageHarness& h) -> CProfileSubPageBase& { return h.Open<CMpeg4QuantizerModePage>(); },
+         .file_edit = IDC_MPEG4_FILE,
+         .quantizer_edit = IDC_MPEG4_QUANT,
+         .created_minimum = "10 kbps",  // the template's text
+         .created_file = "pass.bin",
+         .loaded_quantizer = "4294967295",
+         .row_after_store = false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.codec);
+        PageHarness harness;
+        CBasePropertyPage& data = harness.Data();
+        data.m_constraints.avc.lMinBitrate = data.m_constraints.video.lMinBitrate = 16000;
+        data.m_constraints.avc.lMaxBitrate = data.m_constraints.video.lMaxBitrate = 768000;
+        std::strcpy(data.m_szStatsFile, "pass.bin");
+        CProfileSubPageBase& first = c.open_first_pass(harness);
+        EXPECT_EQ(c.created_minimum, PageHarness::Text(first, IDC_BITRATE_MIN));
+        EXPECT_EQ(c.created_file, PageHarness::Text(first, c.file_edit));
+
+        PageHarness::Load(first);
+        EXPECT_TRUE(PageHarness::IsShown(first.Item(IDC_BITRATE_TRACK)));
+        data.m_bShowBitrate = FALSE;
+        PageHarness::Store(first);
+        EXPECT_EQ(c.row_after_store, PageHarness::IsShown(first.Item(IDC_BITRATE_TRACK)));
+
+        data.m_avcParams.nQuantizer = data.m_mpeg4Params.dwQuant = -1;
+        CProfileSubPageBase& quantizer = c.open_quantizer(harness);
+        PageHarness::Load(quantizer);
+        EXPECT_EQ(c.loaded_quantizer, PageHarness::Text(quantizer, c.quantizer_edit));
+    }
 }
 
 }  // namespace
