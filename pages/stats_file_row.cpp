@@ -1,12 +1,11 @@
 #include "pages/stats_file_row.h"
 
-#include <commdlg.h>
-
 #include <cstring>
 #include <initializer_list>
 
 #include "pages/base_property_page.h"
 #include "platform/dialog.h"
+#include "platform/file_dialog.h"
 
 void LoadStatsFile(HWND page, const StatsFileRow& row, const CBasePropertyPage& data) {
     SetDlgItemTextA(page, row.edit, data.m_szStatsFile);
@@ -19,16 +18,8 @@ void StoreStatsFile(HWND page, const StatsFileRow& row, CBasePropertyPage& data)
 bool BrowseStatsFile(HWND page, const StatsFileRow& row, CBasePropertyPage& data) {
     char path[MAX_PATH] = {};
     static constexpr char kFilters[] = "Bin Files (*.bin)\0*.bin\0All Files (*.*)\0*.*\0";
-    OPENFILENAMEA dialog{};
-    dialog.lStructSize = sizeof(dialog);
-    dialog.hwndOwner = GetActiveWindow();
-    dialog.lpstrFilter = kFilters;
-    dialog.nFilterIndex = 1;
-    dialog.lpstrFile = path;
-    dialog.nMaxFile = MAX_PATH;
-    dialog.Flags = OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT | OFN_EXPLORER | OFN_ENABLESIZING;
-    BOOL chosen = row.for_writing ? GetSaveFileNameA(&dialog) : GetOpenFileNameA(&dialog);
-    if (!chosen) return false;
+    using platform::FileDialog;
+    if (!platform::ChooseFile(row.for_writing ? FileDialog::Save : FileDialog::Open, kFilters, path)) return false;
     std::memcpy(data.m_szStatsFile, path, kStatsFileSize);
     data.m_szStatsFile[kStatsFileSize - 1] = '\0';
     SetDlgItemTextA(page, row.edit, data.m_szStatsFile);

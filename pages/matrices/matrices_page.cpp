@@ -1,12 +1,11 @@
 #include "pages/matrices/matrices_page.h"
 
-#include <commdlg.h>
-
 #include <cstring>
 
 #include "localisation/localized_string.h"
 #include "pages/labels.h"
 #include "pages/matrices/qmatrix_file.h"
+#include "platform/file_dialog.h"
 
 namespace {
 
@@ -21,22 +20,10 @@ constexpr wchar_t kFilter[] = L"Custom matrices(*.qmatrix)\0*.qmatrix\0All Files
 // The file dialog adds the default extension without its dot.
 constexpr wchar_t kDefaultExtension[] = L"qmatrix";
 
-// Asks for a file in the platform's open or save dialog, owned by the active window; false on cancel.
+// Asks for a .qmatrix file to read or to write; false on cancel.
 bool ChooseFile(wchar_t (&path)[MAX_PATH], bool for_saving) {
-    path[0] = L'\0';
-    OPENFILENAMEW dialog{};
-    dialog.lStructSize = sizeof(dialog);
-    dialog.hwndOwner = GetActiveWindow();
-    dialog.lpstrFilter = kFilter;
-    dialog.nFilterIndex = 1;
-    dialog.lpstrFile = path;
-    dialog.nMaxFile = MAX_PATH;
-    dialog.Flags = OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT | OFN_EXPLORER | OFN_ENABLESIZING;
-    if (for_saving) {
-        dialog.lpstrDefExt = kDefaultExtension;
-        return GetSaveFileNameW(&dialog) != FALSE;
-    }
-    return GetOpenFileNameW(&dialog) != FALSE;
+    if (for_saving) return platform::ChooseFile(platform::FileDialog::Save, kFilter, path, kDefaultExtension);
+    return platform::ChooseFile(platform::FileDialog::Open, kFilter, path);
 }
 
 }  // namespace
