@@ -1,6 +1,7 @@
 // Cropping: a switch and the four margins, drawn around a picture of a cut photograph.
 #pragma once
 
+#include "pages/preprocessor/page_picture.h"
 #include "pages/profile_sub_page.h"
 #include "resources/resource.h"
 
@@ -8,7 +9,6 @@ class CCropPage : public CProfileSubPage<CCropPage> {
 public:
     enum { IDD = IDD_CROP };
     explicit CCropPage(CBasePropertyPage* data);
-    ~CCropPage() override;
 
 private:
     PageAnswer OnPageMessage(UINT message, WPARAM wparam, LPARAM lparam, LRESULT& result) override;
@@ -17,5 +17,5 @@ private:
     void ValidateEdits(int storing, int control) override;
     void UpdateControls(bool fields_on) const;
 
-    HBITMAP m_picture;
+    PagePicture m_picture;
 };

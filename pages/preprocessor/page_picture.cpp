@@ -2,6 +2,13 @@
 
 #include "platform/module_instance.h"
 
+namespace {
+
+// The colour that the pages' pictures leave out.
+constexpr COLORREF kTransparent = RGB(255, 0, 255);
+
+}  // namespace
+
 void TransparentBlit(HDC destination, HBITMAP bitmap, int x, int y, COLORREF transparent) {
     if (!destination || !bitmap) return;
     HDC picture = CreateCompatibleDC(destination);
@@ -58,14 +65,18 @@ void TransparentBlit(HDC destination, HBITMAP bitmap, int x, int y, COLORREF tra
     DeleteDC(picture);
 }
 
-HBITMAP LoadPagePicture(UINT id) {
-    return static_cast<HBITMAP>(
-        LoadImageW(platform::ModuleInstance(), MAKEINTRESOURCEW(id), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
+PagePicture::PagePicture(UINT id, POINT origin)
+    : m_bitmap(static_cast<HBITMAP>(
+          LoadImageW(platform::ModuleInstance(), MAKEINTRESOURCEW(id), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION))),
+      m_origin(origin) {}
+
+PagePicture::~PagePicture() {
+    if (m_bitmap) DeleteObject(m_bitmap);
 }
 
-void PaintPagePicture(HWND page, HBITMAP picture, int x, int y) {
+void PagePicture::Paint(HWND page) const {
     PAINTSTRUCT paint;
     HDC dc = BeginPaint(page, &paint);
-    TransparentBlit(dc, picture, x, y, RGB(255, 0, 255));
+    TransparentBlit(dc, m_bitmap, m_origin.x, m_origin.y, kTransparent);
     EndPaint(page, &paint);
 }

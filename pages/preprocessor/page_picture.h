@@ -7,7 +7,20 @@
 // colour. The bitmap itself is unchanged afterwards.
 void TransparentBlit(HDC destination, HBITMAP bitmap, int x, int y, COLORREF transparent);
 
-// A bitmap of the module's resources, owned by the caller; null when it is missing.
-HBITMAP LoadPagePicture(UINT id);
-// Answers WM_PAINT of `page` by drawing `picture` at (x, y) client pixels, magenta left out.
-void PaintPagePicture(HWND page, HBITMAP picture, int x, int y);
+// A picture of the module's resources that a page draws at a fixed place, owned by the page.
+class PagePicture {
+public:
+    // `origin` is the picture's top left corner in the page's client pixels. Nothing is drawn when the bitmap is
+    // missing.
+    PagePicture(UINT id, POINT origin);
+    ~PagePicture();
+    PagePicture(const PagePicture&) = delete;
+    PagePicture& operator=(const PagePicture&) = delete;
+
+    // Answers WM_PAINT of `page` by drawing the picture, magenta left out.
+    void Paint(HWND page) const;
+
+private:
+    HBITMAP m_bitmap;
+    POINT m_origin;
+};

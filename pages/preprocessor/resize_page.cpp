@@ -2,17 +2,19 @@
 
 #include "pages/combo_lists.h"
 #include "pages/labels.h"
-#include "pages/preprocessor/page_picture.h"
 #include "pages/preprocessor/preprocessor_rules.h"
 
 using namespace preprocessor;
 
-CResizePage::CResizePage(CBasePropertyPage* data)
-    : CProfileSubPage(data), m_picture(LoadPagePicture(IDB_RESIZE_PICTURE)) {}
+namespace {
 
-CResizePage::~CResizePage() {
-    if (m_picture) DeleteObject(m_picture);
-}
+// The picture's place in client pixels: between the switch and the size edits.
+constexpr POINT kPictureOrigin = {60, 45};
+
+}  // namespace
+
+CResizePage::CResizePage(CBasePropertyPage* data)
+    : CProfileSubPage(data), m_picture(IDB_RESIZE_PICTURE, kPictureOrigin) {}
 
 PageAnswer CResizePage::OnPageMessage(UINT message, WPARAM wparam, LPARAM, LRESULT& result) {
     static constexpr Label kLabels[] = {{IDC_RESIZE, IDS_TREE_RESIZE}};
@@ -30,7 +32,7 @@ PageAnswer CResizePage::OnPageMessage(UINT message, WPARAM wparam, LPARAM, LRESU
             if (LOWORD(wparam) == IDC_RESIZE && HIWORD(wparam) == BN_CLICKED) UpdateControls(IsChecked(IDC_RESIZE));
             return PageAnswer::PassedOn;
         case WM_PAINT:
-            PaintPagePicture(m_hWnd, m_picture, 60, 45);
+            m_picture.Paint(m_hWnd);
             result = 0;
             return PageAnswer::Answered;
         default: return PageAnswer::PassedOn;

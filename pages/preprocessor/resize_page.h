@@ -1,6 +1,7 @@
 // Resizing: a switch, the method, and the new width and height within the device limits of the codec.
 #pragma once
 
+#include "pages/preprocessor/page_picture.h"
 #include "pages/profile_sub_page.h"
 #include "resources/resource.h"
 
@@ -8,7 +9,6 @@ class CResizePage : public CProfileSubPage<CResizePage> {
 public:
     enum { IDD = IDD_RESIZE };
     explicit CResizePage(CBasePropertyPage* data);
-    ~CResizePage() override;
 
 private:
     PageAnswer OnPageMessage(UINT message, WPARAM wparam, LPARAM lparam, LRESULT& result) override;
@@ -20,5 +20,5 @@ private:
 
     LONG m_minWidth = 16, m_maxWidth = 8176;
     LONG m_minHeight = 16, m_maxHeight = 8176;
-    HBITMAP m_picture;
+    PagePicture m_picture;
 };
