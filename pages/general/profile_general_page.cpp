@@ -2,12 +2,14 @@
 
 #include <oleauto.h>
 
+#include <iterator>
 #include <vector>
 
 #include "localisation/localized_string.h"
 #include "pages/labels.h"
 #include "platform/bstr.h"
 #include "platform/wide_text.h"
+#include "profiles/profile_type.h"
 
 namespace {
 
@@ -20,18 +22,23 @@ constexpr Label kLabels[] = {
 // The longest name or description that the page writes back, in 8-bit characters.
 constexpr int kTextLimit = 254;
 
-// Types 7 to 12 name the H.264 templates; their names are never translated.
+// The translated texts of the MPEG-4 types, by type from PROFILE_TYPE_CUSTOM on: the portable type shows "Unknown",
+// the standard type "Portable".
+constexpr UINT kMpeg4TypeTexts[] = {IDS_TYPE_CUSTOM,   IDS_TYPE_HANDHELD,     IDS_UNKNOWN,
+                                    IDS_TYPE_PORTABLE, IDS_TYPE_HOME_THEATER, IDS_TYPE_HIGH_DEFINITION_TV,
+                                    IDS_TYPE_SONY_HMP};
+static_assert(std::size(kMpeg4TypeTexts) == PROFILE_TYPE_SONY_HMP - PROFILE_TYPE_CUSTOM + 1);
+// The names of the H.264 types, by type from PROFILE_TYPE_MAXIMUM_DEFINITION_AVC on; never translated.
 constexpr const char* kAvcTypeNames[] = {"Maximum definition AVC", "Mobile AVC", "Portable AVC",
                                          "Standard AVC",           "Cinema AVC", "HDTV AVC"};
+static_assert(std::size(kAvcTypeNames) == PROFILE_TYPE_HDTV_AVC - PROFILE_TYPE_MAXIMUM_DEFINITION_AVC + 1);
 
+// Every other type, the memory-stick and iPod ones among them, shows "Unknown".
 void SetProfileTypeText(HWND text, LONG type) {
-    static constexpr UINT kTranslated[] = {IDS_TYPE_CUSTOM,   IDS_TYPE_HANDHELD,     IDS_UNKNOWN,
-                                           IDS_TYPE_PORTABLE, IDS_TYPE_HOME_THEATER, IDS_TYPE_HIGH_DEFINITION_TV,
-                                           IDS_TYPE_SONY_HMP};
-    if (type >= 0 && type < 7) {
-        SetWindowTextA(text, CLocalizedString(kTranslated[type]));
-    } else if (type >= 7 && type <= 12) {
-        SetWindowTextA(text, kAvcTypeNames[type - 7]);
+    if (type >= PROFILE_TYPE_CUSTOM && type <= PROFILE_TYPE_SONY_HMP) {
+        SetWindowTextA(text, CLocalizedString(kMpeg4TypeTexts[type - PROFILE_TYPE_CUSTOM]));
+    } else if (type >= PROFILE_TYPE_MAXIMUM_DEFINITION_AVC && type <= PROFILE_TYPE_HDTV_AVC) {
+        SetWindowTextA(text, kAvcTypeNames[type - PROFILE_TYPE_MAXIMUM_DEFINITION_AVC]);
     } else {
         SetWindowTextA(text, CLocalizedString(IDS_UNKNOWN));
     }
