@@ -47,3 +47,8 @@ void PriorityList::OnPageMessage(HWND page, CBasePropertyPage& data, UINT messag
     if (message == WM_COMMAND && LOWORD(wparam) == IDC_THREAD_PRIORITY && HIWORD(wparam) == CBN_SELCHANGE)
         OnSelectionChange(data);
 }
+
+PageAnswer CPriorityPage::OnPageMessage(UINT message, WPARAM wparam, LPARAM, LRESULT&) {
+    m_priority.OnPageMessage(m_hWnd, Data(), message, wparam);
+    return PageAnswer::PassedOn;
+}

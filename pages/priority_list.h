@@ -5,7 +5,7 @@
 
 #include <windows.h>
 
-class CBasePropertyPage;
+#include "pages/profile_sub_page.h"
 
 class PriorityList {
 public:
@@ -23,4 +23,18 @@ public:
 private:
     HWND m_list = nullptr;
     bool m_listed = false;
+};
+
+// The root page of an encoder section, which shows nothing but the list. The two sections' root pages differ in
+// their dialog alone.
+class CPriorityPage : public CProfileSubPageBase {
+public:
+    CPriorityPage(UINT dialog, CBasePropertyPage* data) : CProfileSubPageBase(dialog, data) {}
+
+private:
+    PageAnswer OnPageMessage(UINT message, WPARAM wparam, LPARAM lparam, LRESULT& result) override;
+    void Load() override { m_priority.Load(Data()); }
+    void Store() override { m_priority.Store(Data()); }
+
+    PriorityList m_priority;
 };

@@ -2,18 +2,10 @@
 #pragma once
 
 #include "pages/priority_list.h"
-#include "pages/profile_sub_page.h"
 #include "resources/resource.h"
 
-class CMpeg4EncoderPage : public CProfileSubPage<CMpeg4EncoderPage> {
+class CMpeg4EncoderPage : public CPriorityPage {
 public:
     enum { IDD = IDD_MPEG4_ENCODER };
-    using CProfileSubPage::CProfileSubPage;
-
-private:
-    PageAnswer OnPageMessage(UINT message, WPARAM wparam, LPARAM lparam, LRESULT& result) override;
-    void Load() override { m_priority.Load(Data()); }
-    void Store() override { m_priority.Store(Data()); }
-
-    PriorityList m_priority;
+    explicit CMpeg4EncoderPage(CBasePropertyPage* data) : CPriorityPage(IDD, data) {}
 };
