@@ -28,15 +28,12 @@ CCropPage::CCropPage(CBasePropertyPage* data) : CProfileSubPage(data), m_picture
 
 PageAnswer CCropPage::OnPageMessage(UINT message, WPARAM wparam, LPARAM, LRESULT& result) {
     static constexpr Label kLabels[] = {{IDC_CROP, IDS_CROP}};
+    if (m_picture.TakePaintMessage(m_hWnd, message, result)) return PageAnswer::Answered;
     switch (message) {
         case WM_INITDIALOG: SetLabels(m_hWnd, kLabels); return PageAnswer::PassedOn;
         case WM_COMMAND:
             if (LOWORD(wparam) == IDC_CROP && HIWORD(wparam) == BN_CLICKED) UpdateControls(IsChecked(IDC_CROP));
             return PageAnswer::PassedOn;
-        case WM_PAINT:
-            m_picture.Paint(m_hWnd);
-            result = 0;
-            return PageAnswer::Answered;
         default: return PageAnswer::PassedOn;
     }
 }

@@ -74,9 +74,12 @@ PagePicture::~PagePicture() {
     if (m_bitmap) DeleteObject(m_bitmap);
 }
 
-void PagePicture::Paint(HWND page) const {
+bool PagePicture::TakePaintMessage(HWND page, UINT message, LRESULT& result) const {
+    if (message != WM_PAINT) return false;
     PAINTSTRUCT paint;
     HDC dc = BeginPaint(page, &paint);
     TransparentBlit(dc, m_bitmap, m_origin.x, m_origin.y, kTransparent);
     EndPaint(page, &paint);
+    result = 0;
+    return true;
 }

@@ -17,8 +17,9 @@ public:
     PagePicture(const PagePicture&) = delete;
     PagePicture& operator=(const PagePicture&) = delete;
 
-    // Answers WM_PAINT of `page` by drawing the picture, magenta left out.
-    void Paint(HWND page) const;
+    // The picture's part of the page's message handling: WM_PAINT is taken, and answered with 0, by drawing the
+    // picture, magenta left out. Every other message answers false.
+    bool TakePaintMessage(HWND page, UINT message, LRESULT& result) const;
 
 private:
     HBITMAP m_bitmap;

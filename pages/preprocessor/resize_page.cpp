@@ -22,6 +22,7 @@ PageAnswer CResizePage::OnPageMessage(UINT message, WPARAM wparam, LPARAM, LRESU
     static constexpr ComboItem kMethods[] = {{IDS_RESIZE_AUTO, 0},     {IDS_RESIZE_BILINEAR, 1},
                                              {IDS_RESIZE_BICUBIC, 2},  {IDS_RESIZE_POLYNOMIAL, 3},
                                              {IDS_RESIZE_B_SPLINE, 4}, {IDS_RESIZE_LANCZOS, 7}};
+    if (m_picture.TakePaintMessage(m_hWnd, message, result)) return PageAnswer::Answered;
     switch (message) {
         case WM_INITDIALOG:
             FillCombo(Item(IDC_RESIZE_METHOD), kMethods);
@@ -31,10 +32,6 @@ PageAnswer CResizePage::OnPageMessage(UINT message, WPARAM wparam, LPARAM, LRESU
         case WM_COMMAND:
             if (LOWORD(wparam) == IDC_RESIZE && HIWORD(wparam) == BN_CLICKED) UpdateControls(IsChecked(IDC_RESIZE));
             return PageAnswer::PassedOn;
-        case WM_PAINT:
-            m_picture.Paint(m_hWnd);
-            result = 0;
-            return PageAnswer::Answered;
         default: return PageAnswer::PassedOn;
     }
 }
