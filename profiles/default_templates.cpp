@@ -829,7 +829,7 @@ constexpr TemplateRecord make_template(const char (&id)[37], const char (&name)[
         .preprocessor = c.preprocessor,
         .mpeg4Params = c.mpeg4Params,
         .avcParams = c.avcParams,
-        .avcExtra = {.lAutoDeblocking = 2},
+        .avcExtra = {.lAutoDeblocking = AUTO_DEBLOCKING_SMOOTH},
     };
     static_assert(NameLength <= 256 && DescriptionLength <= 256);
     for (size_t i = 0; i < NameLength; ++i) record.name[i] = name[i];

@@ -41,7 +41,7 @@ void CProfileData::SetDefaults() {
     orbu_get_default_params(ORBU_PRESET_DEFAULT, &avc);
     mpeg4.sdwVbvOccupancy = 0;
     mpeg4.sdwVbvBufSize = 0;
-    avcExtra = {.lAutoDeblocking = 1};
+    avcExtra = {.lAutoDeblocking = AUTO_DEBLOCKING_SHARP};
     mpeg4.dwPsyLevel = ASP_PSY_HIGH;
     mpeg4.dwQFlag = ASP_Q_SEARCH_EPZS2 | ASP_Q_SCENE_CUT;
     mpeg4.rcMode = ASP_RC_ABR;

@@ -137,6 +137,10 @@ struct PreprocessorImage {
     BSTR bstrOption3;  // owned by whoever holds the image
 };
 
+// Values of OrbuExtraParams::lAutoDeblocking: the filter's strength chosen by hand (nDeblockingStrength) or by the
+// encoder, toward sharp or smooth pictures.
+enum : LONG { AUTO_DEBLOCKING_OFF = 0, AUTO_DEBLOCKING_SHARP = 1, AUTO_DEBLOCKING_SMOOTH = 2 };
+
 // H.264 settings kept beside orbu_params.
 struct OrbuExtraParams {
     LONG lAutoDeblocking;

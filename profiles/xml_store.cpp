@@ -34,7 +34,7 @@ struct ProfileImage {
 
     OLE_IVRA_PARAMS mpeg4 = Mpeg4DefaultParams;
     orbu_params avc{};
-    OrbuExtraParams extra{.lAutoDeblocking = 1};
+    OrbuExtraParams extra{.lAutoDeblocking = AUTO_DEBLOCKING_SHARP};
     PreprocessorImage preprocessor = DefaultPreprocessorImage;  // never owns its option-3 text here
     VARIANT_BOOL read_only = VARIANT_FALSE;
     Bstr name, description, nth_pass_file;

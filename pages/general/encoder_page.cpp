@@ -13,7 +13,8 @@ constexpr Label kLabels[] = {
 };
 
 // The automatic strengths of the deblocking filter (lAutoDeblocking).
-constexpr ComboItem kDeblocking[] = {{IDS_DEBLOCKING_AUTO_SHARP, 1}, {IDS_DEBLOCKING_AUTO_SMOOTH, 2}};
+constexpr ComboItem kDeblocking[] = {{IDS_DEBLOCKING_AUTO_SHARP, AUTO_DEBLOCKING_SHARP},
+                                     {IDS_DEBLOCKING_AUTO_SMOOTH, AUTO_DEBLOCKING_SMOOTH}};
 
 // "Variable bit rate" has mode 1 in both codecs; it keeps the rate on a multiple of 400 bit/s.
 constexpr uint32_t kVariableBitrateMode = 1;

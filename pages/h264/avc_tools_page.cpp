@@ -27,10 +27,10 @@ constexpr FlagBox kTools[] = {
     {IDC_AVC_WEIGHTED_PREDICTION, FEATURE_WEIGHTED_PREDICTION},
 };
 
-// lAutoDeblocking: 0 takes the strength of the track bar.
-constexpr uint32_t kManualDeblocking = 0;
-constexpr ComboItem kDeblockingModes[] = {
-    {IDS_DEBLOCKING_MANUAL, kManualDeblocking}, {IDS_DEBLOCKING_AUTO_SHARP, 1}, {IDS_DEBLOCKING_AUTO_SMOOTH, 2}};
+// lAutoDeblocking: "off" takes the strength of the track bar.
+constexpr ComboItem kDeblockingModes[] = {{IDS_DEBLOCKING_MANUAL, AUTO_DEBLOCKING_OFF},
+                                          {IDS_DEBLOCKING_AUTO_SHARP, AUTO_DEBLOCKING_SHARP},
+                                          {IDS_DEBLOCKING_AUTO_SMOOTH, AUTO_DEBLOCKING_SMOOTH}};
 
 // The track bar runs from 0 to 12 for strengths -6 to 6.
 constexpr LONG kStrengthOffset = 6, kStrengthSteps = 12;
@@ -96,7 +96,7 @@ void CAvcToolsPage::UpdateControls() const {
     EnableWindow(Item(IDC_AVC_WEIGHTED_PREDICTION), allowed.bFeature20 != 0);
 
     bool deblocking = IsChecked(IDC_AVC_DEBLOCKING);
-    bool manual = deblocking && GetComboSelData(Item(IDC_DEBLOCKING_MODE)) == kManualDeblocking;
+    bool manual = deblocking && GetComboSelData(Item(IDC_DEBLOCKING_MODE)) == AUTO_DEBLOCKING_OFF;
     for (int control : {IDC_DEBLOCKING_MODE, IDC_AVC_DEBLOCKING_GROUP, IDC_AVC_ADAPTIVE_DEBLOCKING})
         EnableWindow(Item(control), deblocking);
     for (int control : {IDC_AVC_STRENGTH, IDC_AVC_STRENGTH_LABEL, IDC_AVC_STRENGTH_VALUE}) {
