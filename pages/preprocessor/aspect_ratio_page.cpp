@@ -9,6 +9,8 @@ namespace {
 
 constexpr int kAspectEdits[] = {IDC_DISPLAY_ASPECT_WIDTH, IDC_DISPLAY_ASPECT_HEIGHT, IDC_PIXEL_ASPECT_WIDTH,
                                 IDC_PIXEL_ASPECT_HEIGHT};
+// Each term of both ratios: 1 to 255, as the 8-bit par_width and par_height of ISO/IEC 14496-2, 6.3.3.
+constexpr int kLowestAspectTerm = 1, kHighestAspectTerm = 255;
 
 }  // namespace
 
@@ -75,5 +77,5 @@ void CAspectRatioPage::EnableRows(bool display_chosen, bool pixel_chosen) const 
 
 void CAspectRatioPage::ValidateEdits(int, int control) {
     for (int edit : kAspectEdits)
-        if (control == -1 || control == edit) ClampEditValue(edit, FALSE, 1, 255, 1);
+        if (control == -1 || control == edit) ClampEditValue(edit, FALSE, kLowestAspectTerm, kHighestAspectTerm, 1);
 }

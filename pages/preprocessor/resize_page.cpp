@@ -10,6 +10,9 @@ namespace {
 
 // The picture's place in client pixels: between the switch and the size edits.
 constexpr POINT kPictureOrigin = {60, 45};
+// A width steps by whole macroblocks; an H.264 height by 8 lines, an MPEG-4 one by whole macroblocks.
+constexpr int kMacroblockSize = 16;
+constexpr int kAvcHeightStep = 8;
 
 }  // namespace
 
@@ -66,10 +69,9 @@ void CResizePage::InitResizeLimits() {
 }
 
 void CResizePage::ValidateEdits(int, int control) {
-    // An H.264 height steps by 8 lines, an MPEG-4 one by whole macroblocks.
-    int height_step = Data().IsH264() ? 8 : 16;
+    int height_step = Data().IsH264() ? kAvcHeightStep : kMacroblockSize;
     if (control == -1 || control == IDC_RESIZE_WIDTH)
-        ClampEditValue(IDC_RESIZE_WIDTH, FALSE, m_minWidth, m_maxWidth, 16);
+        ClampEditValue(IDC_RESIZE_WIDTH, FALSE, m_minWidth, m_maxWidth, kMacroblockSize);
     if (control == -1 || control == IDC_RESIZE_HEIGHT)
         ClampEditValue(IDC_RESIZE_HEIGHT, FALSE, m_minHeight, m_maxHeight, height_step);
 }

@@ -6,6 +6,7 @@
 
 #include "localisation/localized_string.h"
 #include "module/log/check_hresult.h"
+#include "mpeg4/asp_params.h"
 #include "pages/labels.h"
 #include "resources/resource.h"
 
@@ -14,6 +15,10 @@ namespace {
 constexpr char kSourceFile[] = ".\\DynCtlPage.cpp";
 constexpr int kConnectLine = 86;
 constexpr int kStateLine = 184;
+
+// The quantiser bar counts hundredths of a quantiser; until the encoder's first answer it spans 1 to 31.
+constexpr int kBarStepsPerQuantiser = 100;
+constexpr WORD kFirstBarLowest = 1, kFirstBarHighest = 31;
 
 constexpr Label kLabels[] = {
     {IDC_DYN_STATUS_LABEL, IDS_STATUS},
@@ -40,14 +45,15 @@ constexpr int kCountEdits[] = {IDC_DYN_BITRATE, IDC_DYN_MAX_BITRATE, IDC_DYN_MIN
                                IDC_DYN_MAX_GOP, IDC_DYN_MIN_QUANT,   IDC_DYN_MAX_QUANT,
                                IDC_DYN_QUANT,   IDC_DYN_FRAMES,      IDC_DYN_BYTES};
 
+// The H.264 encoder numbers its rate-control modes as the MPEG-4 one does.
 UINT ModeText(LONG mode) {
     switch (mode) {
-        case 1: return IDS_MODE_VARIABLE_BITRATE;
-        case 2: return IDS_MODE_CONSTANT_BITRATE;
-        case 3: return IDS_MODE_AVERAGE_BITRATE;
-        case 4: return IDS_MODE_FIRST_PASS;
-        case 5: return IDS_MODE_ANALYSIS_PASS;
-        case 6: return IDS_MODE_SECOND_PASS;
+        case ASP_RC_VBR: return IDS_MODE_VARIABLE_BITRATE;
+        case ASP_RC_CBR: return IDS_MODE_CONSTANT_BITRATE;
+        case ASP_RC_ABR: return IDS_MODE_AVERAGE_BITRATE;
+        case ASP_RC_FIRST_PASS: return IDS_MODE_FIRST_PASS;
+        case ASP_RC_ANALYSIS: return IDS_MODE_ANALYSIS_PASS;
+        case ASP_RC_SECOND_PASS: return IDS_MODE_SECOND_PASS;
         default: return IDS_UNKNOWN;
     }
 }
@@ -138,7 +144,7 @@ void CDynCtlPage::OnInitDialog() {
     CheckDlgButton(m_hWnd, IDC_DYN_UNLOCK, BST_UNCHECKED);
     EnableBitrateEntry(false);
     m_progress = Item(IDC_DYN_QUANT_BAR);
-    SendMessageW(m_progress, PBM_SETRANGE, 0, MAKELPARAM(1, 31));
+    SendMessageW(m_progress, PBM_SETRANGE, 0, MAKELPARAM(kFirstBarLowest, kFirstBarHighest));
     SetTimer(m_hWnd, kRefreshTimer, kRefreshPeriod, nullptr);
 }
 
@@ -223,10 +229,12 @@ void CDynCtlPage::UpdateEncoderState() {
     double average_quant = 0.0;
     m_spEncoder->GetAverageQuant(&average_quant);
     SetDecimal(m_hWnd, IDC_DYN_AVERAGE_QUANT, "%.2f", average_quant);
-    // The bar counts hundredths of a quantiser; the range message carries 16 bits a bound.
+    // The range message carries 16 bits a bound.
     SendMessageW(m_progress, PBM_SETRANGE, 0,
-                 MAKELPARAM(static_cast<WORD>(min_quant * 100), static_cast<WORD>(max_quant * 100)));
-    SendMessageW(m_progress, PBM_SETPOS, static_cast<WPARAM>(static_cast<int>(average_quant * 100)), 0);
+                 MAKELPARAM(static_cast<WORD>(min_quant * kBarStepsPerQuantiser),
+                            static_cast<WORD>(max_quant * kBarStepsPerQuantiser)));
+    SendMessageW(m_progress, PBM_SETPOS, static_cast<WPARAM>(static_cast<int>(average_quant * kBarStepsPerQuantiser)),
+                 0);
 
     SetDlgItemTextA(m_hWnd, IDC_DYN_AVERAGE_FPS, "0.00");
     double fps = 0.0;
