@@ -9,6 +9,7 @@
 
 #include "tests/support/decoder_bridge.h"
 #include "tests/support/lesser_processor.h"
+#include "tests/support/preset_params.h"
 
 namespace {
 
@@ -24,10 +25,7 @@ struct run_settings {
 };
 
 orbu_params params_for(const run_settings& s) {
-    orbu_params p;
-    orbu_get_default_params(ORBU_PRESET_DEFAULT, &p);
-    p.nWidth = kWidth;
-    p.nHeight = kHeight;
+    orbu_params p = preset_at(kWidth, kHeight);
     p.Feature = s.features & ~(s.b_frames ? 0u : uint32_t{FEATURE_B_PICTURES});
     p.Quality = s.quality;
     p.RateMode = ORBU_RATE_CONSTANT_QP;

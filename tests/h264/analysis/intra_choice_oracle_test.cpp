@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tests/support/decoder_bridge.h"
+#include "tests/support/preset_params.h"
 
 namespace {
 
@@ -19,10 +20,7 @@ struct choice_case {
 };
 
 void encode_and_check(const choice_case& c) {
-    orbu_params p;
-    orbu_get_default_params(ORBU_PRESET_DEFAULT, &p);
-    p.nWidth = 80;
-    p.nHeight = 48;
+    orbu_params p = preset_at(80, 48);
     p.Feature = FEATURE_DEFAULT;
     p.RateMode = ORBU_RATE_CONSTANT_QP;
     p.nMaxGopSize = 1;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "h264/core/records/enc_context.h"
+#include "tests/support/preset_params.h"
 #include "tests/support/scenes.h"
 
 namespace orbu {
@@ -77,10 +78,7 @@ struct coded_stream {
 };
 
 inline orbu_params constant_qp_params(int width, int height, int qp) {
-    orbu_params p;
-    orbu_get_default_params(ORBU_PRESET_DEFAULT, &p);
-    p.nWidth = width;
-    p.nHeight = height;
+    orbu_params p = preset_at(width, height);
     p.RateMode = ORBU_RATE_CONSTANT_QP;
     p.nQuantizer = qp;
     return p;

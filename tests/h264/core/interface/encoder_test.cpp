@@ -7,15 +7,13 @@
 
 #include "h264/orbu.h"
 #include "tests/support/decoder_bridge.h"
+#include "tests/support/preset_params.h"
 #include "tests/support/scenes.h"
 
 namespace {
 
 orbu_params small_params(int width = 48, int height = 32) {
-    orbu_params p;
-    orbu_get_default_params(ORBU_PRESET_DEFAULT, &p);
-    p.nWidth = width;
-    p.nHeight = height;
+    orbu_params p = preset_at(width, height);
     p.RateMode = ORBU_RATE_CONSTANT_QP;
     return p;
 }

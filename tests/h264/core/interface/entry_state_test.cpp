@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "h264/orbu.h"
+#include "tests/support/preset_params.h"
 #include "tests/support/scenes.h"
 
 extern "C" int call_on_misaligned_stack(const void* function, const void* first, const void* second);
@@ -57,10 +58,7 @@ int pull_all(orbu_handle handle, std::vector<uint8_t>& stream) {
 }
 
 std::vector<uint8_t> encode(bool misalign) {
-    orbu_params p;
-    orbu_get_default_params(ORBU_PRESET_DEFAULT, &p);
-    p.nWidth = 64;
-    p.nHeight = 48;
+    orbu_params p = preset_at(64, 48);
     p.RateMode = ORBU_RATE_CONSTANT_QP;
     orbu_handle handle = nullptr;
     EXPECT_EQ(misalign ? misaligned(orbu_open, &p, &handle) : orbu_open(&p, &handle), ORBU_OK);

@@ -7,6 +7,7 @@
 #include "h264/orbu.h"
 #include "tests/h264/core/bitstream/test_stream.h"
 #include "tests/support/decoder_bridge.h"
+#include "tests/support/preset_params.h"
 #include "tests/support/scenes.h"
 
 namespace {
@@ -19,10 +20,7 @@ struct encoder {
 
     encoder(int w, int h, uint32_t features, int qp = 26, int slice_bytes = 0, void (*shape)(orbu_params&) = nullptr)
         : width(w), height(h) {
-        orbu_params p;
-        orbu_get_default_params(ORBU_PRESET_DEFAULT, &p);
-        p.nWidth = w;
-        p.nHeight = h;
+        orbu_params p = preset_at(w, h);
         p.nMaxGopSize = 1;
         p.Feature = features;
         p.RateMode = ORBU_RATE_CONSTANT_QP;

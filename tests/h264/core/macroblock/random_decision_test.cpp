@@ -12,6 +12,7 @@
 #include <string>
 
 #include "tests/support/decoder_bridge.h"
+#include "tests/support/preset_params.h"
 
 namespace {
 
@@ -63,10 +64,7 @@ list_use b_list_use(const std::string& map) {
 
 TEST(RandomDecision, PredictsBMacroblocksFromEitherListAloneAndFromBoth) {
     for (const bool cabac : {false, true}) {
-        orbu_params p;
-        orbu_get_default_params(ORBU_PRESET_DEFAULT, &p);
-        p.nWidth = 176;
-        p.nHeight = 144;
+        orbu_params p = preset_at(176, 144);
         p.Quality = ORBU_QUALITY_RANDOM;
         p.RateMode = ORBU_RATE_CONSTANT_QP;
         p.nQuantizer = 30;

@@ -6,6 +6,7 @@
 
 #include "tests/h264/core/interface/coded_stream.h"
 #include "tests/support/decoder_bridge.h"
+#include "tests/support/preset_params.h"
 
 namespace orbu {
 namespace {
@@ -140,10 +141,7 @@ TEST(SliceLimit, StartsASliceAfterEveryLimitsWorthOfMacroblocks) {
 // A picture 28 macroblocks tall at level 1, whose vertical vector range is 64 samples: the picture alone would let
 // the bottom macroblock's vectors reach 113 samples up.
 TEST(SearchWindow, KeepsVerticalVectorsWithinTheLevelsRange) {
-    orbu_params p;
-    orbu_get_default_params(ORBU_PRESET_DEFAULT, &p);
-    p.nWidth = 16;
-    p.nHeight = 448;
+    orbu_params p = preset_at(16, 448);
     p.nFrameRateNum = 15;
     p.RateMode = ORBU_RATE_AVERAGE_BIT_RATE;
     p.nBitRate = 32'000;

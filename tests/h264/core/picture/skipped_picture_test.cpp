@@ -7,6 +7,7 @@
 
 #include "h264/core/records/enc_context.h"
 #include "tests/support/decoder_bridge.h"
+#include "tests/support/preset_params.h"
 
 namespace {
 
@@ -25,10 +26,7 @@ struct skip_case {
 };
 
 orbu_params params_for(const skip_case& c) {
-    orbu_params p;
-    orbu_get_default_params(ORBU_PRESET_DEFAULT, &p);
-    p.nWidth = kWidth;
-    p.nHeight = kHeight;
+    orbu_params p = preset_at(kWidth, kHeight);
     p.Quality = c.quality;
     p.RateMode = ORBU_RATE_CONSTANT_QP;
     p.nQuantizer = 30;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tests/support/decoder_bridge.h"
+#include "tests/support/preset_params.h"
 
 namespace {
 
@@ -36,10 +37,7 @@ struct inter_case {
 };
 
 orbu_params params_for(const inter_case& c) {
-    orbu_params p;
-    orbu_get_default_params(ORBU_PRESET_DEFAULT, &p);
-    p.nWidth = c.width;
-    p.nHeight = c.height;
+    orbu_params p = preset_at(c.width, c.height);
     p.Feature = c.features | (c.cabac ? FEATURE_CABAC : 0) | (c.references > 1 ? FEATURE_MULTIPLE_REFERENCES : 0);
     p.Quality = c.quality;
     if (c.constant_qp) {

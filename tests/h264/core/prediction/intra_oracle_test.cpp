@@ -5,6 +5,7 @@
 #include <string>
 
 #include "tests/support/decoder_bridge.h"
+#include "tests/support/preset_params.h"
 
 namespace {
 
@@ -25,10 +26,7 @@ struct intra_case {
 };
 
 orbu_params params_for(const intra_case& c) {
-    orbu_params p;
-    orbu_get_default_params(ORBU_PRESET_DEFAULT, &p);
-    p.nWidth = c.width;
-    p.nHeight = c.height;
+    orbu_params p = preset_at(c.width, c.height);
     p.nMaxGopSize = 1;  // every picture intra
     p.Feature = c.features;
     p.Quality = c.quality;

@@ -7,15 +7,13 @@
 #include <vector>
 
 #include "h264/orbu.h"
+#include "tests/support/preset_params.h"
 
 namespace orbu::testing {
 
 // The preset at the given size, 25 pictures per second.
 inline orbu_params clip_params(int width, int height, int rate_mode, int32_t bit_rate) {
-    orbu_params p;
-    orbu_get_default_params(ORBU_PRESET_DEFAULT, &p);
-    p.nWidth = width;
-    p.nHeight = height;
+    orbu_params p = preset_at(width, height);
     p.nFrameRateNum = 25;
     p.nFrameRateDen = 1;
     p.RateMode = rate_mode;
